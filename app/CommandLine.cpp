@@ -1,0 +1,93 @@
+#include "app/CommandLine.h"
+
+#include <charconv>
+#include <cmath>
+
+namespace app {
+
+namespace {
+template <typename T>
+bool ParseNumber(const std::string& s, T& out) {
+    if (s.empty()) return false;
+    if constexpr (std::is_floating_point_v<T>) {
+        try {
+            size_t used = 0;
+            double v = std::stod(s, &used);
+            if (used != s.size() || !std::isfinite(v)) return false;
+            out = static_cast<T>(v);
+            return true;
+        } catch (...) {
+            return false;
+        }
+    } else {
+        auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+        return ec == std::errc() && p == s.data() + s.size();
+    }
+}
+}  // namespace
+
+std::string Usage() {
+    return "Usage: gearshift [options]\n"
+           "\n"
+           "Options:\n"
+           "  --help              show this help and exit\n"
+           "  --headless          run without window and sound, at a fixed frame time\n"
+           "  --fps N             frames per second of the fixed frame time (default 60)\n"
+           "  --seconds S         stop after S seconds of game time\n"
+           "  --seed N            seed of the random source (default 1)\n"
+           "  --data-dir DIR      folder of the progress file (default: the user's data folder)\n"
+           "  --report FILE       write a JSON summary at exit to FILE, or to standard output with -\n";
+}
+
+ParseResult ParseCommandLine(const std::vector<std::string>& args) {
+    ParseResult r;
+    Options& o = r.options;
+    auto value = [&](size_t& i, const std::string& opt) -> const std::string* {
+        if (i + 1 >= args.size()) {
+            r.error = "option " + opt + " needs a value";
+            return nullptr;
+        }
+        return &args[++i];
+    };
+    for (size_t i = 0; i < args.size() && r.error.empty(); ++i) {
+        const std::string& a = args[i];
+        if (a == "--help" || a == "-h") {
+            o.help = true;
+        } else if (a == "--headless") {
+            o.headless = true;
+        } else if (a == "--fps") {
+            if (auto v = value(i, a); v && (!ParseNumber(*v, o.fps) || o.fps < 1 || o.fps > 1000))
+                r.error = "--fps needs a whole number from 1 to 1000, not '" + *v + "'";
+        } else if (a == "--seconds") {
+            double s = 0;
+            if (auto v = value(i, a); v) {
+                if (!ParseNumber(*v, s) || s < 0)
+                    r.error = "--seconds needs a number of seconds, not '" + *v + "'";
+                else
+                    o.seconds = s;
+            }
+        } else if (a == "--seed") {
+            if (auto v = value(i, a); v) {
+                if (!ParseNumber(*v, o.seed))
+                    r.error = "--seed needs a whole number, not '" + *v + "'";
+                else
+                    o.seedGiven = true;
+            }
+        } else if (a == "--data-dir") {
+            if (auto v = value(i, a); v) {
+                if (v->empty()) r.error = "--data-dir needs a folder";
+                o.dataDir = *v;
+            }
+        } else if (a == "--report") {
+            if (auto v = value(i, a); v) {
+                if (v->empty()) r.error = "--report needs a file name or -";
+                o.report = *v;
+            }
+        } else {
+            r.error = "unknown option '" + a + "'";
+        }
+    }
+    return r;
+}
+
+}  // namespace app

@@ -1,0 +1,29 @@
+// The program's command line.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace app {
+
+struct Options {
+    bool help = false;
+    bool headless = false;
+    int fps = 60;
+    std::optional<double> seconds;  // stop after this much game time
+    uint64_t seed = 1;
+    bool seedGiven = false;
+    std::string dataDir;
+    std::string report;  // file, or "-" for standard output
+};
+
+struct ParseResult {
+    Options options;
+    std::string error;  // empty when the command line is good
+};
+
+ParseResult ParseCommandLine(const std::vector<std::string>& args);
+std::string Usage();
+
+}  // namespace app

@@ -1,0 +1,15 @@
+# The game's subsystems: one static library over the game folders (they call each other freely,
+# as the game's components do; none of them is linked without the others).
+set(GS_GAME_FOLDERS game_flow hero enemies combat services presentation)
+set(GS_GAME_SOURCES)
+foreach(dir ${GS_GAME_FOLDERS})
+  file(GLOB _src CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${dir}/*.cpp)
+  list(APPEND GS_GAME_SOURCES ${_src})
+endforeach()
+if(GS_GAME_SOURCES)
+  add_library(game STATIC ${GS_GAME_SOURCES})
+  target_link_libraries(game PUBLIC engine PRIVATE gs_warnings)
+else()
+  add_library(game INTERFACE)
+  target_link_libraries(game INTERFACE engine)
+endif()

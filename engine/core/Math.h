@@ -1,0 +1,195 @@
+// Vector and rotation math with the engine's conventions.
+//
+// Coordinates are left-handed: +Y up, +Z forward, +X right. A positive yaw turns +Z toward +X.
+// Euler(x, y, z) in degrees rotates about Z, then X, then Y (q = qY * qX * qZ); Euler angles are
+// read back in [0, 360). All angles taken or returned in degrees unless a name says radians.
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <ostream>
+
+namespace engine {
+
+inline constexpr float kPi = 3.14159265358979323846f;
+inline constexpr float kDeg2Rad = kPi / 180.0f;
+inline constexpr float kRad2Deg = 180.0f / kPi;
+inline constexpr float kEpsilon = 1e-5f;
+
+struct Vec2 {
+    float x = 0, y = 0;
+    constexpr Vec2() = default;
+    constexpr Vec2(float x_, float y_) : x(x_), y(y_) {}
+    constexpr Vec2 operator+(Vec2 o) const { return {x + o.x, y + o.y}; }
+    constexpr Vec2 operator-(Vec2 o) const { return {x - o.x, y - o.y}; }
+    constexpr Vec2 operator*(float s) const { return {x * s, y * s}; }
+    constexpr bool operator==(const Vec2&) const = default;
+    float Length() const { return std::sqrt(x * x + y * y); }
+};
+
+struct Vec3 {
+    float x = 0, y = 0, z = 0;
+
+    constexpr Vec3() = default;
+    constexpr Vec3(float x_, float y_, float z_) : x(x_), y(y_), z(z_) {}
+
+    static constexpr Vec3 Zero() { return {0, 0, 0}; }
+    static constexpr Vec3 One() { return {1, 1, 1}; }
+    static constexpr Vec3 Up() { return {0, 1, 0}; }
+    static constexpr Vec3 Down() { return {0, -1, 0}; }
+    static constexpr Vec3 Right() { return {1, 0, 0}; }
+    static constexpr Vec3 Left() { return {-1, 0, 0}; }
+    static constexpr Vec3 Forward() { return {0, 0, 1}; }
+    static constexpr Vec3 Back() { return {0, 0, -1}; }
+
+    constexpr Vec3 operator+(const Vec3& o) const { return {x + o.x, y + o.y, z + o.z}; }
+    constexpr Vec3 operator-(const Vec3& o) const { return {x - o.x, y - o.y, z - o.z}; }
+    constexpr Vec3 operator-() const { return {-x, -y, -z}; }
+    constexpr Vec3 operator*(float s) const { return {x * s, y * s, z * s}; }
+    constexpr Vec3 operator/(float s) const { return {x / s, y / s, z / s}; }
+    constexpr Vec3& operator+=(const Vec3& o) { x += o.x; y += o.y; z += o.z; return *this; }
+    constexpr Vec3& operator-=(const Vec3& o) { x -= o.x; y -= o.y; z -= o.z; return *this; }
+    constexpr Vec3& operator*=(float s) { x *= s; y *= s; z *= s; return *this; }
+    constexpr bool operator==(const Vec3&) const = default;
+    float& operator[](int i) { return i == 0 ? x : (i == 1 ? y : z); }
+    float operator[](int i) const { return i == 0 ? x : (i == 1 ? y : z); }
+
+    float SqrMagnitude() const { return x * x + y * y + z * z; }
+    float Magnitude() const { return std::sqrt(SqrMagnitude()); }
+    Vec3 Normalized() const {
+        float m = Magnitude();
+        return m > kEpsilon ? *this / m : Zero();
+    }
+};
+
+constexpr Vec3 operator*(float s, const Vec3& v) { return v * s; }
+
+inline float Dot(const Vec3& a, const Vec3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+inline Vec3 Cross(const Vec3& a, const Vec3& b) {
+    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+inline Vec3 Scale(const Vec3& a, const Vec3& b) { return {a.x * b.x, a.y * b.y, a.z * b.z}; }
+inline float Distance(const Vec3& a, const Vec3& b) { return (a - b).Magnitude(); }
+inline Vec3 Lerp(const Vec3& a, const Vec3& b, float t) {
+    t = std::clamp(t, 0.0f, 1.0f);
+    return a + (b - a) * t;
+}
+inline Vec3 ProjectOnPlane(const Vec3& v, const Vec3& planeNormal) {
+    float sqr = planeNormal.SqrMagnitude();
+    if (sqr < kEpsilon * kEpsilon) return v;
+    return v - planeNormal * (Dot(v, planeNormal) / sqr);
+}
+inline Vec3 MoveTowards(const Vec3& current, const Vec3& target, float maxDelta) {
+    Vec3 d = target - current;
+    float m = d.Magnitude();
+    if (m <= maxDelta || m < kEpsilon) return target;
+    return current + d / m * maxDelta;
+}
+// Unsigned angle between two directions, in degrees [0, 180].
+float Angle(const Vec3& from, const Vec3& to);
+// Angle from `from` to `to` seen around `axis`, in degrees (-180, 180]; positive is clockwise
+// when looking along the axis (a positive yaw about +Y).
+float SignedAngle(const Vec3& from, const Vec3& to, const Vec3& axis);
+
+inline std::ostream& operator<<(std::ostream& os, const Vec3& v) {
+    return os << "(" << v.x << ", " << v.y << ", " << v.z << ")";
+}
+
+struct Vec4 {
+    float x = 0, y = 0, z = 0, w = 0;
+    constexpr bool operator==(const Vec4&) const = default;
+};
+
+// RGBA colour, components in [0, 1].
+struct Color {
+    float r = 1, g = 1, b = 1, a = 1;
+    static constexpr Color White() { return {1, 1, 1, 1}; }
+    static constexpr Color Black() { return {0, 0, 0, 1}; }
+    static constexpr Color Red() { return {1, 0, 0, 1}; }
+    static constexpr Color Green() { return {0, 1, 0, 1}; }
+    static constexpr Color Clear() { return {0, 0, 0, 0}; }
+    constexpr bool operator==(const Color&) const = default;
+};
+
+struct Quat {
+    float x = 0, y = 0, z = 0, w = 1;
+
+    constexpr Quat() = default;
+    constexpr Quat(float x_, float y_, float z_, float w_) : x(x_), y(y_), z(z_), w(w_) {}
+    static constexpr Quat Identity() { return {0, 0, 0, 1}; }
+
+    // Rotation of `degrees` about `axis` (positive turns clockwise looking along the axis).
+    static Quat AngleAxis(float degrees, const Vec3& axis);
+    // Z, then X, then Y, in degrees.
+    static Quat Euler(float xDeg, float yDeg, float zDeg);
+    static Quat Euler(const Vec3& deg) { return Euler(deg.x, deg.y, deg.z); }
+    // Rotation whose +Z looks along `forward` and whose +Y is as close to `up` as possible.
+    static Quat LookRotation(const Vec3& forward, const Vec3& up = Vec3::Up());
+    // Shortest rotation taking direction `from` onto direction `to`.
+    static Quat FromToRotation(const Vec3& from, const Vec3& to);
+
+    Quat operator*(const Quat& o) const {
+        return {w * o.x + x * o.w + y * o.z - z * o.y, w * o.y - x * o.z + y * o.w + z * o.x,
+                w * o.z + x * o.y - y * o.x + z * o.w, w * o.w - x * o.x - y * o.y - z * o.z};
+    }
+    Vec3 operator*(const Vec3& v) const;
+    constexpr bool operator==(const Quat&) const = default;
+
+    Quat Inverse() const;
+    Quat Normalized() const;
+    // Euler angles in degrees, each in [0, 360), such that Euler(result) == *this.
+    Vec3 EulerAngles() const;
+};
+
+inline float Dot(const Quat& a, const Quat& b) { return a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w; }
+// Angle in degrees between two rotations.
+float Angle(const Quat& a, const Quat& b);
+Quat Slerp(const Quat& a, const Quat& b, float t);
+// Rotates `from` toward `to` by at most `maxDegrees`.
+Quat RotateTowards(const Quat& from, const Quat& to, float maxDegrees);
+
+inline std::ostream& operator<<(std::ostream& os, const Quat& q) {
+    return os << "(" << q.x << ", " << q.y << ", " << q.z << ", " << q.w << ")";
+}
+
+// Column-major 4x4 matrix (m[col][row]) for the renderer and transform composition.
+struct Mat4 {
+    float m[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
+    static Mat4 TRS(const Vec3& t, const Quat& r, const Vec3& s);
+    static Mat4 Perspective(float fovYDeg, float aspect, float nearZ, float farZ);
+    static Mat4 Ortho(float left, float right, float bottom, float top, float nearZ, float farZ);
+    Mat4 operator*(const Mat4& o) const;
+    Vec3 MultiplyPoint(const Vec3& p) const;
+    Vec3 MultiplyVector(const Vec3& v) const;
+    Mat4 InverseAffine() const;
+};
+
+namespace math {
+inline float Clamp(float v, float lo, float hi) { return std::clamp(v, lo, hi); }
+inline float Clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
+inline float Lerp(float a, float b, float t) { return a + (b - a) * Clamp01(t); }
+inline float LerpUnclamped(float a, float b, float t) { return a + (b - a) * t; }
+inline float InverseLerp(float a, float b, float v) { return a != b ? Clamp01((v - a) / (b - a)) : 0.0f; }
+// Wraps t into [0, length).
+inline float Repeat(float t, float length) {
+    float r = t - std::floor(t / length) * length;
+    return std::clamp(r, 0.0f, length);
+}
+// Shortest difference between two angles in degrees, in (-180, 180].
+inline float DeltaAngle(float current, float target) {
+    float d = Repeat(target - current, 360.0f);
+    return d > 180.0f ? d - 360.0f : d;
+}
+inline float MoveTowards(float current, float target, float maxDelta) {
+    if (std::fabs(target - current) <= maxDelta) return target;
+    return current + (target > current ? maxDelta : -maxDelta);
+}
+inline bool Approximately(float a, float b) {
+    return std::fabs(b - a) < std::max(1e-6f * std::max(std::fabs(a), std::fabs(b)), 1e-6f);
+}
+// Critically damped spring toward `target`; `velocity` carries state between calls.
+float SmoothDamp(float current, float target, float& velocity, float smoothTime, float deltaTime);
+}  // namespace math
+
+}  // namespace engine

@@ -1,0 +1,24 @@
+// Where the game keeps its files: the persistent data folder and the settings folder.
+//
+// Data: --data-dir (SetDataFolder) > $GEARSHIFT_DATA_DIR > $XDG_DATA_HOME/gearshift > ~/.local/share/gearshift
+// Config: $GEARSHIFT_CONFIG_DIR > $XDG_CONFIG_HOME/gearshift > ~/.config/gearshift
+#pragma once
+
+#include <string>
+
+namespace engine {
+
+class Paths {
+public:
+    // The application's persistent data folder (created on first use).
+    static std::string PersistentDataFolder();
+    // The folder of the settings store (created on first use).
+    static std::string ConfigFolder();
+    // Overrides the data folder (the --data-dir option); empty clears the override.
+    static void SetDataFolder(const std::string& dir);
+    static void SetConfigFolder(const std::string& dir);
+    // Joins with the platform's separator.
+    static std::string Join(const std::string& folder, const std::string& file);
+};
+
+}  // namespace engine

@@ -1,0 +1,27 @@
+// The store of stored settings: integers (and strings where needed) by key, kept in memory and
+// written whole to "settings.json" in the config folder on Save() and when the program ends.
+#pragma once
+
+#include <string>
+
+namespace engine {
+
+class Settings {
+public:
+    static int GetInt(const std::string& key, int defaultValue = 0);
+    static void SetInt(const std::string& key, int value);
+    static std::string GetString(const std::string& key, const std::string& defaultValue = "");
+    static void SetString(const std::string& key, const std::string& value);
+    static bool HasKey(const std::string& key);
+    static void DeleteKey(const std::string& key);
+    static void DeleteAll();
+    // Writes the store to disk now; false (and an error line) when the file cannot be written.
+    static bool Save();
+    // Forgets the in-memory store so the next access reads the file again (tests, folder change).
+    static void Reload();
+    static std::string FilePath();
+    // Largest settings file read; a bigger one counts as damaged.
+    static constexpr size_t kMaxFileBytes = 1u << 20;
+};
+
+}  // namespace engine
