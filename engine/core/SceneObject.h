@@ -27,6 +27,10 @@ public:
     int layer() const { return layer_; }
     void SetLayer(int layer);
 
+    // Static objects never move; the navigation mesh is built from their colliders.
+    bool isStatic() const { return isStatic_; }
+    void SetStatic(bool s) { isStatic_ = s; }
+
     bool activeSelf() const { return activeSelf_; }
     bool activeInHierarchy() const { return activeInHierarchy_; }
     void SetActive(bool active);
@@ -66,7 +70,7 @@ private:
     int layer_ = 0;
     bool activeSelf_ = true;
     bool activeInHierarchy_ = true;
-    bool initialized_ = false;  // Awake/OnEnable delivered (or deferred until first activation)
+    bool isStatic_ = false;
     Transform* transform_ = nullptr;
     std::vector<std::unique_ptr<Component>> components_;
     int sceneIndex_ = -1;
