@@ -7,6 +7,8 @@
 
 #include "content/Content.h"
 #include "engine/core/Log.h"
+#include "engine/input/Input.h"
+#include "engine/input/ScriptedInput.h"
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
 #include "engine/scene/Engine.h"
@@ -50,6 +52,10 @@ int Run(const Options& options) {
     engine::Random::Seed(options.seed);
 
     engine::Engine eng;
+    // Headless runs read a scripted source; nobody drives it until the autoplay does.
+    engine::ScriptedInput scripted;
+    engine::Input::SetSource(&scripted);
+    engine::Input::Install(eng);
     content::RegisterScenes();
     if (engine::SceneManager::sceneCountInBuildSettings() > 0)
         engine::SceneManager::LoadNow(0);
@@ -66,6 +72,7 @@ int Run(const Options& options) {
         ++frames;
     }
 
+    engine::Input::SetSource(nullptr);
     engine::Settings::Save();
     if (!options.report.empty() && !WriteReport(options.report, Report(frames))) return 1;
     return 0;

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "engine/core/Random.h"
+#include "engine/core/Time.h"
 #include "engine/storage/Paths.h"
 #include "engine/storage/Settings.h"
 
@@ -26,11 +27,21 @@ EngineTest::EngineTest() {
     engine::Paths::SetConfigFolder(config_.path());
     engine::Settings::Reload();
     engine::Random::Seed(1);
+    auto device = std::make_unique<engine::NullAudioDevice>();
+    audio_ = device.get();
+    engine::AudioDevice::SetCurrent(std::move(device));
+    engine::Time::SetTimeScale(1.0f);
     engine_ = std::make_unique<engine::Engine>();
+    engine::Input::Reset();
+    engine::Input::SetSource(&input_);
+    engine::Input::Install(*engine_);
 }
 
 EngineTest::~EngineTest() {
     engine_.reset();
+    engine::Input::SetSource(nullptr);
+    engine::Input::Reset();
+    engine::AudioDevice::SetCurrent(nullptr);
     engine::Settings::Reload();
     engine::Paths::SetDataFolder("");
     engine::Paths::SetConfigFolder("");

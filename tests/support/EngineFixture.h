@@ -8,10 +8,12 @@
 #include <memory>
 #include <string>
 
+#include "engine/audio/AudioDevice.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/Scene.h"
+#include "engine/input/ScriptedInput.h"
 #include "engine/scene/SceneManager.h"
 
 namespace testing_support {
@@ -41,12 +43,18 @@ protected:
     // Runs frames until `seconds` of real time have passed.
     void RunFor(float seconds, float dt = 1.0f / 60.0f);
 
+    engine::ScriptedInput& input() { return input_; }
+    // The null audio device installed for the test: what played.
+    engine::NullAudioDevice& audio() { return *audio_; }
+
     const std::string& dataDir() const { return data_.path(); }
     const std::string& configDir() const { return config_.path(); }
 
     TempDir data_;
     TempDir config_;
     engine::LogCapture log_;
+    engine::ScriptedInput input_;
+    engine::NullAudioDevice* audio_ = nullptr;
     std::unique_ptr<engine::Engine> engine_;
 };
 

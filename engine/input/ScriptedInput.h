@@ -1,0 +1,32 @@
+// An input source driven by code: tests and the autoplay bot use the same names a person does.
+#pragma once
+
+#include "engine/input/Input.h"
+
+namespace engine {
+
+class ScriptedInput : public InputSource {
+public:
+    void SetAxis(Name axis, float value) { frame_.axes[axis] = value; }
+    void ClearAxes() { frame_.axes.clear(); }
+    // Held until released.
+    void Hold(Name button, bool held = true);
+    // One press: reads as pressed in the next sampled frame, released in the one after.
+    void Press(Name button) { taps_.buttonsTapped.insert(button); }
+    void HoldKey(KeyCode key, bool held = true);
+    void PressKey(KeyCode key) { taps_.keysTapped.insert(static_cast<int>(key)); }
+    void HoldMouse(int button, bool held = true);
+    void MoveMouse(Vec2 pixels) { frame_.mousePosition = pixels; }
+    void Scroll(float amount) { taps_.scroll += amount; }
+    // A primary click (or touch) at a screen point, delivered in the next sampled frame.
+    void Click(Vec2 pixels);
+    void ReleaseAll();
+
+    void Sample(InputFrame& frame) override;
+
+private:
+    InputFrame frame_;  // held state, persists
+    InputFrame taps_;   // one-frame events
+};
+
+}  // namespace engine
