@@ -36,7 +36,8 @@ std::string Usage() {
            "  --seconds S         stop after S seconds of game time\n"
            "  --seed N            seed of the random source (default 1)\n"
            "  --data-dir DIR      folder of the progress file (default: the user's data folder)\n"
-           "  --report FILE       write a JSON summary at exit to FILE, or to standard output with -\n";
+           "  --report FILE       write a JSON summary at exit to FILE, or to standard output with -\n"
+           "  --ads MODE          adverts: none (default) or simulate (a stand-in partner plays them)\n";
 }
 
 ParseResult ParseCommandLine(const std::vector<std::string>& args) {
@@ -82,6 +83,13 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
             if (auto v = value(i, a); v) {
                 if (v->empty()) r.error = "--report needs a file name or -";
                 o.report = *v;
+            }
+        } else if (a == "--ads") {
+            if (auto v = value(i, a); v) {
+                if (*v == "simulate" || *v == "none")
+                    o.simulateAds = *v == "simulate";
+                else
+                    r.error = "--ads needs none or simulate, not '" + *v + "'";
             }
         } else {
             r.error = "unknown option '" + a + "'";

@@ -16,6 +16,7 @@ struct Options {
     bool seedGiven = false;
     std::string dataDir;
     std::string report;  // file, or "-" for standard output
+    bool simulateAds = false;  // --ads simulate: a stand-in partner plays rewarded videos
 };
 
 struct ParseResult {

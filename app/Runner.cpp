@@ -16,6 +16,7 @@
 #include "engine/storage/Json.h"
 #include "engine/storage/Paths.h"
 #include "engine/storage/Settings.h"
+#include "services/PlatformServices.h"
 
 namespace app {
 
@@ -56,6 +57,7 @@ int Run(const Options& options) {
     engine::ScriptedInput scripted;
     engine::Input::SetSource(&scripted);
     engine::Input::Install(eng);
+    game::PlatformServices::Install(eng, options.simulateAds);
     content::RegisterScenes();
     if (engine::SceneManager::sceneCountInBuildSettings() > 0)
         engine::SceneManager::LoadNow(0);
@@ -73,6 +75,7 @@ int Run(const Options& options) {
     }
 
     engine::Input::SetSource(nullptr);
+    game::PlatformServices::Shutdown();
     engine::Settings::Save();
     if (!options.report.empty() && !WriteReport(options.report, Report(frames))) return 1;
     return 0;
