@@ -19,6 +19,11 @@ using Orv::AdState;
 using Orv::Sdk;
 using testing_support::EngineTest;
 
+// The VM lives as long as the process and never frees what it allocated for itself.
+#if defined(__SANITIZE_ADDRESS__)
+extern "C" const char* __lsan_default_suppressions() { return "leak:libjvm.so\nleak:libjava.so\n"; }
+#endif
+
 namespace {
 
 // One VM per process, started by the first test that needs it; -Xcheck:jni reports misuse of JNI.
