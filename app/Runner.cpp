@@ -17,12 +17,12 @@
 #include "engine/storage/Json.h"
 #include "engine/storage/Paths.h"
 #include "engine/storage/Settings.h"
-#include "services/PlatformServices.h"
 #include "game_flow/GameManager.h"
 #include "game_flow/SaveData.h"
 #include "game_flow/Scenes.h"
 #include "game_flow/StoredSettings.h"
 #include "game_flow/Tov_GameController.h"
+#include "services/PlatformServices.h"
 
 namespace app {
 
