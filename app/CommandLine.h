@@ -16,6 +16,10 @@ struct Options {
     bool seedGiven = false;
     std::string dataDir;
     std::string report;  // file, or "-" for standard output
+    bool window = false;         // --window: a window even where none would open by default
+    bool demo = false;           // --demo: the renderer's demo scene instead of the game
+    std::string screenshot;      // --screenshot FILE: a PNG of the frame at `screenshotAt`
+    double screenshotAt = 0.0;   // --at SECONDS of run time (the first frame at or after it)
 };
 
 struct ParseResult {
