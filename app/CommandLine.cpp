@@ -40,7 +40,11 @@ std::string Usage() {
            "  --window            open a window (the default when a display is present)\n"
            "  --demo              show the renderer's demo scene instead of the game\n"
            "  --screenshot FILE   write a PNG of one frame (1280x720 when headless)\n"
-           "  --at SECONDS        the time of that frame (default 0: the first frame)\n";
+           "  --at SECONDS        the time of that frame (default 0: the first frame)\n"
+           "  --mode story|free   play story levels or free roam (stored for later runs too)\n"
+           "  --level N           story level to play (implies --mode story when no --mode is given)\n"
+           "  --scene NAME        scene to start in (default: the gameplay scene with --mode or --level,\n"
+           "                      else the splash screen)\n";
 }
 
 ParseResult ParseCommandLine(const std::vector<std::string>& args) {
@@ -104,6 +108,28 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
                 } else {
                     atGiven = true;
                 }
+            }
+        } else if (a == "--mode") {
+            if (auto v = value(i, a); v) {
+                if (*v == "story")
+                    o.mode = 1;
+                else if (*v == "free")
+                    o.mode = 0;
+                else
+                    r.error = "--mode needs story or free, not '" + *v + "'";
+            }
+        } else if (a == "--level") {
+            int n = 0;
+            if (auto v = value(i, a); v) {
+                if (!ParseNumber(*v, n))
+                    r.error = "--level needs a level number, not '" + *v + "'";
+                else
+                    o.level = n;
+            }
+        } else if (a == "--scene") {
+            if (auto v = value(i, a); v) {
+                if (v->empty()) r.error = "--scene needs a scene name";
+                o.scene = *v;
             }
         } else {
             r.error = "unknown option '" + a + "'";

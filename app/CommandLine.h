@@ -20,6 +20,10 @@ struct Options {
     bool demo = false;           // --demo: the renderer's demo scene instead of the game
     std::string screenshot;      // --screenshot FILE: a PNG of the frame at `screenshotAt`
     double screenshotAt = 0.0;   // --at SECONDS of run time (the first frame at or after it)
+    // Game start: the stored "Mode" to write (1 story, 0 free roam), the story level, the scene.
+    std::optional<int> mode;
+    std::optional<int> level;
+    std::string scene;
 };
 
 struct ParseResult {
