@@ -1,5 +1,9 @@
 #include "content/HeroAnimator.h"
 
+#include <algorithm>
+#include <cmath>
+
+#include "engine/animation/Animator.h"
 #include "hero/AnimationBahaviour.h"
 
 namespace content {
@@ -13,21 +17,29 @@ constexpr float kCrouchRunSpeed = 1.8f;
 constexpr float kStrafeSpeed = 2.0f;
 constexpr float kStrafeBackSpeed = 1.5f;
 constexpr float kQuickFade = 0.1f;
+// Share of the stride lost when turning right round.
+constexpr float kTurnSlowdown = 0.3f;
 // A "Forward" above this counts as walking for the footsteps, above kRunFrom as running.
 constexpr float kStepFrom = 0.1f;
 constexpr float kRunFrom = 0.75f;
 
 RootMotion Ahead(float speed) { return {{0.0f, 0.0f, speed}, {}}; }
 
-// Speed of the grounded blend by "Forward": still when not pushed forward (pulling back turns
-// the hero on the spot), walking at 0.5, running at 1. The same for every "Turn".
+// Stride speed by "Forward": still when not pushed forward (pulling back turns the hero on the
+// spot), walking at 0.5, running at 1; sharp turns ("Turn" toward ±π) shorten the stride.
+float GroundedSpeed(float forward, float turn) {
+    float speed = forward <= 0.0f  ? 0.0f
+                  : forward <= 0.5f ? math::LerpUnclamped(0.0f, kHeroWalkSpeed, forward / 0.5f)
+                                    : math::Lerp(kHeroWalkSpeed, kHeroRunSpeed, (forward - 0.5f) / 0.5f);
+    return speed * (1.0f - kTurnSlowdown * std::min(std::fabs(turn), kPi) / kPi);
+}
+
 void BuildGroundedBlend(AnimatorState& grounded) {
-    const float turns[] = {-kPi, -kPi * 0.5f, 0.0f, kPi * 0.5f, kPi};
-    const std::pair<float, float> speeds[] = {{-1.0f, 0.0f}, {0.0f, 0.0f}, {0.5f, kHeroWalkSpeed}, {1.0f, kHeroRunSpeed}};
-    std::vector<RootMotionSample> samples;
-    for (float turn : turns)
-        for (auto [forward, speed] : speeds) samples.push_back({turn, forward, Ahead(speed)});
-    grounded.SetBlend2D("Turn", "Forward", std::move(samples));
+    grounded.blendParameterX = "Turn";
+    grounded.blendParameterY = "Forward";
+    grounded.rootMotionFunction = [](const Animator& a) {
+        return Ahead(GroundedSpeed(a.GetFloat("Forward"), a.GetFloat("Turn")));
+    };
 }
 
 void BuildBaseLayer(AnimatorController& c) {

@@ -2,6 +2,7 @@
 
 #include "content/HeroAnimator.h"
 #include "engine/animation/Animator.h"
+#include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
 #include "engine/physics/RigidBody.h"
 #include "engine/render/LineRenderer.h"

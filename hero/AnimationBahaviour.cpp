@@ -1,5 +1,7 @@
 #include "hero/AnimationBahaviour.h"
 
+#include <algorithm>
+
 #include "combat/HealthManager.h"
 #include "engine/animation/Animator.h"
 #include "engine/core/SceneObject.h"
@@ -23,6 +25,10 @@ void AnimationBahaviour::OnStateExit(Animator& animator, const AnimatorStateInfo
 void AnimationBahaviour::ArmColliders(Animator& animator, bool on) {
     TPUserControl* control = animator.GetComponent<TPUserControl>();
     if (!control) return;
+    // The next strike starts before the previous one ends; only the last end disarms.
+    int& playing = control->armedMeleeStates_;
+    playing = on ? playing + 1 : std::max(0, playing - 1);
+    if (!on && playing > 0) return;
     for (const Ref<Collider>& c : control->Col)
         if (Collider* collider = c.Get()) collider->SetEnabled(on);
 }

@@ -1,5 +1,6 @@
 #include "hero/HingeJoint.h"
 
+#include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
 #include "engine/physics/RigidBody.h"
 
