@@ -44,8 +44,14 @@ void HeroWebSwing::Attach() {
 
     RigidBody& rb = *web.rb;
     Vec3 v = t.forward() * StartSpeed;
-    game::TPCharacter* motor = GetComponent<game::TPCharacter>();
-    v.y = motor && motor->m_IsGrounded ? StartLift : rb.velocity().y;
+    v.y = rb.velocity().y;
+    if (game::TPCharacter* motor = GetComponent<game::TPCharacter>(); motor && motor->m_IsGrounded) {
+        // Off the ground as a jump leaves it, or root motion would take the swing's speed away.
+        v.y = StartLift;
+        motor->m_IsGrounded = false;
+        motor->m_GroundCheckDistance = game::TPCharacter::kJumpProbe;
+        web.anime->applyRootMotion = false;
+    }
     rb.SetVelocity(v);
 }
 
