@@ -14,7 +14,6 @@ using namespace engine;
 
 namespace {
 
-constexpr float kGroundSize = 120.0f;
 constexpr float kGroundThickness = 1.0f;
 constexpr float kSlabThickness = 0.5f;
 constexpr float kUnderpassWidth = 4.0f;
@@ -42,9 +41,9 @@ struct BuildingSpec {
 
 }  // namespace
 
-CityBlock BuildCityBlock(Scene& scene, const Vec3& origin) {
-    CityBlock city;
-    SceneObject* root = scene.CreateObject("CityBlock");
+HeroCityBlock BuildHeroCityBlock(Scene& scene, const Vec3& origin, float groundHalfExtent) {
+    HeroCityBlock city;
+    SceneObject* root = scene.CreateObject("HeroBlock");
     root->SetStatic(true);
     root->transform().SetPosition(origin);
     city.root = root;
@@ -61,14 +60,17 @@ CityBlock BuildCityBlock(Scene& scene, const Vec3& origin) {
     auto pad = MakeMaterial("LandingPad", {0.2f, 0.5f, 0.9f, 1.0f}, TexturePattern::Checker,
                             {0.9f, 0.9f, 0.9f, 1.0f}, {3.0f, 3.0f});
 
+    const float groundSize = 2.0f * groundHalfExtent;
     city.ground = Block(scene, "Street", t, {0.0f, -kGroundThickness * 0.5f, 0.0f},
-                        {kGroundSize, kGroundThickness, kGroundSize}, kDefaultLayer, asphalt);
+                        {groundSize, kGroundThickness, groundSize}, kDefaultLayer, asphalt);
 
     // Buildings along both sides of the street; the hero clings to their walls while swinging.
+    // All within 20 m of the origin, so the block fits a city square.
     const BuildingSpec buildings[] = {
-        {{-16.0f, 0.0f, 10.0f}, {12.0f, 24.0f, 14.0f}}, {{-16.0f, 0.0f, 34.0f}, {12.0f, 32.0f, 12.0f}},
-        {{18.0f, 0.0f, 32.0f}, {12.0f, 20.0f, 16.0f}},  {{-16.0f, 0.0f, -16.0f}, {12.0f, 18.0f, 14.0f}},
-        {{18.0f, 0.0f, -16.0f}, {12.0f, 28.0f, 14.0f}},
+        {{-15.0f, 0.0f, 10.0f}, {8.0f, 22.0f, 10.0f}},
+        {{15.0f, 0.0f, 12.0f}, {8.0f, 16.0f, 10.0f}},
+        {{-15.0f, 0.0f, -12.0f}, {8.0f, 14.0f, 8.0f}},
+        {{15.0f, 0.0f, -12.0f}, {8.0f, 26.0f, 8.0f}},
     };
     int n = 0;
     for (const BuildingSpec& b : buildings) {
@@ -78,7 +80,7 @@ CityBlock BuildCityBlock(Scene& scene, const Vec3& origin) {
     }
 
     // The underpass: pillars either side of a slab the hero only passes crouching.
-    const Vec3 under{0.0f, 0.0f, 16.0f};
+    const Vec3 under{0.0f, 0.0f, 12.0f};
     city.underpassCenter = origin + under;
     const float slabY = kUnderpassClearance + kSlabThickness * 0.5f;
     city.underpassCeiling = Block(scene, "UnderpassCeiling", t, under + Vec3(0.0f, slabY, 0.0f),

@@ -7,7 +7,7 @@
 
 namespace content {
 
-struct CityBlock {
+struct HeroCityBlock {
     engine::SceneObject* root = nullptr;
     engine::SceneObject* ground = nullptr;
     engine::SceneObject* underpassCeiling = nullptr;
@@ -22,7 +22,8 @@ struct CityBlock {
 // Underpass clearance: above a crouching hero, below a standing one.
 inline constexpr float kUnderpassClearance = 1.3f;
 
-// Builds the block around `origin` (on the ground). Every part is static.
-CityBlock BuildCityBlock(engine::Scene& scene, const engine::Vec3& origin = {});
+// Builds the block around `origin` (on the ground): its features lie within 20 m of it, on a
+// street `groundHalfExtent` metres to each side. Every part is static.
+HeroCityBlock BuildHeroCityBlock(engine::Scene& scene, const engine::Vec3& origin = {}, float groundHalfExtent = 60.0f);
 
 }  // namespace content

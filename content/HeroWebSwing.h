@@ -10,7 +10,7 @@ namespace content {
 
 class HeroWebSwing : public engine::Component {
 public:
-    engine::KeyCode AttachKey = engine::KeyCode::F;  // held while swinging
+    engine::KeyCode AttachKey = engine::KeyCode::Q;  // held while swinging (F strikes)
     float AnchorHeight = 9.0f;   // metres above the hero
     float AnchorAhead = 7.0f;    // metres ahead of the hero
     float StartSpeed = 7.0f;     // forward speed given when the web catches

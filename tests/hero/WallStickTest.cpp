@@ -221,7 +221,7 @@ TEST_F(WallStickTest, WebSwingStarterHangsTheHeroAndItsReleaseBreaksTheWeb) {
     BuildWall(false);
     Seconds(1.0f);  // standing on the street
     hero.control->SetEnabled(true);
-    input().HoldKey(KeyCode::F);
+    input().HoldKey(KeyCode::Q);
     Steps(2);
     auto* joint = robot->GetComponent<game::HingeJoint>();
     auto* line = robot->GetComponent<LineRenderer>();
@@ -239,7 +239,7 @@ TEST_F(WallStickTest, WebSwingStarterHangsTheHeroAndItsReleaseBreaksTheWeb) {
     EXPECT_LE(longest, joint->length + 0.3f) << "the line holds the hero";
     EXPECT_LT(Distance(line->GetPosition(1), joint->connectedAnchor), 1e-4f);
 
-    input().HoldKey(KeyCode::F, false);
+    input().HoldKey(KeyCode::Q, false);
     Steps(2);
     EXPECT_FALSE(web->swinging);
     EXPECT_EQ(robot->GetComponent<game::HingeJoint>(), nullptr);
@@ -247,7 +247,7 @@ TEST_F(WallStickTest, WebSwingStarterHangsTheHeroAndItsReleaseBreaksTheWeb) {
     EXPECT_FLOAT_EQ(anim->GetLayerWeight(content::kHeroSwingLayer), 0.0f);
 
     // Not again before the swing re-arms.
-    input().HoldKey(KeyCode::F);
+    input().HoldKey(KeyCode::Q);
     Steps(2);
     EXPECT_FALSE(web->swinging);
 }
@@ -257,7 +257,7 @@ TEST_F(WallStickTest, AWebShotInTheAirSwingsTheHeroOntoABuildingAhead) {
         wall = Box(s, "Building", {0, 15, 9}, {10, 30, 4}, content::kStickWallLayer);
     }, 0.0f);
     web = hero.wallStick;
-    input().HoldKey(KeyCode::F);
+    input().HoldKey(KeyCode::Q);
     bool clung = false;
     SecondsWith(3.0f, [&] { clung = clung || web->stickToWall; });
     EXPECT_TRUE(clung);
