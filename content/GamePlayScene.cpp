@@ -5,6 +5,7 @@
 
 #include "content/CityLayout.h"
 #include "content/FinishPointTrigger.h"
+#include "content/HeroGamePlay.h"  // hero branch: the hero on foot
 #include "content/UiKit.h"
 #include "engine/audio/AudioSource.h"
 #include "game_flow/TovDemo.h"
@@ -298,10 +299,8 @@ void BuildGamePlay(Scene& scene) {
     BuildSounds(scene, c);
     BuildLevels(scene, c);
 
-    // Stand-in hero until the real one is built: the spawn and finish points only need its pose.
-    SceneObject* hero = scene.CreateObject("Hero");
-    hero->SetTag("Player");
-    hero->SetLayer(10);
+    // --- hero branch: the hero's robot on foot, its HUD, and the street and block it starts on ---
+    SceneObject* hero = BuildGamePlayHero(scene);
     c.allPlayers = {hero};
 
     BuildHud(scene, c, ctrl);

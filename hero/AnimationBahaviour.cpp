@@ -1,0 +1,36 @@
+#include "hero/AnimationBahaviour.h"
+
+#include <algorithm>
+
+#include "combat/HealthManager.h"
+#include "engine/animation/Animator.h"
+#include "engine/core/SceneObject.h"
+#include "hero/TPUserControl.h"
+
+namespace game {
+
+using namespace engine;
+
+void AnimationBahaviour::OnStateEnter(Animator& animator, const AnimatorStateInfo&, int) {
+    // Behaviours run outside any component callback, so a missing pool is skipped, not thrown.
+    if (HealthManager* health = HealthManager::Instance.Get()) health->PlaySound();
+    if (!Selection) ArmColliders(animator, true);
+}
+
+void AnimationBahaviour::OnStateExit(Animator& animator, const AnimatorStateInfo&, int) {
+    if (!Selection) ArmColliders(animator, false);
+    if (islast) animator.ResetTrigger("Melee");
+}
+
+void AnimationBahaviour::ArmColliders(Animator& animator, bool on) {
+    TPUserControl* control = animator.GetComponent<TPUserControl>();
+    if (!control) return;
+    // The next strike starts before the previous one ends; only the last end disarms.
+    int& playing = control->armedMeleeStates_;
+    playing = on ? playing + 1 : std::max(0, playing - 1);
+    if (!on && playing > 0) return;
+    for (const Ref<Collider>& c : control->Col)
+        if (Collider* collider = c.Get()) collider->SetEnabled(on);
+}
+
+}  // namespace game
