@@ -36,7 +36,15 @@ std::string Usage() {
            "  --seconds S         stop after S seconds of game time\n"
            "  --seed N            seed of the random source (default 1)\n"
            "  --data-dir DIR      folder of the progress file (default: the user's data folder)\n"
-           "  --report FILE       write a JSON summary at exit to FILE, or to standard output with -\n";
+           "  --report FILE       write a JSON summary at exit to FILE, or to standard output with -\n"
+           "  --mode story|free   play story levels or free roam (stored for later runs too)\n"
+           "  --level N           story level to play (implies --mode story when no --mode is given)\n"
+           "  --scene NAME        scene to start in (default: the gameplay scene with --mode or --level,\n"
+           "                      else the splash screen)\n"
+           "  --window            open a window (the default when a display is present)\n"
+           "  --demo              show the renderer's demo scene instead of the game\n"
+           "  --screenshot FILE   write a PNG of one frame (1280x720 when headless)\n"
+           "  --at SECONDS        the time of that frame (default 0: the first frame)\n";
 }
 
 ParseResult ParseCommandLine(const std::vector<std::string>& args) {
@@ -49,6 +57,7 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
         }
         return &args[++i];
     };
+    bool atGiven = false;
     for (size_t i = 0; i < args.size() && r.error.empty(); ++i) {
         const std::string& a = args[i];
         if (a == "--help" || a == "-h") {
@@ -83,9 +92,56 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
                 if (v->empty()) r.error = "--report needs a file name or -";
                 o.report = *v;
             }
+        } else if (a == "--mode") {
+            if (auto v = value(i, a); v) {
+                if (*v == "story")
+                    o.mode = 1;
+                else if (*v == "free")
+                    o.mode = 0;
+                else
+                    r.error = "--mode needs story or free, not '" + *v + "'";
+            }
+        } else if (a == "--level") {
+            int n = 0;
+            if (auto v = value(i, a); v) {
+                if (!ParseNumber(*v, n))
+                    r.error = "--level needs a level number, not '" + *v + "'";
+                else
+                    o.level = n;
+            }
+        } else if (a == "--scene") {
+            if (auto v = value(i, a); v) {
+                if (v->empty()) r.error = "--scene needs a scene name";
+                o.scene = *v;
+            }
+        } else if (a == "--window") {
+            o.window = true;
+        } else if (a == "--demo") {
+            o.demo = true;
+        } else if (a == "--screenshot") {
+            if (auto v = value(i, a); v) {
+                if (v->empty()) r.error = "--screenshot needs a file name";
+                o.screenshot = *v;
+            }
+        } else if (a == "--at") {
+            if (auto v = value(i, a); v) {
+                if (!ParseNumber(*v, o.screenshotAt) || o.screenshotAt < 0) {
+                    r.error = "--at needs a number of seconds, not '" + *v + "'";
+                } else {
+                    atGiven = true;
+                }
+            }
         } else {
             r.error = "unknown option '" + a + "'";
         }
+    }
+    if (r.error.empty()) {
+        if (o.window && o.headless)
+            r.error = "--window and --headless exclude each other";
+        else if (atGiven && o.screenshot.empty())
+            r.error = "--at needs --screenshot";
+        else if (!o.screenshot.empty() && o.seconds && o.screenshotAt > *o.seconds)
+            r.error = "--at is after the end of the run (--seconds)";
     }
     return r;
 }
