@@ -2,6 +2,9 @@
 // headless through its level table, finish points and UI buttons.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
+#include "content/CityLayout.h"
 #include "content/Content.h"
 #include "content/FinishPointTrigger.h"
 #include "content/GamePlayScene.h"
@@ -114,6 +117,32 @@ TEST_F(ContentTest, LevelTableCoversEveryPlayableLevel) {
     EXPECT_GE(timed, 2);
     EXPECT_GE(c.States.size(), 1u);
     EXPECT_EQ(c.allPlayers.size(), 1u);
+}
+
+TEST_F(ContentTest, LevelPointsLieOnOpenStreetsOfTheCity) {
+    // Built but not started, so every level's content is still there.
+    SceneManager::LoadNow(static_cast<int>(Scenes::GamePlay));
+    auto insideABuilding = [](const Vec3& p) {
+        for (const content::CityBuilding& b : content::CityLayout::Get().buildings())
+            if (std::abs(p.x - b.center.x) < b.size.x * 0.5f && std::abs(p.z - b.center.z) < b.size.z * 0.5f)
+                return true;
+        return false;
+    };
+    const float half = content::CityLayout::Get().halfExtent();
+    auto check = [&](const Transform& t, const std::string& what) {
+        const Vec3 p = t.position();
+        EXPECT_FALSE(insideABuilding(p)) << what;
+        EXPECT_LE(std::abs(p.x), half) << what;
+        EXPECT_LE(std::abs(p.z), half) << what;
+    };
+    const Tov_GameController& c = Controller();
+    for (size_t i = 0; i < c.Levels.size(); ++i) {
+        const Level_Data& L = c.Levels[i];
+        const std::string level = "level " + std::to_string(i + 1);
+        check(*L.playerSpawnPoint, level + " spawn");
+        for (const ItemSpawner& item : L.Items) check(*item.SpawnPoint, level + " item " + item.Item->name());
+        for (const Objectives_Info& o : L.Objectives) check(o.FinishPoint->transform(), level + " " + o.Instruction);
+    }
 }
 
 TEST_F(ContentTest, EveryStoryLevelAndFreeRoamRunsHeadlessWithoutErrors) {
