@@ -2,6 +2,8 @@
 
 #include "combat/BulletAttribute.h"
 #include "combat/HealthManager.h"
+#include "hero/Manager.h"
+#include "engine/kits/MinimapItem.h"
 #include "game_flow/SaveData.h"
 #include "game_flow/StoredSettings.h"
 #include "game_flow/Tov_SaveLoad.h"
@@ -11,6 +13,14 @@ namespace game {
 namespace {
 EnemyLinks RealLinks() {
     EnemyLinks links;
+    links.countKill = [] {
+        Manager& m = *Manager::Instance;
+        m.KillCount += 1;
+        m.LevelCompleteCondition();
+    };
+    links.hideMinimapItem = [](engine::SceneObject& enemy) {
+        if (auto* item = enemy.GetComponentInChildren<engine::MinimapItem>(true)) item->Hide();
+    };
     links.hurtHero = [](float amount) { HealthManager::Instance->TakeDamage(amount); };
     links.heroAlive = [] {
         HealthManager* h = HealthManager::Instance.Get();
