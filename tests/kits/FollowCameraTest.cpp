@@ -54,7 +54,21 @@ TEST_F(FollowCameraTest, FocusMovesTheCurrentCameraToANewTarget) {
     rig->Snap();
     EXPECT_LT(Distance(cam->transform().position(), Vec3{-20, rig->height, -rig->distance}), 1e-4f);
 
-    rig->SetEnabled(false);
+    // Switched off (a cinematic, aiming) it still takes the focus, ready for when it is back.
+    rig->gameObject().SetActive(false);
+    EXPECT_EQ(FollowCamera::Current(), rig);
+    EXPECT_TRUE(FollowCamera::Focus(hero->transform()));
+    EXPECT_EQ(rig->target.Get(), &hero->transform());
+
+    // A newer camera takes over; when it is gone the older one is current again.
+    SceneObject* second = scene().CreateObject("SecondRig");
+    FollowCamera& newer = second->AddComponent<FollowCamera>();
+    EXPECT_EQ(FollowCamera::Current(), &newer);
+    SceneObject::Destroy(second);
+    Frames(1);
+    EXPECT_EQ(FollowCamera::Current(), rig);
+    SceneObject::Destroy(&rig->gameObject());
+    Frames(1);
     EXPECT_EQ(FollowCamera::Current(), nullptr);
     EXPECT_FALSE(FollowCamera::Focus(hero->transform()));
 }
