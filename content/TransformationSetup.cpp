@@ -114,7 +114,8 @@ Text& RewardText(Scene& scene, SceneObject& fallbackParent) {
 
 }  // namespace
 
-HeroForms BuildHeroForms(Scene& scene, SceneObject& robot, int trafficCars) {
+HeroForms BuildHeroForms(Scene& scene, SceneObject& robot, SceneObject* robotHud, SceneObject* robotCamera,
+                         int trafficCars) {
     using T = TransformationTiming;
     HeroForms out;
     out.robot = &robot;
@@ -141,8 +142,8 @@ HeroForms BuildHeroForms(Scene& scene, SceneObject& robot, int trafficCars) {
     animCam->AddComponent<Camera>().fieldOfView = 55.0f;
     animCam->SetActive(false);
 
-    out.thirdPersonCamera = RobotCamera(scene, robot);
-    out.thirdPersonCanvas = RobotCanvas(scene);
+    out.thirdPersonCamera = robotCamera ? robotCamera : RobotCamera(scene, robot);
+    out.thirdPersonCanvas = robotHud ? robotHud : RobotCanvas(scene);
     MakeButton(scene, "TransformButton", out.thirdPersonCanvas->transform(), "CAR", {1.0f, 0.5f}, {-120, 0},
                [mgr] { mgr->OnTransformToCar(); }, {200, 70});
 

@@ -38,9 +38,11 @@ struct HeroForms {
 // Default story kill targets, level 1 first (the scene may replace Manager.LevelKillsCount).
 std::vector<int32_t> DefaultLevelKills();
 
-// `robot` is the robot form (a body is added when it has no SkinnedMeshRenderer); its follow
-// camera and HUD are the objects named "ThirdPersonCamera" and "ThirdPersonCanvas" when the scene
-// has them, else they are made here. `trafficCars` AI cars drive the city's streets.
-HeroForms BuildHeroForms(engine::Scene& scene, engine::SceneObject& robot, int trafficCars = 6);
+// `robot` is the robot form (a body is added when it has no SkinnedMeshRenderer). `robotHud`
+// and `robotCamera` are its HUD canvas and follow camera; when not given, the scene's objects
+// named "ThirdPersonCanvas" and "ThirdPersonCamera" are used, or made here. `trafficCars` AI cars
+// drive the city's streets.
+HeroForms BuildHeroForms(engine::Scene& scene, engine::SceneObject& robot, engine::SceneObject* robotHud = nullptr,
+                         engine::SceneObject* robotCamera = nullptr, int trafficCars = 6);
 
 }  // namespace content

@@ -36,7 +36,7 @@ protected:
             robot->SetTag("Player");
             robot->SetLayer(10);
             robot->transform().SetPositionAndRotation({24, 0, 0}, Quat::Euler(0, 90, 0));
-            forms = content::BuildHeroForms(s, *robot, 3);
+            forms = content::BuildHeroForms(s, *robot, nullptr, nullptr, 3);
         });
         Frames(1, 0.02f);
     }
