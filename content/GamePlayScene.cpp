@@ -6,6 +6,7 @@
 #include "content/CityLayout.h"
 #include "content/FinishPointTrigger.h"
 #include "content/HeroGamePlay.h"  // hero branch: the hero on foot
+#include "content/TransformationSetup.h"  // car branch: the hero's car form
 #include "content/UiKit.h"
 #include "engine/audio/AudioSource.h"
 #include "game_flow/TovDemo.h"
@@ -305,6 +306,9 @@ void BuildGamePlay(Scene& scene) {
 
     BuildHud(scene, c, ctrl);
     BuildDialogs(scene, c, ctrl);
+
+    // --- car branch: the hero's car form, the transformation, its HUDs and the traffic ---
+    BuildHeroForms(scene, *hero);
 }
 
 }  // namespace content
