@@ -43,7 +43,7 @@ protected:
             engine::SceneObject* floor = s.CreateObject("Floor");
             floor->SetStatic(true);
             floor->transform().SetPosition({0, -0.5f, 0});
-            floor->AddComponent<engine::BoxCollider>().size = {120, 1, 120};
+            floor->AddComponent<engine::BoxCollider>().size = {60, 1, 60};
             hero = s.CreateObject("Hero");
             hero->SetTag("Player");
             hero->SetLayer(10);
