@@ -44,6 +44,14 @@ uint64_t PairKey(const Collider* a, const Collider* b) {
     return ha < hb ? (ha << 32) | hb : (hb << 32) | ha;
 }
 
+// Layers of a body's parts, for the queries' broadphase test.
+int BodyLayerBits(const RigidBody* b, const std::vector<Collider*>& solids) {
+    uint32_t bits = 0;
+    for (const Collider* c : solids) bits |= LayerBit(c->gameObject().layer());
+    if (!bits) bits = LayerBit(b->gameObject().layer());
+    return static_cast<int>(bits);
+}
+
 float DragToDamping(float drag) { return std::clamp(1.0f - std::exp(-std::max(drag, 0.0f)), 0.0f, 1.0f); }
 
 }  // namespace
@@ -156,6 +164,7 @@ struct PhysicsWorld::Impl {
     struct OverlapCallback : btCollisionWorld::ContactResultCallback {
         QueryFilter filter;
         const btCollisionObject* query = nullptr;
+        const Collider* only = nullptr;  // when testing one collider's object directly
         std::vector<Collider*>* out = nullptr;
         uint32_t stamp = 0;
         int count = 0;
@@ -171,7 +180,7 @@ struct PhysicsWorld::Impl {
                 child = index0;
             }
             Collider* c = filter.Resolve(other, child);
-            if (!c || c->queryStamp_ == stamp) return 0;
+            if (!c || c->queryStamp_ == stamp || (only && c != only)) return 0;
             c->queryStamp_ = stamp;
             ++count;
             if (out) out->push_back(c);
@@ -391,7 +400,29 @@ void PhysicsWorld::RebuildTopology() {
     dirty_.clear();
 }
 
+void PhysicsWorld::ListLayer(Collider* c) {
+    int layer = c->gameObject().layer();
+    if (layer < 0 || layer > 31) return;
+    auto& list = byLayer_[layer];
+    c->listedLayer_ = layer;
+    c->layerSlot_ = static_cast<int>(list.size());
+    list.push_back(c);
+}
+
+void PhysicsWorld::UnlistLayer(Collider* c) {
+    if (c->listedLayer_ < 0) return;
+    auto& list = byLayer_[c->listedLayer_];
+    size_t slot = static_cast<size_t>(c->layerSlot_);
+    if (slot < list.size() && list[slot] == c) {
+        list[slot] = list.back();
+        list[slot]->layerSlot_ = static_cast<int>(slot);
+        list.pop_back();
+    }
+    c->listedLayer_ = c->layerSlot_ = -1;
+}
+
 void PhysicsWorld::DetachCollider(Collider* c) {
+    UnlistLayer(c);
     if (RigidBody* b = c->body_) {
         auto& solids = b->solids_;
         if (auto it = std::find(solids.begin(), solids.end(), c); it != solids.end()) {
@@ -428,11 +459,13 @@ void PhysicsWorld::AttachCollider(Collider* c) {
         c->body_ = b;
         b->solids_.push_back(c);
         b->shapeDirty_ = true;
+        ListLayer(c);
         return;
     }
     c->body_ = b;  // a trigger follows its body, if any
     if (b) b->triggers_.push_back(c);
     AddStandalone(c);
+    ListLayer(c);
 }
 
 void PhysicsWorld::AddStandalone(Collider* c) {
@@ -496,8 +529,10 @@ void PhysicsWorld::RebuildBodyShape(RigidBody* b) {
     b->compound_ = std::move(compound);  // the old compound goes only now that nothing uses it
     b->appliedMass_ = -1.0f;             // inertia follows the shape
     if (b->inWorld_) {
-        if (btBroadphaseProxy* proxy = b->body_->getBroadphaseHandle())
+        if (btBroadphaseProxy* proxy = b->body_->getBroadphaseHandle()) {
             impl_->broadphase.getOverlappingPairCache()->cleanProxyFromPairs(proxy, &impl_->dispatcher);
+            proxy->m_collisionFilterGroup = BodyLayerBits(b, b->solids_);
+        }
         impl_->world.updateSingleAabb(b->body_.get());
     }
 }
@@ -538,8 +573,9 @@ void PhysicsWorld::ReAddBody(RigidBody* b) {
     body->setUserIndex2(flags);
     body->setUserIndex3(-1);
     body->setUserPointer(b);
-    // Bodies take every query; the layer of each part is checked per hit.
-    impl_->world.addRigidBody(body, -1, -1);
+    // The broadphase group holds the layers of the body's parts, so queries on other layers skip
+    // the body before any shape test; the exact part is checked per hit.
+    impl_->world.addRigidBody(body, BodyLayerBits(b, b->solids_), -1);
     b->inWorld_ = true;
     b->appliedGravity_ = -1;  // addRigidBody resets the body's gravity
 }
@@ -1034,8 +1070,31 @@ int PhysicsWorld::OverlapSphere(const Vec3& center, float radius, LayerMask mask
         impl_->queryStamp = 1;
     }
     cb.stamp = impl_->queryStamp;
-    impl_->world.contactTest(&probe, cb);
-    (void)stopAtFirst;
+
+    // A mask of sparse layers (the hero among a thousand enemies) tests its few colliders
+    // directly instead of walking the broadphase over everything around.
+    constexpr size_t kDirectLimit = 32;
+    size_t candidates = 0;
+    for (int l = 0; l < 32; ++l)
+        if (MaskHasLayer(mask, l)) candidates += byLayer_[l].size();
+    if (candidates > kDirectLimit) {
+        impl_->world.contactTest(&probe, cb);
+        return cb.count;
+    }
+    Bounds query{center, {radius, radius, radius}};
+    for (int l = 0; l < 32; ++l) {
+        if (!MaskHasLayer(mask, l)) continue;
+        for (size_t i = 0; i < byLayer_[l].size(); ++i) {
+            Collider* c = byLayer_[l][i];
+            if (!hitTriggers && c->isTrigger) continue;
+            const btCollisionObject* obj = c->inWorldObject_ ? c->object_.get()
+                                           : (c->body_ && c->body_->inWorld_ ? c->body_->body_.get() : nullptr);
+            if (!obj || !c->bounds().Intersects(query)) continue;
+            cb.only = c;
+            impl_->world.contactPairTest(&probe, const_cast<btCollisionObject*>(obj), cb);
+            if (stopAtFirst && cb.count > 0) return cb.count;
+        }
+    }
     return cb.count;
 }
 

@@ -121,6 +121,10 @@ private:
     std::vector<int> freeColliderSlots_, freeBodySlots_, freeForceSlots_;
     int freeColliders_ = 0, freeBodies_ = 0, freeForces_ = 0;
     std::vector<Collider*> dirty_;
+    // Attached colliders per layer: a query for a sparse layer visits only these.
+    std::vector<Collider*> byLayer_[32];
+    void ListLayer(Collider* c);
+    void UnlistLayer(Collider* c);
     bool topologyDirty_ = false;
     bool inStep_ = false;
 
