@@ -11,6 +11,7 @@
 #include "engine/physics/BulletConvert.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/ConstantForce.h"
+#include "engine/physics/HingeJoint.h"
 #include "engine/physics/MeshCollider.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/RigidBody.h"
@@ -212,6 +213,12 @@ PhysicsWorld::PhysicsWorld(Scene& scene)
 
 PhysicsWorld::~PhysicsWorld() {
     // Components normally leave before the world goes; detach any that did not.
+    for (HingeJoint* j : joints_)
+        if (j) {
+            BreakJoint(j);
+            j->world_ = nullptr;
+            j->registryIndex_ = -1;
+        }
     for (Collider* c : colliders_)
         if (c) {
             DetachCollider(c);
@@ -325,6 +332,7 @@ void PhysicsWorld::AddBody(RigidBody* b) {
 
 void PhysicsWorld::RemoveBody(RigidBody* b) {
     if (b->world_ != this) return;
+    BreakJointsOf(b);  // Bullet needs the constraints gone before their bodies
     if (b->body_) {
         b->velocity_ = FromBt(b->body_->getLinearVelocity());
         b->angularVelocity_ = FromBt(b->body_->getAngularVelocity());
@@ -366,6 +374,72 @@ void PhysicsWorld::RemoveConstantForce(ConstantForce* f) {
     freeForceSlots_.push_back(f->registryIndex_);
     ++freeForces_;
     f->registryIndex_ = -1;
+}
+
+void PhysicsWorld::AddJoint(HingeJoint* j) {
+    if (j->world_ == this) return;
+    j->world_ = this;
+    j->registryIndex_ = static_cast<int>(joints_.size());
+    joints_.push_back(j);
+}
+
+void PhysicsWorld::RemoveJoint(HingeJoint* j) {
+    if (j->world_ != this) return;
+    BreakJoint(j);
+    joints_[static_cast<size_t>(j->registryIndex_)] = nullptr;
+    j->registryIndex_ = -1;
+    j->world_ = nullptr;
+}
+
+void PhysicsWorld::BreakJoint(HingeJoint* j) {
+    if (j->formed_ && j->constraint_) impl_->world.removeConstraint(j->constraint_.get());
+    j->constraint_.reset();
+    j->formed_ = false;
+    j->formedWith_ = j->formedConnected_ = nullptr;
+}
+
+void PhysicsWorld::BreakJointsOf(const RigidBody* b) {
+    for (HingeJoint* j : joints_)
+        if (j && j->formed_ && (j->formedWith_ == b || j->formedConnected_ == b)) BreakJoint(j);
+}
+
+void PhysicsWorld::SyncJoints() {
+    for (HingeJoint* j : joints_) {
+        if (!j) continue;
+        RigidBody* own = j->GetComponent<RigidBody>();
+        RigidBody* other = j->connectedBody.Get();
+        bool ownReady = own && own->world_ == this && own->inWorld_;
+        bool otherReady = !other || (other->world_ == this && other->inWorld_);
+        if (j->formed_ && (j->formedWith_ != own || j->formedConnected_ != other || !ownReady || !otherReady))
+            BreakJoint(j);
+        if (j->formed_ || !ownReady || !otherReady || other == own) continue;
+        // Pivot and axis in each body's frame, from the poses the bodies have now.
+        Transform& t = j->transform();
+        Vec3 worldAnchor = t.TransformPoint(j->anchor);
+        Vec3 worldAxis = (t.rotation() * j->axis).Normalized();
+        if (worldAxis == Vec3::Zero()) worldAxis = t.right();
+        auto local = [](const RigidBody* b, const Vec3& p, const Vec3& dir, btVector3& pivot, btVector3& ax) {
+            const btTransform& x = b->body_->getWorldTransform();
+            pivot = x.invXform(ToBt(p));
+            ax = x.getBasis().transpose() * ToBt(dir);
+        };
+        btVector3 pivotA, axisA;
+        local(own, worldAnchor, worldAxis, pivotA, axisA);
+        if (other) {
+            btVector3 pivotB, axisB;
+            local(other, worldAnchor, worldAxis, pivotB, axisB);
+            j->constraint_ = std::make_unique<btHingeConstraint>(*own->body_, *other->body_, pivotA, pivotB, axisA, axisB);
+        } else {
+            j->constraint_ = std::make_unique<btHingeConstraint>(*own->body_, pivotA, axisA);
+        }
+        if (j->useLimits) j->constraint_->setLimit(j->minAngle * kDeg2Rad, j->maxAngle * kDeg2Rad);
+        impl_->world.addConstraint(j->constraint_.get(), !j->enableCollision);
+        j->formed_ = true;
+        j->formedWith_ = own;
+        j->formedConnected_ = other;
+        own->body_->activate(true);
+        if (other) other->body_->activate(true);
+    }
 }
 
 void PhysicsWorld::MarkDirty(Collider* c) {
@@ -784,6 +858,7 @@ void PhysicsWorld::SyncAll(bool beforeStep, float dt) {
     if (topologyDirty_) RebuildTopology();  // a trigger or layer switch re-attached something
     for (RigidBody* b : bodies_)
         if (b) SyncBody(b, dt, beforeStep);
+    if (beforeStep && !joints_.empty()) SyncJoints();
     syncedFrame_ = Time::frameCount();
     syncedInFixed_ = Time::inFixedStep();
     syncedStep_ = steps_;
