@@ -7,6 +7,7 @@
 #include "content/FinishPointTrigger.h"
 #include "content/HeroGamePlay.h"  // hero branch: the hero on foot
 #include "content/TransformationSetup.h"  // car branch: the hero's car form
+#include "content/CombatSetup.h"  // combat branch: the hero's gun, rams and enemy cars
 #include "content/UiKit.h"
 #include "engine/audio/AudioSource.h"
 #include "game_flow/TovDemo.h"
@@ -308,7 +309,10 @@ void BuildGamePlay(Scene& scene) {
     BuildDialogs(scene, c, ctrl);
 
     // --- car branch: the hero's car form, the transformation, its HUDs and the traffic ---
-    BuildHeroForms(scene, *hero);
+    HeroForms forms = BuildHeroForms(scene, *hero);
+
+    // --- combat branch: the hero's gun and fists, rams, wrecks and enemy cars ---
+    BuildHeroCombat(scene, forms);
 }
 
 }  // namespace content

@@ -349,6 +349,13 @@ TEST_F(AimTest, TheHudButtonsPressZoomAndFireForTheNextFrame) {
     EXPECT_EQ(pool().SpawnedCount(), 1u);
     Step();
     EXPECT_EQ(pool().SpawnedCount(), 1u) << "a tap is one press";
+
+    // A mouse click on the fire button arrives both as "Fire" and as the button's click.
+    input().Press("Fire");
+    Step();
+    reader->TapFire();
+    Step();
+    EXPECT_EQ(pool().SpawnedCount(), 2u) << "one click, one shot";
 }
 
 TEST_F(AimTest, TheFirstLiveAimingComponentStaysTheInstance) {
