@@ -1,0 +1,130 @@
+// PhysicsWorld: the scene's rigid-body world (Bullet inside), reached through
+// scene.GetSystem<PhysicsWorld>() or Physics::World().
+//
+// Each physics step (right after every FixedUpdate): apply transform moves, field changes and
+// pending forces; step the simulation; write simulated poses back to their transforms; then
+// diff the touching pairs against the previous step and deliver OnCollisionEnter/Exit and
+// OnTriggerEnter/Exit. A pair whose collider is disabled or destroyed ends without an exit call.
+//
+// Collision events need at least one simulated (non-kinematic) body in the pair; trigger events
+// need at least one body of any kind. Colliders of the same body never pair.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/physics/Collision.h"
+#include "engine/physics/PhysicsTypes.h"
+#include "engine/scene/Scene.h"
+
+namespace engine {
+
+class Collider;
+class RigidBody;
+class ConstantForce;
+
+class PhysicsWorld final : public SceneSystem {
+public:
+    explicit PhysicsWorld(Scene& scene);
+    ~PhysicsWorld() override;
+
+    void FixedStep(float dt) override;
+
+    // --- Settings (see Physics for the meaning) ---
+    Vec3 gravity() const { return gravity_; }
+    void SetGravity(const Vec3& g) { gravity_ = g; }
+    bool queriesHitTriggers = true;
+    void IgnoreLayerCollision(int layer1, int layer2, bool ignore);
+    bool GetIgnoreLayerCollision(int layer1, int layer2) const;
+    LayerMask LayerCollisionMask(int layer) const;
+
+    // --- Queries (see Physics) ---
+    bool Raycast(const Vec3& origin, const Vec3& direction, float maxDistance, LayerMask mask,
+                 QueryTriggerInteraction triggers, RaycastHit* hit);
+    void RaycastAll(const Vec3& origin, const Vec3& direction, float maxDistance, LayerMask mask,
+                    QueryTriggerInteraction triggers, std::vector<RaycastHit>& out);
+    bool SphereCast(const Vec3& origin, float radius, const Vec3& direction, float maxDistance, LayerMask mask,
+                    QueryTriggerInteraction triggers, RaycastHit* hit);
+    int OverlapSphere(const Vec3& center, float radius, LayerMask mask, QueryTriggerInteraction triggers,
+                      std::vector<Collider*>* out, bool stopAtFirst = false);
+    // Applies transform moves and field changes now.
+    void SyncTransforms();
+
+    // --- Statistics (tests and benchmarks) ---
+    int colliderCount() const { return static_cast<int>(colliders_.size()) - freeColliders_; }
+    int bodyCount() const { return static_cast<int>(bodies_.size()) - freeBodies_; }
+    int touchingPairCount() const { return static_cast<int>(pairs_.size()); }
+    uint64_t stepCount() const { return steps_; }
+
+    // --- Registration, called by the components ---
+    void AddCollider(Collider* c);
+    void RemoveCollider(Collider* c);
+    void AddBody(RigidBody* b);
+    void RemoveBody(RigidBody* b);
+    void AddConstantForce(ConstantForce* f);
+    void RemoveConstantForce(ConstantForce* f);
+    // A collider's shape or the body it belongs to must be rebuilt.
+    void MarkTopologyDirty() { topologyDirty_ = true; }
+
+    struct Impl;
+
+private:
+    friend class RigidBody;
+    friend class Collider;
+
+    // A touching pair of this step, keyed by the two colliders' handles (lower first).
+    struct Pair {
+        uint64_t key;
+        Ref<Collider> a, b;
+        bool trigger;
+        bool operator<(const Pair& o) const { return key < o.key; }
+    };
+
+    void SyncAll(bool beforeStep);
+    void SyncQueriesOnce();
+    void RebuildTopology();
+    void AttachCollider(Collider* c);
+    void DetachCollider(Collider* c);
+    void RebuildBodyShape(RigidBody* b);
+    void SyncCollider(Collider* c);
+    void SyncBody(RigidBody* b, float dt, bool beforeStep);
+    void CreateBody(RigidBody* b);
+    void ApplyPendingForces(RigidBody* b, float dt);
+    void ApplyConstantForces();
+    void WriteBackPoses();
+    void CollectPairs();
+    void DispatchEvents();
+    void DeliverCollision(Collider* self, Collider* other, bool enter, const void* manifold);
+    void DeliverTrigger(Collider* self, Collider* other, bool enter);
+
+    Scene& scene_;
+    std::unique_ptr<Impl> impl_;
+    Vec3 gravity_;
+    uint32_t ignoreMatrix_[32];  // bit j of row i: layers i and j do not collide
+
+    std::vector<Collider*> colliders_;  // null slots are free
+    std::vector<RigidBody*> bodies_;
+    std::vector<ConstantForce*> forces_;
+    int freeColliders_ = 0, freeBodies_ = 0, freeForces_ = 0;
+    bool topologyDirty_ = false;
+    bool inStep_ = false;
+
+    // Query synchronisation stamp: one sweep per frame phase.
+    uint64_t syncedFrame_ = ~0ull;
+    bool syncedInFixed_ = false;
+    uint64_t syncedStep_ = ~0ull;
+
+    std::vector<Pair> pairs_, previousPairs_;
+    struct Event {
+        Ref<Collider> self, other;
+        bool enter;
+        bool trigger;
+        int manifold;  // index into the step's manifold scratch, -1 on exit
+    };
+    std::vector<Event> events_;
+    Collision scratchCollision_;
+    uint64_t steps_ = 0;
+};
+
+}  // namespace engine
