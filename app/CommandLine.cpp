@@ -36,7 +36,11 @@ std::string Usage() {
            "  --seconds S         stop after S seconds of game time\n"
            "  --seed N            seed of the random source (default 1)\n"
            "  --data-dir DIR      folder of the progress file (default: the user's data folder)\n"
-           "  --report FILE       write a JSON summary at exit to FILE, or to standard output with -\n";
+           "  --report FILE       write a JSON summary at exit to FILE, or to standard output with -\n"
+           "  --mode story|free   play story levels or free roam (stored for later runs too)\n"
+           "  --level N           story level to play (implies --mode story when no --mode is given)\n"
+           "  --scene NAME        scene to start in (default: the gameplay scene with --mode or --level,\n"
+           "                      else the splash screen)\n";
 }
 
 ParseResult ParseCommandLine(const std::vector<std::string>& args) {
@@ -82,6 +86,28 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
             if (auto v = value(i, a); v) {
                 if (v->empty()) r.error = "--report needs a file name or -";
                 o.report = *v;
+            }
+        } else if (a == "--mode") {
+            if (auto v = value(i, a); v) {
+                if (*v == "story")
+                    o.mode = 1;
+                else if (*v == "free")
+                    o.mode = 0;
+                else
+                    r.error = "--mode needs story or free, not '" + *v + "'";
+            }
+        } else if (a == "--level") {
+            int n = 0;
+            if (auto v = value(i, a); v) {
+                if (!ParseNumber(*v, n))
+                    r.error = "--level needs a level number, not '" + *v + "'";
+                else
+                    o.level = n;
+            }
+        } else if (a == "--scene") {
+            if (auto v = value(i, a); v) {
+                if (v->empty()) r.error = "--scene needs a scene name";
+                o.scene = *v;
             }
         } else {
             r.error = "unknown option '" + a + "'";
