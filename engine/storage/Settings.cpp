@@ -23,6 +23,27 @@ Store& S() {
     return s;
 }
 
+// Replaces the store with the members of `text`; false (with why) when it is not a usable file.
+bool ParseInto(const std::string& text, std::map<std::string, Value>& values, std::string& why) {
+    values.clear();
+    std::optional<Json> parsed = JsonText::Parse(text, &why);
+    if (!parsed) return false;
+    const Json& j = *parsed;
+    if (!j.is_object()) {
+        why = "not a JSON object";
+        return false;
+    }
+    for (auto it = j.begin(); it != j.end(); ++it) {
+        const Json& v = it.value();
+        if (v.is_number_integer() && v.get<long long>() >= INT_MIN && v.get<long long>() <= INT_MAX)
+            values[it.key()] = static_cast<int>(v.get<long long>());
+        else if (v.is_string())
+            values[it.key()] = v.get<std::string>();
+        // Other members are ignored: the store only holds ints and strings.
+    }
+    return true;
+}
+
 void Load() {
     Store& s = S();
     if (s.loaded) return;
@@ -31,27 +52,10 @@ void Load() {
     std::string path = Settings::FilePath();
     if (!Files::Exists(path)) return;
     auto text = Files::ReadAll(path, Settings::kMaxFileBytes);
-    std::string why;
-    std::optional<Json> j;
-    if (!text)
-        why = "unreadable or larger than 1 MiB";
-    else
-        j = JsonText::Parse(*text, &why);
-    if (j && !j->is_object()) {
-        why = "not a JSON object";
-        j.reset();
-    }
-    if (!j) {
+    std::string why = "unreadable or larger than 1 MiB";
+    if (!text || !ParseInto(*text, s.values, why)) {
+        s.values.clear();
         Log::Warning("The settings file " + path + " is damaged (" + why + "); starting with empty settings.");
-        return;
-    }
-    for (auto it = j->begin(); it != j->end(); ++it) {
-        const Json& v = it.value();
-        if (v.is_number_integer() && v.get<long long>() >= INT_MIN && v.get<long long>() <= INT_MAX)
-            s.values[it.key()] = static_cast<int>(v.get<long long>());
-        else if (v.is_string())
-            s.values[it.key()] = v.get<std::string>();
-        // Other members are ignored: the store only holds ints and strings.
     }
 }
 }  // namespace
@@ -118,6 +122,16 @@ bool Settings::Save() {
     }
     S().dirty = false;
     return true;
+}
+
+bool Settings::LoadFromText(const std::string& text) {
+    Store& s = S();
+    s.loaded = true;
+    s.dirty = false;
+    std::string why;
+    if (ParseInto(text, s.values, why)) return true;
+    s.values.clear();
+    return false;
 }
 
 void Settings::Reload() {

@@ -20,6 +20,9 @@ public:
     // Forgets the in-memory store so the next access reads the file again (tests, folder change).
     static void Reload();
     static std::string FilePath();
+    // Replaces the in-memory store with the settings in `text` (the file format); on a damaged
+    // text the store is empty and the result false. Nothing is written.
+    static bool LoadFromText(const std::string& text);
     // Largest settings file read; a bigger one counts as damaged.
     static constexpr size_t kMaxFileBytes = 1u << 20;
 };
