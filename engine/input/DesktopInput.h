@@ -1,6 +1,7 @@
 // DesktopInput: the input source of the window build. The window feeds it every SDL event;
 // each sampled frame it hands the gathered DeviceState through the ControlMap to the game.
-// Opens the first game controller found, and the ones plugged in later.
+// Uses the first game controller plugged in (SDL reports those present at start as plugged in).
+// Touches reach it as SDL's mouse events, so a tap is a left click.
 #pragma once
 
 #include <SDL.h>
@@ -25,14 +26,16 @@ public:
     // The engine's key for an SDL scancode (KeyCode::None when the game has no use for it).
     // Android's back key arrives as Escape.
     static KeyCode KeyFromScancode(SDL_Scancode code);
-    // Window size, for touch coordinates (SDL reports them normalised).
-    void SetWindowSize(int w, int h);
+    // Drawable pixels per window unit (high-density displays): mouse positions are reported in
+    // drawable pixels, the unit of Screen.
+    void SetPixelRatio(float ratio) { pixelRatio_ = ratio > 0 ? ratio : 1.0f; }
 
 private:
     const ControlMap& map_;
     DeviceState state_;
     SDL_GameController* pad_ = nullptr;
-    int windowW_ = 1280, windowH_ = 720;
+    SDL_JoystickID padId_ = -1;
+    float pixelRatio_ = 1.0f;
 };
 
 }  // namespace engine

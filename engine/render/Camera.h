@@ -44,6 +44,7 @@ public:
     Mat4 worldToCameraMatrix() const;
     Mat4 projectionMatrix() const;
 
+    ~Camera() override;
     void OnEnable() override;
     void OnDisable() override;
 };

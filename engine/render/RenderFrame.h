@@ -41,7 +41,8 @@ struct UIQuad {
     int32_t fillMethod = -1;  // -1 none, else Image::FillMethod as int
     int32_t fillOrigin = 0;
     float fillAmount = 1.0f;
-    // Glyph quads: texture coordinates in the glyph atlas.
+    // Glyph quads: atlas texture coordinates, (u0, v0) at the top-left corner (x0, y1) and
+    // (u1, v1) at the bottom-right (x1, y0): atlas rows run top-down.
     float u0 = 0, v0 = 0, u1 = 0, v1 = 0;
 };
 

@@ -21,7 +21,7 @@ public:
     Color DrawColor() const;
 
 private:
-    const Material* instanceOf_ = nullptr;  // the shared material copied by MaterialInstance
+    const Material* own_ = nullptr;  // the copy MaterialInstance made, while `material` is it
 };
 
 }  // namespace engine
