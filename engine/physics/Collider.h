@@ -27,11 +27,12 @@ class Collider : public Component {
 public:
     // Reports overlaps through OnTriggerEnter/Exit and lets everything pass through.
     bool isTrigger = false;
-    // Surface friction (0 slides freely) and bounciness (0 absorbs, 1 bounces fully). The pair
-    // uses the product of both sides' friction and the larger bounciness.
+    // Surface friction (0 slides freely) and bounciness (0 absorbs, 1 bounces fully). A contact
+    // uses the product of both sides' values. On a body, its first solid collider's values count.
     float friction = 0.6f;
     float bounciness = 0.0f;
 
+    Collider();
     ~Collider() override;
 
     // The body this collider moves with: a RigidBody on its object or the nearest parent.
@@ -65,9 +66,13 @@ private:
     uint32_t syncedVersion_ = 0xffffffffu;  // transform worldVersion when last synchronised
     int syncedLayer_ = -1;
     bool syncedTrigger_ = false;
+    Vec3 syncedScale_{1, 1, 1};
     int childIndex_ = -1;                   // index in the body's compound shape
     int registryIndex_ = -1;                // slot in the world's collider list
-    bool needsRebuild_ = true;
+    uint32_t queryStamp_ = 0;               // de-duplicates overlap results
+    bool needsRebuild_ = true;              // body attachment must be resolved again
+    bool inDirtyList_ = false;
+    bool inWorldObject_ = false;            // object_ is added to the Bullet world
 };
 
 }  // namespace engine

@@ -1,8 +1,10 @@
 // Physics: queries and settings of the active scene's physics world.
 //
-// Every query takes a layer mask (bit n = layer n) and a trigger option. Queries see the poses
-// of the last physics step plus any transform moved since (synchronised once per frame phase;
-// call SyncTransforms to force it). Results are valid until the end of the frame.
+// Every query takes a layer mask (bit n = layer n) and a trigger option. Transform moves,
+// layer and shape-field changes reach the world before each physics step, and at the first query
+// of each FixedUpdate pass and of the rest of each frame; call SyncTransforms to make later
+// changes visible to queries at once. Enabling, disabling or destroying a collider counts at
+// once. Results are valid until the end of the frame.
 #pragma once
 
 #include <vector>

@@ -54,7 +54,7 @@ public:
     // --- Statistics (tests and benchmarks) ---
     int colliderCount() const { return static_cast<int>(colliders_.size()) - freeColliders_; }
     int bodyCount() const { return static_cast<int>(bodies_.size()) - freeBodies_; }
-    int touchingPairCount() const { return static_cast<int>(pairs_.size()); }
+    int touchingPairCount() const { return static_cast<int>(previousPairs_.size()); }
     uint64_t stepCount() const { return steps_; }
 
     // --- Registration, called by the components ---
@@ -78,25 +78,37 @@ private:
         uint64_t key;
         Ref<Collider> a, b;
         bool trigger;
+        int firstContact, contactCount;  // contact points, oriented toward `a`
         bool operator<(const Pair& o) const { return key < o.key; }
     };
+    struct Event {
+        Ref<Collider> a, b;
+        bool enter;
+        bool trigger;
+        int firstContact, contactCount;
+    };
 
-    void SyncAll(bool beforeStep);
+    void SyncAll(bool beforeStep, float dt);
     void SyncQueriesOnce();
     void RebuildTopology();
+    void MarkDirty(Collider* c);
+    RigidBody* FindBodyFor(const Collider* c) const;
     void AttachCollider(Collider* c);
     void DetachCollider(Collider* c);
+    void AddStandalone(Collider* c);
+    void PlaceStandalone(Collider* c);
     void RebuildBodyShape(RigidBody* b);
     void SyncCollider(Collider* c);
     void SyncBody(RigidBody* b, float dt, bool beforeStep);
     void CreateBody(RigidBody* b);
-    void ApplyPendingForces(RigidBody* b, float dt);
+    void ReAddBody(RigidBody* b);
     void ApplyConstantForces();
     void WriteBackPoses();
     void CollectPairs();
+    void DiffPairs();
     void DispatchEvents();
-    void DeliverCollision(Collider* self, Collider* other, bool enter, const void* manifold);
-    void DeliverTrigger(Collider* self, Collider* other, bool enter);
+    void Deliver(Collider* self, Collider* other, const Event& e, bool selfIsA);
+    Collider* ColliderOf(const void* bulletObject, int childIndex) const;
 
     Scene& scene_;
     std::unique_ptr<Impl> impl_;
@@ -106,7 +118,9 @@ private:
     std::vector<Collider*> colliders_;  // null slots are free
     std::vector<RigidBody*> bodies_;
     std::vector<ConstantForce*> forces_;
+    std::vector<int> freeColliderSlots_, freeBodySlots_, freeForceSlots_;
     int freeColliders_ = 0, freeBodies_ = 0, freeForces_ = 0;
+    std::vector<Collider*> dirty_;
     bool topologyDirty_ = false;
     bool inStep_ = false;
 
@@ -116,12 +130,6 @@ private:
     uint64_t syncedStep_ = ~0ull;
 
     std::vector<Pair> pairs_, previousPairs_;
-    struct Event {
-        Ref<Collider> self, other;
-        bool enter;
-        bool trigger;
-        int manifold;  // index into the step's manifold scratch, -1 on exit
-    };
     std::vector<Event> events_;
     Collision scratchCollision_;
     uint64_t steps_ = 0;

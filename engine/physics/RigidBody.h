@@ -40,6 +40,7 @@ public:
     // Angular speed limit in radians per second.
     float maxAngularVelocity = 7.0f;
 
+    RigidBody();
     ~RigidBody() override;
 
     // World velocity in m/s and angular velocity in radians/s (world axes).
