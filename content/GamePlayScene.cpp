@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "content/CityLayout.h"
 #include "content/FinishPointTrigger.h"
 #include "content/UiKit.h"
 #include "engine/audio/AudioSource.h"
@@ -17,14 +18,21 @@ using namespace game;
 namespace {
 
 // --- The level table as data ---
+// Points are street crossings of the city grid (row line i from the north, column line j from the
+// west), so spawn and finish points lie on open streets; items sit a little way down a street.
 
+struct Crossing {
+    int i, j;
+    Vec3 offset{0, 0, 0};
+    Vec3 Position() const { return CityLayout::Get().Intersection(i, j) + offset; }
+};
 struct ObjectiveSpec {
-    Vec3 point;
+    Crossing at;
     const char* instruction;
 };
 struct ItemSpec {
     const char* name;
-    Vec3 point;
+    Crossing at;
     float yaw;
 };
 struct TierSpec {
@@ -32,8 +40,8 @@ struct TierSpec {
     std::vector<Reward_Info> rewards;
 };
 struct LevelSpec {
-    Vec3 spawn;
-    float spawnYaw;
+    Crossing spawn;
+    float spawnYaw;  // degrees; 0 faces north (+Z), 90 east
     std::vector<ItemSpec> items;
     std::vector<ObjectiveSpec> objectives;
     bool timed;
@@ -52,33 +60,33 @@ std::vector<TierSpec> TimedTiers(int coins) {
 
 const std::vector<LevelSpec>& LevelTable() {
     static const std::vector<LevelSpec> table = {
-        {{0, 0, 0}, 0, {{"SupplyCrate", {6, 0, 18}, 30}},
-         {{{0, 0, 40}, "Walk to the marked crossing down the avenue"},
-          {{25, 0, 60}, "Head to the plaza by the fountain"}},
+        {{3, 2}, 90, {{"SupplyCrate", {3, 3, {0, 0, -20}}, 30}},
+         {{{3, 4}, "Run east past the tower to the next crossing"},
+          {{2, 4}, "Head north to the square"}},
          false, 0, 0, UntimedTiers(100)},
-        {{-30, 0, 10}, 90, {{"Roadblock", {0, 0, 10}, 90}, {"SupplyCrate", {18, 0, 30}, 0}},
-         {{{10, 0, 10}, "Cross the street before the traffic lights change"},
-          {{40, 0, 35}, "Climb to the rooftop marker"},
-          {{60, 0, 80}, "Reach the radio mast"}},
+        {{4, 1}, 0, {{"Roadblock", {3, 1, {0, 0, 20}}, 90}, {"SupplyCrate", {2, 2, {18, 0, 0}}, 0}},
+         {{{3, 1}, "Get past the roadblock up the avenue"},
+          {{2, 2}, "Cross over to the high-rise corner"},
+          {{1, 3}, "Reach the cling walls before time runs out"}},
          true, 1, 30, TimedTiers(100)},
-        {{50, 0, -20}, 180, {{"SupplyCrate", {40, 0, -50}, 45}},
-         {{{50, 0, -60}, "Follow the road to the docks"},
-          {{90, 0, -80}, "Find the container yard"},
-          {{120, 0, -40}, "Get to the harbour crane"}},
+        {{5, 5}, 180, {{"SupplyCrate", {6, 5, {-20, 0, 0}}, 45}},
+         {{{6, 5}, "Follow the avenue south"},
+          {{6, 3}, "Find the stadium"},
+          {{7, 4}, "Get round to the stadium gates"}},
          false, 0, 0, UntimedTiers(150)},
-        {{-60, 0, -60}, 45, {{"Roadblock", {-40, 0, -40}, 45}},
-         {{{-20, 0, -20}, "Break through to the park gate"}, {{20, 0, 20}, "Reach the old clock tower"}},
+        {{2, 6}, 270, {{"Roadblock", {3, 6, {0, 0, 20}}, 0}},
+         {{{4, 6}, "Break through to the park"}, {{4, 4}, "Reach the walk-up walls"}},
          true, 2, 0, TimedTiers(150)},
-        {{100, 0, 100}, 225, {{"SupplyCrate", {80, 0, 70}, 0}, {"Roadblock", {60, 0, 60}, 135}},
-         {{{70, 0, 100}, "Slip past the checkpoint"},
-          {{30, 0, 120}, "Reach the bridge"},
-          {{-10, 0, 140}, "Cross to the far bank"}},
+        {{1, 1}, 90, {{"SupplyCrate", {1, 2, {20, 0, 0}}, 0}, {"Roadblock", {1, 4, {-20, 0, 0}}, 90}},
+         {{{1, 3}, "Slip along the northern street"},
+          {{1, 5}, "Keep going east"},
+          {{3, 6}, "Turn south to the cling walls"}},
          true, 2, 30, TimedTiers(200)},
-        {{0, 0, -120}, 0, {{"SupplyCrate", {10, 0, -90}, 0}},
-         {{{0, 0, -80}, "Enter the industrial quarter"},
-          {{40, 0, -60}, "Climb the water tower"},
-          {{80, 0, -100}, "Reach the power station"},
-          {{120, 0, -140}, "Get to the tower's top floor"}},
+        {{6, 1}, 0, {{"SupplyCrate", {5, 1, {0, 0, -20}}, 0}},
+         {{{5, 2}, "Enter the old quarter"},
+          {{4, 3}, "Cut across to the square"},
+          {{3, 5}, "Pass the tower"},
+          {{1, 6}, "Reach the far corner of the city"}},
          false, 0, 0, UntimedTiers(300)},
     };
     return table;
@@ -130,15 +138,17 @@ void BuildLevels(Scene& scene, Tov_GameController& c) {
         SceneObject* root = scene.CreateObject("Level" + n, &levels->transform());
         Level_Data L;
         L.LevelObject = root;
-        L.playerSpawnPoint = &Marker(scene, "PlayerSpawn", root->transform(), spec.spawn, spec.spawnYaw)->transform();
+        L.playerSpawnPoint =
+            &Marker(scene, "PlayerSpawn", root->transform(), spec.spawn.Position(), spec.spawnYaw)->transform();
         for (const ItemSpec& item : spec.items) {
             SceneObject* obj = scene.CreateObject(item.name, &root->transform());
-            SceneObject* point = Marker(scene, std::string(item.name) + "Spawn", root->transform(), item.point, item.yaw);
+            SceneObject* point =
+                Marker(scene, std::string(item.name) + "Spawn", root->transform(), item.at.Position(), item.yaw);
             L.Items.push_back({obj, &point->transform()});
         }
         for (size_t k = 0; k < spec.objectives.size(); ++k) {
-            SceneObject* finish =
-                Marker(scene, "FinishPoint" + std::to_string(k + 1), root->transform(), spec.objectives[k].point, 0);
+            SceneObject* finish = Marker(scene, "FinishPoint" + std::to_string(k + 1), root->transform(),
+                                         spec.objectives[k].at.Position(), 0);
             finish->AddComponent<FinishPointTrigger>().radius = kFinishRadius;
             L.Objectives.push_back({finish, spec.objectives[k].instruction});
         }

@@ -57,30 +57,46 @@ public:
     static constexpr float kAudioPauseDelay = 2.0f;    // real seconds from the panel to the audio pause
     static constexpr int kEffectsPriority = 128;
 
+    // Clears the loss flag, time scale 1, audio on, then Init.
     void Start() override;
 
+    // The start sequence: start-up load once, effects object, then free roam or the story level.
     void Init();
     void InitializeGame();
+    // Creates the effects object `name` under "SFXController" (`obj` is not used).
     void InitializeAudio(engine::SceneObject* obj, const std::string& name);
+    // Hides the countdown and removes all level content.
     void ActivateFreeMode();
     void SpecifyCurrentLevel();
+    // Hides the panels and finish points, places the level items, checks the table.
     void InitializeLevel();
+    // Keeps only the played level's content; sets the open objectives and the time.
     void ActivateLevel();
+    // Puts the chosen hero on the level's spawn point.
     void SpawnPlayer();
     void SetItemPosition(engine::SceneObject& Item, const engine::Transform& Position);
+    // First objective, and the countdown when the level has one.
     void LevelSpecificDecisions();
+    // Makes the next objective current (or hides the last finish point).
     void ActivateFinishPoint();
     void ShowInstruction();
+    // One countdown tick (a repeating call, every second of game time).
     void GameTimer();
+    // Decides between going on, the win and the loss.
     void OnLevelCheck(int reasonIndex);
+    // The timed end: result panel, slow motion, then the audio pause.
     engine::Sequence OnLevelStatus();
     void SetGameOverReason(int reasonIndex);
+    // Writes the rewards of every tier the time left falls in to the log.
     void GiveRewards();
     void CalculateRewardAmount(int index);
+    // Stops the background music.
     void DisableAudio();
+    // Unlocks the next level when the highest unlocked one was won, and saves.
     void UpdateLevel();
     void PauseGame();
     void ResumeGame();
+    // Result and pause panel targets: reload, the following level, the menu.
     void RetryLevel();
     void NextLevel();
     void MainMenu();
