@@ -4,6 +4,7 @@
 #include "engine/core/Time.h"
 #include "presentation/CSC_Cam.h"
 #include "presentation/CSC_FlyCamera.h"
+#include "presentation/CutSceneFlight.h"
 #include "tests/support/EngineFixture.h"
 
 using namespace engine;
@@ -243,6 +244,40 @@ TEST_F(FollowCameraTest, WithoutATargetOnlyItsOwnStepStops) {
     Frames(2);
     EXPECT_EQ(log_.CountLevel(LogLevel::Error), 2);  // one line per frame, nothing more
     ExpectNear(camObj->transform().position(), {0, 5, -10});
+}
+
+}  // namespace
+
+namespace {
+
+class CutSceneFlightTest : public EngineTest {};
+
+TEST_F(CutSceneFlightTest, PassesThroughEveryPointLookingAtTheTargetAndRestartsOnActivation) {
+    SceneObject* camObj = nullptr;
+    game::CutSceneFlight* flight = nullptr;
+    MakeScene([&](Scene& s) {
+        camObj = s.CreateObject("CutSceneCamera");
+        flight = &camObj->AddComponent<game::CutSceneFlight>();
+        flight->points = {{0, 10, 0}, {10, 20, 0}, {20, 10, 10}, {30, 5, 30}};
+        flight->lookAt = {0, 0, 50};
+        flight->duration = 3.0f;
+    });
+    for (size_t i = 0; i < flight->points.size(); ++i)
+        ExpectNear(flight->PointAt(static_cast<float>(i) / 3.0f), flight->points[i]);
+    ExpectNear(flight->PointAt(-1.0f), flight->points.front());
+    ExpectNear(flight->PointAt(2.0f), flight->points.back());
+
+    ExpectNear(camObj->transform().position(), {0, 10, 0});
+    RunFor(1.0f);
+    ExpectNear(camObj->transform().position(), {10, 20, 0}, 0.3f);
+    const Vec3 toTarget = (flight->lookAt - camObj->transform().position()).Normalized();
+    ExpectNear(camObj->transform().forward(), toTarget, 1e-3f);
+    RunFor(3.0f);
+    ExpectNear(camObj->transform().position(), {30, 5, 30});  // stays at the end
+
+    camObj->SetActive(false);
+    camObj->SetActive(true);
+    ExpectNear(camObj->transform().position(), {0, 10, 0});
 }
 
 }  // namespace
