@@ -67,7 +67,7 @@ public:
     int PlayingClipCount(int layer) const;
 
     // --- Layers ---
-    int layerCount() const { return static_cast<int>(layers_.size()); }
+    int layerCount() const;
     int GetLayerIndex(std::string_view name) const;
     std::string GetLayerName(int layer) const;
     float GetLayerWeight(int layer) const;
