@@ -44,7 +44,8 @@ std::string Usage() {
            "  --window            open a window (the default when a display is present)\n"
            "  --demo              show the renderer's demo scene instead of the game\n"
            "  --screenshot FILE   write a PNG of one frame (1280x720 when headless)\n"
-           "  --at SECONDS        the time of that frame (default 0: the first frame)\n";
+           "  --at SECONDS        the time of that frame (default 0: the first frame)\n"
+           "  --ads MODE          adverts: none (default) or simulate (a stand-in partner plays them)\n";
 }
 
 ParseResult ParseCommandLine(const std::vector<std::string>& args) {
@@ -130,6 +131,13 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
                 } else {
                     atGiven = true;
                 }
+            }
+        } else if (a == "--ads") {
+            if (auto v = value(i, a); v) {
+                if (*v == "simulate" || *v == "none")
+                    o.simulateAds = *v == "simulate";
+                else
+                    r.error = "--ads needs none or simulate, not '" + *v + "'";
             }
         } else {
             r.error = "unknown option '" + a + "'";

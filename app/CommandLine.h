@@ -24,6 +24,7 @@ struct Options {
     bool demo = false;           // --demo: the renderer's demo scene instead of the game
     std::string screenshot;      // --screenshot FILE: a PNG of the frame at `screenshotAt`
     double screenshotAt = 0.0;   // --at SECONDS of run time (the first frame at or after it)
+    bool simulateAds = false;  // --ads simulate: a stand-in partner plays rewarded videos
 };
 
 struct ParseResult {

@@ -28,6 +28,7 @@
 #include "game_flow/Scenes.h"
 #include "game_flow/StoredSettings.h"
 #include "game_flow/Tov_GameController.h"
+#include "services/PlatformServices.h"
 
 namespace app {
 
@@ -108,6 +109,7 @@ int Run(const Options& options) {
     engine::Input::SetSource(&scripted);
     engine::Input::Install(eng);
     engine::Graphics::Install(eng);
+    game::PlatformServices::Install(eng, options.simulateAds);
     content::RegisterScenes();
     int firstScene = 0;
     if (std::string error = PrepareGameStart(options, firstScene); !error.empty()) {
@@ -125,6 +127,7 @@ int Run(const Options& options) {
     if (WantsWindow(options)) {
         if (std::optional<int> status = RunWindow(options, eng, frames)) {
             engine::Input::SetSource(nullptr);
+            game::PlatformServices::Shutdown();
             engine::Settings::Save();
             if (!options.report.empty() && !WriteReport(options.report, Report(frames))) return 1;
             return *status;
@@ -157,6 +160,7 @@ int Run(const Options& options) {
     }
 
     engine::Input::SetSource(nullptr);
+    game::PlatformServices::Shutdown();
     engine::Settings::Save();
     if (!options.report.empty() && !WriteReport(options.report, Report(frames))) return 1;
     return status;
