@@ -1,5 +1,7 @@
 #include "enemies/BossAI.h"
 
+#include "engine/core/SceneObject.h"
+
 namespace game {
 
 void BossAI::Start() { View = GetComponent<FieldOfView>(); }

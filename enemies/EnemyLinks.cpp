@@ -1,5 +1,9 @@
 #include "enemies/EnemyLinks.h"
 
+#include "combat/BulletAttribute.h"
+#include "combat/HealthManager.h"
+#include "hero/Manager.h"
+#include "engine/kits/MinimapItem.h"
 #include "game_flow/SaveData.h"
 #include "game_flow/StoredSettings.h"
 #include "game_flow/Tov_SaveLoad.h"
@@ -9,6 +13,26 @@ namespace game {
 namespace {
 EnemyLinks RealLinks() {
     EnemyLinks links;
+    links.countKill = [] {
+        Manager& m = *Manager::Instance;
+        m.KillCount += 1;
+        m.LevelCompleteCondition();
+    };
+    links.hideMinimapItem = [](engine::SceneObject& enemy) {
+        if (auto* item = enemy.GetComponentInChildren<engine::MinimapItem>(true)) item->Hide();
+    };
+    links.hurtHero = [](float amount) { HealthManager::Instance->TakeDamage(amount); };
+    links.heroAlive = [] {
+        HealthManager* h = HealthManager::Instance.Get();
+        return h && h->HealthBar && h->HealthBar->fillAmount() > 0.0f;
+    };
+    links.armEnemyBullet = [](engine::SceneObject& bullet, int enemyLayer, engine::LayerMask mask, float damage) {
+        auto* b = bullet.GetComponent<BulletAttribute>();
+        if (!b) return;
+        b->EnemyLayer = enemyLayer;
+        b->targetLayerMask = mask;
+        b->DamageAmount = damage;
+    };
     return links;
 }
 }  // namespace
