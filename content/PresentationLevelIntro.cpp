@@ -5,8 +5,8 @@
 #include "content/CityLayout.h"
 #include "content/GamePlayScene.h"
 #include "content/UiKit.h"
-#include "engine/core/Log.h"
 #include "engine/audio/AudioSource.h"
+#include "engine/core/Log.h"
 #include "engine/render/Camera.h"
 #include "game_flow/Tov_GameController.h"
 #include "presentation/AutoType.h"
@@ -36,7 +36,7 @@ std::vector<Vec3> FlightPath(const CityLayout& city) {
     std::vector<Vec3> path;
     constexpr int kTurns = 6;
     for (int k = 0; k <= kTurns; ++k) {
-        const float a = kPi * 1.25f * static_cast<float>(k) / kTurns;   // a bit over half a circle
+        const float a = kPi * 1.25f * static_cast<float>(k) / kTurns;  // a bit over half a circle
         const float reach = r * (1.1f - 0.75f * static_cast<float>(k) / kTurns);
         const float height = 120.0f - 90.0f * static_cast<float>(k) / kTurns;
         path.push_back(centre + Vec3{std::sin(a) * reach, height, -std::cos(a) * reach});
@@ -61,8 +61,8 @@ void BuildCutScene(Scene& scene, SceneObject& project) {
     sound.playOnAwake = false;
     sound.volume = 0.6f;
     // A rising theme over the whole flight.
-    sound.clip = clips::Melody("CutSceneTheme", {196, 247, 294, 392, 330, 392, 494, 587, 523, 659, 784, 0, 784},
-                               0.55f, 0.35f);
+    sound.clip = clips::Melody("CutSceneTheme",
+                               {196, 247, 294, 392, 330, 392, 494, 587, 523, 659, 784, 0, 784}, 0.55f, 0.35f);
     cut->SetActive(false);
 
     SceneObject* holder = scene.CreateObject(kCutScenePlayName);
@@ -77,12 +77,15 @@ void BuildCutScene(Scene& scene, SceneObject& project) {
 void BuildInstructionPanel(Scene& scene, SceneObject& project) {
     SceneObject* canvas = MakeCanvas(scene, "InstructionCanvas", kInstructionSorting);
     canvas->transform().SetParent(&project.transform());
-    SceneObject* panel = MakeRect(scene, kInstructionPanelName, canvas->transform(), {0.5f, 0.5f}, {0, 40}, {900, 300});
+    SceneObject* panel =
+        MakeRect(scene, kInstructionPanelName, canvas->transform(), {0.5f, 0.5f}, {0, 40}, {900, 300});
     Image& back = panel->AddComponent<Image>();
     back.sprite = MakeSprite("InstructionBack", Sprite::Shape::RoundedRect);
     back.color = kPanelTint;
-    MakeLabel(scene, "Title", panel->transform(), "Mission", 40, {0.5f, 1.0f}, {0, -40}, {800, 60}, kAccent).bold = true;
-    Text& text = MakeLabel(scene, "InstructionText", panel->transform(), "", 32, {0.5f, 0.5f}, {0, 0}, {820, 130});
+    MakeLabel(scene, "Title", panel->transform(), "Mission", 40, {0.5f, 1.0f}, {0, -40}, {800, 60}, kAccent)
+        .bold = true;
+    Text& text =
+        MakeLabel(scene, "InstructionText", panel->transform(), "", 32, {0.5f, 0.5f}, {0, 0}, {820, 130});
 
     AutoType& type = panel->AddComponent<AutoType>();
     Ref<AutoType> typeRef = &type;
@@ -106,7 +109,8 @@ void BuildTutorial(Scene& scene, SceneObject& project, Tov_GameController& contr
 
     SceneObject* canvas = MakeCanvas(scene, "TutorialCanvas", kTutorialSorting);
     canvas->transform().SetParent(&project.transform());
-    SceneObject* panel = MakeRect(scene, "TutorialPanel", canvas->transform(), {0.5f, 0.0f}, {0, 150}, {820, 190});
+    SceneObject* panel =
+        MakeRect(scene, "TutorialPanel", canvas->transform(), {0.5f, 0.0f}, {0, 150}, {820, 190});
     Image& back = panel->AddComponent<Image>();
     back.sprite = MakeSprite("TutorialBack", Sprite::Shape::RoundedRect);
     back.color = kPanelTint;

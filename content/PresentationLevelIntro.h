@@ -15,7 +15,7 @@ class Tov_GameController;
 namespace content {
 
 // Names of the objects the intro adds.
-inline constexpr const char* kIntroProjectName = "Project";      // parent of what the cut-scene hides
+inline constexpr const char* kIntroProjectName = "Project";  // parent of what the cut-scene hides
 inline constexpr const char* kCutSceneName = "CutScene";
 inline constexpr const char* kCutScenePlayName = "CutScenePlay";
 inline constexpr const char* kInstructionPanelName = "InstructionPanel";

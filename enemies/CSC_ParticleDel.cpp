@@ -6,7 +6,9 @@ namespace game {
 
 using namespace engine;
 
-void CSC_ParticleDel::Start() { StartSequence(RemoveLater()); }
+void CSC_ParticleDel::Start() {
+    StartSequence(RemoveLater());
+}
 
 Sequence CSC_ParticleDel::RemoveLater() {
     co_await WaitSeconds(lifeTime);

@@ -11,7 +11,9 @@ namespace game {
 
 using namespace engine;
 
-void CSC_Shell::Start() { StartSequence(Life()); }
+void CSC_Shell::Start() {
+    StartSequence(Life());
+}
 
 Sequence CSC_Shell::Life() {
     co_await WaitSeconds(kArmDelay);

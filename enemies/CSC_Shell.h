@@ -16,8 +16,8 @@ namespace game {
 
 class CSC_Shell : public engine::Component {
 public:
-    float lifeTime = 2.0f;   // seconds after arming
-    int shellDamage = 10;    // not read
+    float lifeTime = 2.0f;                                     // seconds after arming
+    int shellDamage = 10;                                      // not read
     engine::Ref<engine::ParticleSystem> m_ExplosionParticles;  // optional
     engine::Ref<engine::AudioSource> m_ExplosionAudio;         // optional
 

@@ -1,10 +1,10 @@
 #include "enemies/CSC_TurretTurn.h"
 
+#include "enemies/FieldOfView.h"
 #include "engine/animation/Animator.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/scene/Scene.h"
-#include "enemies/FieldOfView.h"
 
 namespace game {
 
@@ -12,7 +12,9 @@ using namespace engine;
 
 namespace {
 // +1 for zero as well, so a target dead ahead counts as the positive side.
-float SignOf(float v) { return v >= 0.0f ? 1.0f : -1.0f; }
+float SignOf(float v) {
+    return v >= 0.0f ? 1.0f : -1.0f;
+}
 }  // namespace
 
 void CSC_TurretTurn::Start() {
@@ -31,7 +33,9 @@ void CSC_TurretTurn::Engage(const Vec3& worldPoint) {
     TargetON = true;
 }
 
-void CSC_TurretTurn::Disengage() { TargetON = false; }
+void CSC_TurretTurn::Disengage() {
+    TargetON = false;
+}
 
 void CSC_TurretTurn::LateUpdate() {
     if (TargetON)

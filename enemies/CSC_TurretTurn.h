@@ -38,8 +38,8 @@ private:
 
 public:
     float range = 300.0f;
-    float SpeedTurn = 50.0f;              // the axes turn at most SpeedTurn / 10 degrees per frame
-    float HorizontalConstraint = 90.0f;   // yaw limit either side of the body's heading
+    float SpeedTurn = 50.0f;             // the axes turn at most SpeedTurn / 10 degrees per frame
+    float HorizontalConstraint = 90.0f;  // yaw limit either side of the body's heading
     float UpConstraint = 90.0f;
     float DownConstraint = -90.0f;
     std::vector<weap> Weap;

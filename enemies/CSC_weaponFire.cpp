@@ -13,7 +13,9 @@ using namespace engine;
 
 GS_DEFINE_METHODS(CSC_weaponFire, Component, GS_M(CSC_weaponFire, fire))
 
-void CSC_weaponFire::Start() { m_AudioSource = GetComponentInParent<AudioSource>(); }
+void CSC_weaponFire::Start() {
+    m_AudioSource = GetComponentInParent<AudioSource>();
+}
 
 void CSC_weaponFire::fire() {
     if (!Shell) {

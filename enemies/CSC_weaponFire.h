@@ -17,10 +17,10 @@ namespace game {
 
 class CSC_weaponFire : public engine::Component {
 public:
-    engine::PrefabRef Shell;                          // the shell template
-    engine::Ref<engine::Transform> Gun_End;           // the muzzle
-    float shellSpeed = 5000.0f;                       // launch force along the muzzle's forward
-    float randomDir = 20.0f;                          // spread: each force axis varies within ±randomDir
+    engine::PrefabRef Shell;                            // the shell template
+    engine::Ref<engine::Transform> Gun_End;             // the muzzle
+    float shellSpeed = 5000.0f;                         // launch force along the muzzle's forward
+    float randomDir = 20.0f;                            // spread: each force axis varies within ±randomDir
     engine::Ref<engine::ParticleSystem> m_smokeBarrel;  // optional
 
 private:

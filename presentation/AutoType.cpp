@@ -56,6 +56,8 @@ Sequence AutoType::ShowOkLater() {
     okBtn->SetActive(true);
 }
 
-void AutoType::OnOKButton() { InstructionPanel->SetActive(false); }
+void AutoType::OnOKButton() {
+    InstructionPanel->SetActive(false);
+}
 
 }  // namespace game

@@ -17,16 +17,17 @@ namespace game {
 
 class AutoType : public engine::Component {
 public:
-    float letterPause = 1.0f;                    // real seconds after each typed character
-    engine::AudioClipRef letterSound;            // declared for a typing sound; not played
-    engine::Ref<engine::AudioSource> sound;      // declared with letterSound; not used
-    std::vector<std::string> Instruction;        // entry i belongs to story level i + 1
-    std::string message;                         // the text being typed
-    engine::Ref<engine::Text> insTructionText;   // where the text is shown
-    engine::Ref<engine::SceneObject> okBtn;      // shown after kOkDelay real seconds
+    float letterPause = 1.0f;                   // real seconds after each typed character
+    engine::AudioClipRef letterSound;           // declared for a typing sound; not played
+    engine::Ref<engine::AudioSource> sound;     // declared with letterSound; not used
+    std::vector<std::string> Instruction;       // entry i belongs to story level i + 1
+    std::string message;                        // the text being typed
+    engine::Ref<engine::Text> insTructionText;  // where the text is shown
+    engine::Ref<engine::SceneObject> okBtn;     // shown after kOkDelay real seconds
     engine::Ref<engine::SceneObject> InstructionPanel;
 
-    static constexpr const char* kFreeRoamMessage = "Kill Enemies Waves As Many As You Can And Enjoy The Game";
+    static constexpr const char* kFreeRoamMessage =
+        "Kill Enemies Waves As Many As You Can And Enjoy The Game";
     static constexpr float kOkDelay = 5.0f;
 
     void Start() override;

@@ -6,7 +6,9 @@ namespace game {
 
 using namespace engine;
 
-void CSC_Cam::Start() { pos = transform().position() - target->position(); }
+void CSC_Cam::Start() {
+    pos = transform().position() - target->position();
+}
 
 void CSC_Cam::Update() {
     Transform& cam = transform();

@@ -48,9 +48,13 @@ void CSC_FlyCamera::Init() {
     yDeg = Angle(Vec3::Up(), cam.up());
 }
 
-void CSC_FlyCamera::OnEnable() { Init(); }
+void CSC_FlyCamera::OnEnable() {
+    Init();
+}
 
-void CSC_FlyCamera::Start() { Init(); }
+void CSC_FlyCamera::Start() {
+    Init();
+}
 
 void CSC_FlyCamera::LateUpdate() {
     Transform& cam = transform();
@@ -63,8 +67,8 @@ void CSC_FlyCamera::LateUpdate() {
 
     // 1. Middle-button modes: zoom drag, orbit, or pan; only the first that matches.
     if (middle && alt && ctrl) {
-        desiredDistance += std::fabs(desiredDistance) *
-                           (mouseY * dt * static_cast<float>(zoomRate) * kZoomDragFactor);
+        desiredDistance +=
+            std::fabs(desiredDistance) * (mouseY * dt * static_cast<float>(zoomRate) * kZoomDragFactor);
     } else if (middle && alt) {
         xDeg += mouseX * xSpeed * kOrbitStep;
         yDeg -= mouseY * ySpeed * kOrbitStep;
@@ -81,8 +85,8 @@ void CSC_FlyCamera::LateUpdate() {
     }
 
     // 2. Scroll zoom.
-    desiredDistance -= Input::GetAxis("Mouse ScrollWheel") * dt * static_cast<float>(zoomRate) *
-                       std::fabs(desiredDistance);
+    desiredDistance -=
+        Input::GetAxis("Mouse ScrollWheel") * dt * static_cast<float>(zoomRate) * std::fabs(desiredDistance);
     desiredDistance = math::Clamp(desiredDistance, minDistance, maxDistance);
     currentDistance = math::Lerp(currentDistance, desiredDistance, dt * zoomDampening);
 

@@ -34,7 +34,7 @@ public:
 
     float movementSpeed = 0.2f;  // flight step per frame while a key is held
     float rotationSpeed = 4.0f;
-    float smoothness = 0.4f;     // share of the old pose kept by the final blend
+    float smoothness = 0.4f;  // share of the old pose kept by the final blend
     engine::Quat targetRotation;
     float targetRotationY = 0.0f;
     float targetRotationX = 0.0f;

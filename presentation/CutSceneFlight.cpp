@@ -41,8 +41,8 @@ void CutSceneFlight::Update() {
 void CutSceneFlight::Place() {
     const Vec3 at = PointAt(duration > 0.0f ? elapsed_ / duration : 1.0f);
     const Vec3 view = lookAt - at;
-    transform().SetPositionAndRotation(at, view.SqrMagnitude() > kEpsilon ? Quat::LookRotation(view)
-                                                                            : transform().rotation());
+    transform().SetPositionAndRotation(
+        at, view.SqrMagnitude() > kEpsilon ? Quat::LookRotation(view) : transform().rotation());
 }
 
 }  // namespace game

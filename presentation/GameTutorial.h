@@ -16,8 +16,8 @@ class GameTutorial : public engine::Component {
 public:
     std::vector<engine::Ref<engine::SceneObject>> Instruction;  // the messages, in the order shown
     engine::Ref<engine::SceneObject> MsgPanel;                  // the panel behind the messages
-    bool nextMsg = false;  // a message is on screen and may be dismissed
-    int32_t x = 0;         // 1-based number of the message expected to be dismissed
+    bool nextMsg = false;                                       // a message is on screen and may be dismissed
+    int32_t x = 0;  // 1-based number of the message expected to be dismissed
 
     // Game seconds between a dismissal and the next message (or the task's completion).
     static constexpr float kNextMessageDelay = 3.0f;

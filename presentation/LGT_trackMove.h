@@ -16,8 +16,8 @@ class LGT_trackMove : public engine::Component {
 public:
     engine::Ref<engine::Animator> animator;  // on the root of the hierarchy, found at start
     float scrollSpeed = 30.0f;
-    engine::Ref<engine::Renderer> rend;      // on the own object, found at start
-    float offset = 0.0f;                     // accumulated; textures repeat, so it may grow freely
+    engine::Ref<engine::Renderer> rend;  // on the own object, found at start
+    float offset = 0.0f;                 // accumulated; textures repeat, so it may grow freely
 
     // scrollSpeed is in thousandths of the texture per frame.
     static constexpr float kSpeedDivisor = 1000.0f;

@@ -32,7 +32,8 @@ protected:
     }
     SceneObject& Named(const char* name) { return *Ref<SceneObject>(scene().FindIncludingInactive(name)); }
     Tov_GameController& Controller() {
-        return *Ref<Tov_GameController>(scene().FindWithTag("GameController")->GetComponent<Tov_GameController>());
+        return *Ref<Tov_GameController>(
+            scene().FindWithTag("GameController")->GetComponent<Tov_GameController>());
     }
     Text& Typed() { return *Ref<Text>(Named("InstructionText").GetComponent<Text>()); }
     Button& ButtonIn(SceneObject& parent, const char* name) {

@@ -55,7 +55,8 @@ protected:
     void Steps(int n) { Frames(n, kStep); }
     // Frames until `seconds` of game time have passed since the shell's first frame.
     void Until(float seconds) {
-        while (Time::time() - start_ < seconds - 1e-4f) Steps(1);
+        while (Time::time() - start_ < seconds - 1e-4f)
+            Steps(1);
     }
     SceneObject* Spawn(const PrefabRef& p, Vec3 at = {0, 0, 0}) {
         SceneObject* o = scene().Instantiate(p, at, Quat::Identity());
@@ -190,7 +191,8 @@ TEST_F(GunTest, WithoutSpreadTheShellFliesExactlyAlongTheMuzzle) {
 TEST_F(GunTest, SpreadDrawsXYZInOrderWithinTheLimit) {
     Build(20.0f);
     Random::Seed(7);
-    const float x = Random::Range(-20.0f, 20.0f), y = Random::Range(-20.0f, 20.0f), z = Random::Range(-20.0f, 20.0f);
+    const float x = Random::Range(-20.0f, 20.0f), y = Random::Range(-20.0f, 20.0f),
+                z = Random::Range(-20.0f, 20.0f);
     Random::Seed(7);
     fire->fire();
     SceneObject* shell = LastShell();
@@ -201,7 +203,8 @@ TEST_F(GunTest, SpreadDrawsXYZInOrderWithinTheLimit) {
     EXPECT_NEAR(v.y, expected.y, 1e-2f);
     EXPECT_NEAR(v.z, expected.z, 1e-2f);
     EXPECT_GT(Angle(v, muzzle->transform().forward()), 0.0f);
-    EXPECT_LE(Distance(v, muzzle->transform().forward() * 5000.0f * kStep), std::sqrt(3.0f) * 20.0f * kStep + 1e-3f);
+    EXPECT_LE(Distance(v, muzzle->transform().forward() * 5000.0f * kStep),
+              std::sqrt(3.0f) * 20.0f * kStep + 1e-3f);
 }
 
 TEST_F(GunTest, FiringByNameSmokesAndSoundsOnTheParentSource) {
@@ -223,7 +226,8 @@ TEST_F(GunTest, MissingTemplateOrBodyIsLoggedAndNothingBreaks) {
 
     fire->Shell = ShellTemplate(2.0f, false);
     fire->fire();
-    EXPECT_TRUE(log_.Contains(LogLevel::Error, "CSC_weaponFire on Gun: the shell has no rigid body to push."));
+    EXPECT_TRUE(
+        log_.Contains(LogLevel::Error, "CSC_weaponFire on Gun: the shell has no rigid body to push."));
     EXPECT_NE(LastShell(), nullptr) << "the shell still appears and clears itself away";
     EXPECT_EQ(audio().CountPlayed("TurretShot"), 1) << "only the shot that had a shell sounded";
 }

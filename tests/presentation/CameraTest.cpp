@@ -28,9 +28,9 @@ TEST(ClampAngleTest, WrapsOnceThenClamps) {
         float angle, expected;
     };
     const Case cases[] = {
-        {-370.0f, -10.0f}, {370.0f, 10.0f}, {200.0f, 80.0f}, {-200.0f, -80.0f},
-        {45.0f, 45.0f},    {-730.0f, -80.0f},  // wraps only once: -370 is still clamped
-        {360.0f, 80.0f},   {-360.0f, -80.0f},  // the ends themselves are not wrapped
+        {-370.0f, -10.0f}, {370.0f, 10.0f},   {200.0f, 80.0f},
+        {-200.0f, -80.0f}, {45.0f, 45.0f},    {-730.0f, -80.0f},  // wraps only once: -370 is still clamped
+        {360.0f, 80.0f},   {-360.0f, -80.0f},                     // the ends themselves are not wrapped
     };
     for (const Case& c : cases)
         EXPECT_FLOAT_EQ(CSC_FlyCamera::ClampAngle(c.angle, -80.0f, 80.0f), c.expected) << c.angle;

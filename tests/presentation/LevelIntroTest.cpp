@@ -291,7 +291,8 @@ TEST_F(TutorialTest, OutOfOrderRepeatedAndEarlyDismissalsAreIgnored) {
 
 TEST_F(TutorialTest, NoMessagesIsReportedAndNothingStarts) {
     Build(0);
-    EXPECT_TRUE(log_.Contains(LogLevel::Error, "GameTutorial on Tutorial has no messages; the tutorial does not start."));
+    EXPECT_TRUE(log_.Contains(LogLevel::Error,
+                              "GameTutorial on Tutorial has no messages; the tutorial does not start."));
     EXPECT_FALSE(panel->activeSelf());
     tutorial->ShowInstruction(1);
     EXPECT_EQ(tutorial->x, 0);
