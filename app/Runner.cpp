@@ -12,6 +12,7 @@
 #include "content/Content.h"
 #include "content/GamePlayScene.h"
 #include "content/DemoScene.h"
+#include "content/ViewerScene.h"
 #include "engine/render/Graphics.h"
 #include "engine/core/Log.h"
 #include "engine/input/Input.h"
@@ -116,7 +117,9 @@ int Run(const Options& options) {
         std::fprintf(stderr, "gearshift: %s\n", error.c_str());
         return 2;
     }
-    if (options.demo)
+    if (options.viewer)
+        engine::SceneManager::LoadNow(content::kViewerSceneName, content::BuildViewerScene);
+    else if (options.demo)
         engine::SceneManager::LoadNow(content::kDemoSceneName, content::BuildDemoScene);
     else if (engine::SceneManager::sceneCountInBuildSettings() > 0)
         engine::SceneManager::LoadNow(firstScene);

@@ -38,7 +38,9 @@ protected:
 
 TEST_F(TurretTemplatesTest, EachSignalFiresOneShellPerGunThatClearsItselfAway) {
     SceneObject* turret = nullptr;
-    MakeScene([&](Scene& s) { turret = s.Instantiate(content::RooftopTurret(), {0, 20, 0}, Quat::Identity()); });
+    MakeScene([&](Scene& s) {
+        turret = s.Instantiate(content::RooftopTurret(), {0, 20, 0}, Quat::Identity());
+    });
     Frames(2);
     EXPECT_EQ(scene().FindObjectsWithTag(content::kGunsTag).size(), 2u);
     EXPECT_EQ(Shells(), 0);
@@ -97,7 +99,8 @@ TEST_F(TurretTemplatesTest, RooftopTurretsStandOnDistinctRoofsFacingTheCentre) {
                 std::abs(p.y - (b.center.y + b.size.y * 0.5f)) < 1e-3f)
                 onRoof = true;
         EXPECT_TRUE(onRoof) << p;
-        for (size_t j = 0; j < i; ++j) EXPECT_GT(Distance(p, placed[j]->transform().position()), 1.0f);
+        for (size_t j = 0; j < i; ++j)
+            EXPECT_GT(Distance(p, placed[j]->transform().position()), 1.0f);
         Vec3 toCentre = city.HeroStart() - p;
         toCentre.y = 0;
         EXPECT_LT(Angle(placed[i]->transform().forward(), toCentre), 1.0f);
@@ -109,7 +112,9 @@ TEST_F(TurretTemplatesTest, RooftopTurretsStandOnDistinctRoofsFacingTheCentre) {
 
 TEST_F(TurretTemplatesTest, TrackedVehiclePatrolsASquareWithScrollingTracks) {
     SceneObject* tank = nullptr;
-    MakeScene([&](Scene& s) { tank = s.Instantiate(content::TrackedVehicle(), {5, 0, 5}, Quat::Identity()); });
+    MakeScene([&](Scene& s) {
+        tank = s.Instantiate(content::TrackedVehicle(), {5, 0, 5}, Quat::Identity());
+    });
     Frames(1);
     auto* left = tank->transform().Find("TrackLeft")->gameObject().GetComponent<game::LGT_trackMove>();
     ASSERT_NE(left, nullptr);
