@@ -41,7 +41,11 @@ std::string Usage() {
            "  --level N           story level to play (implies --mode story when no --mode is given)\n"
            "  --scene NAME        scene to start in (default: the gameplay scene with --mode or --level,\n"
            "                      else the splash screen)\n"
-           "  --ads MODE          adverts: none (default) or simulate (a stand-in partner plays them)\n";
+           "  --ads MODE          adverts: none (default) or simulate (a stand-in partner plays them)\n"
+           "  --window            open a window (the default when a display is present)\n"
+           "  --demo              show the renderer's demo scene instead of the game\n"
+           "  --screenshot FILE   write a PNG of one frame (1280x720 when headless)\n"
+           "  --at SECONDS        the time of that frame (default 0: the first frame)\n";
 }
 
 ParseResult ParseCommandLine(const std::vector<std::string>& args) {
@@ -54,6 +58,7 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
         }
         return &args[++i];
     };
+    bool atGiven = false;
     for (size_t i = 0; i < args.size() && r.error.empty(); ++i) {
         const std::string& a = args[i];
         if (a == "--help" || a == "-h") {
@@ -117,9 +122,34 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
                 else
                     r.error = "--ads needs none or simulate, not '" + *v + "'";
             }
+        } else if (a == "--window") {
+            o.window = true;
+        } else if (a == "--demo") {
+            o.demo = true;
+        } else if (a == "--screenshot") {
+            if (auto v = value(i, a); v) {
+                if (v->empty()) r.error = "--screenshot needs a file name";
+                o.screenshot = *v;
+            }
+        } else if (a == "--at") {
+            if (auto v = value(i, a); v) {
+                if (!ParseNumber(*v, o.screenshotAt) || o.screenshotAt < 0) {
+                    r.error = "--at needs a number of seconds, not '" + *v + "'";
+                } else {
+                    atGiven = true;
+                }
+            }
         } else {
             r.error = "unknown option '" + a + "'";
         }
+    }
+    if (r.error.empty()) {
+        if (o.window && o.headless)
+            r.error = "--window and --headless exclude each other";
+        else if (atGiven && o.screenshot.empty())
+            r.error = "--at needs --screenshot";
+        else if (!o.screenshot.empty() && o.seconds && o.screenshotAt > *o.seconds)
+            r.error = "--at is after the end of the run (--seconds)";
     }
     return r;
 }

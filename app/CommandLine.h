@@ -21,6 +21,10 @@ struct Options {
     std::optional<int> mode;
     std::optional<int> level;
     std::string scene;
+    bool window = false;         // --window: a window even where none would open by default
+    bool demo = false;           // --demo: the renderer's demo scene instead of the game
+    std::string screenshot;      // --screenshot FILE: a PNG of the frame at `screenshotAt`
+    double screenshotAt = 0.0;   // --at SECONDS of run time (the first frame at or after it)
 };
 
 struct ParseResult {

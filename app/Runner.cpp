@@ -1,12 +1,18 @@
 #include "app/Runner.h"
 
+#include <algorithm>
 #include <cmath>
+#include <optional>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
 
+#include "app/Screenshot.h"
+#include "app/WindowRun.h"
 #include "content/Content.h"
 #include "content/GamePlayScene.h"
+#include "content/DemoScene.h"
+#include "engine/render/Graphics.h"
 #include "engine/core/Log.h"
 #include "engine/input/Input.h"
 #include "engine/input/ScriptedInput.h"
@@ -102,6 +108,7 @@ int Run(const Options& options) {
     engine::ScriptedInput scripted;
     engine::Input::SetSource(&scripted);
     engine::Input::Install(eng);
+    engine::Graphics::Install(eng);
     content::RegisterScenes();
     int firstScene = 0;
     if (std::string error = PrepareGameStart(options, firstScene); !error.empty()) {
@@ -109,26 +116,53 @@ int Run(const Options& options) {
         return 2;
     }
     game::PlatformServices::Install(eng, options.simulateAds);
-    if (engine::SceneManager::sceneCountInBuildSettings() > 0)
+    if (options.demo)
+        engine::SceneManager::LoadNow(content::kDemoSceneName, content::BuildDemoScene);
+    else if (engine::SceneManager::sceneCountInBuildSettings() > 0)
         engine::SceneManager::LoadNow(firstScene);
     else
         engine::SceneManager::LoadNow("Empty", nullptr);
 
-    const float frameTime = 1.0f / static_cast<float>(options.fps);
     uint64_t frames = 0;
-    // Without a limit a headless run would never end; the window build ends on close.
-    const double seconds = options.seconds.value_or(10.0);
-    const uint64_t frameLimit = static_cast<uint64_t>(std::llround(seconds * options.fps));
+    if (WantsWindow(options)) {
+        if (std::optional<int> status = RunWindow(options, eng, frames)) {
+            engine::Input::SetSource(nullptr);
+            engine::Settings::Save();
+            if (!options.report.empty() && !WriteReport(options.report, Report(frames))) return 1;
+            return *status;
+        }
+    }
+
+    const float frameTime = 1.0f / static_cast<float>(options.fps);
+    // The screenshot is of the first frame at or after --at seconds (frame 1 at the earliest).
+    const bool wantShot = !options.screenshot.empty();
+    const uint64_t shotFrame =
+        std::max<uint64_t>(1, static_cast<uint64_t>(std::ceil(options.screenshotAt * options.fps - 1e-6)));
+    // Without a limit a headless run would never end; the window build ends on close. A
+    // screenshot run without --seconds ends with its frame.
+    const double seconds = options.seconds.value_or(wantShot ? 0.0 : 10.0);
+    const uint64_t frameLimit =
+        std::max(static_cast<uint64_t>(std::llround(seconds * options.fps)), wantShot ? shotFrame : 0);
+    int status = 0;
     while (frames < frameLimit && !eng.quitRequested()) {
         eng.Frame(frameTime);
         ++frames;
+        if (wantShot && frames == shotFrame) {
+            std::string error;
+            if (RenderScreenshot(options.screenshot, error)) {
+                engine::Log::Info("Screenshot written to " + options.screenshot);
+            } else {
+                engine::Log::Error("Cannot write the screenshot: " + error);
+                status = 1;
+            }
+        }
     }
 
     engine::Input::SetSource(nullptr);
     game::PlatformServices::Shutdown();
     engine::Settings::Save();
     if (!options.report.empty() && !WriteReport(options.report, Report(frames))) return 1;
-    return 0;
+    return status;
 }
 
 }  // namespace app

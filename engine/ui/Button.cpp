@@ -12,3 +12,17 @@ bool Button::Click() {
 }
 
 }  // namespace engine
+
+namespace engine {
+
+Graphic* Button::TargetGraphic() const {
+    if (Graphic* g = targetGraphic.Get()) return g;
+    return GetComponent<Graphic>();
+}
+
+Color Button::CurrentTint() const {
+    if (!interactable) return disabledColor;
+    return highlighted_ ? highlightedColor : normalColor;
+}
+
+}  // namespace engine

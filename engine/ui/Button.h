@@ -5,6 +5,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Event.h"
 #include "engine/core/Math.h"
+#include "engine/ui/Graphic.h"
 
 namespace engine {
 
@@ -15,11 +16,17 @@ public:
     Color highlightedColor{0.9f, 0.9f, 0.9f, 1.0f};
     Color disabledColor{0.6f, 0.6f, 0.6f, 0.5f};
     Event onClick;
+    // The graphic tinted by the colours above; the Graphic on the button's own object when unset.
+    Ref<Graphic> targetGraphic;
 
     // Invokes onClick when interactable and active; true when it did.
     bool Click();
     bool highlighted() const { return highlighted_; }
     void SetHighlighted(bool h) { highlighted_ = h; }
+    // The tint for the button's state: disabled, highlighted (hovered) or normal.
+    Color CurrentTint() const;
+    // targetGraphic, or the Graphic on the own object.
+    Graphic* TargetGraphic() const;
 
 private:
     bool highlighted_ = false;

@@ -1,5 +1,10 @@
 // The root of a UI tree drawn over the 3D view. Elements below it are laid out in reference
 // pixels and scaled to the window; canvases draw in ascending sortingOrder.
+//
+// Scaling keeps shapes square: the scale is a blend, in log space, of window width / reference
+// width and window height / reference height (matchWidthOrHeight 0 = width only, 1 = height
+// only). The canvas then spans the window: its size in reference pixels is the window size
+// divided by the scale, so anchored elements follow the window's edges.
 #pragma once
 
 #include "engine/core/Component.h"
@@ -9,10 +14,26 @@ namespace engine {
 
 class Canvas : public Component {
 public:
+    enum class RenderMode { ScreenSpaceOverlay, WorldSpace };
+
     static constexpr float kDefaultWidth = 1280.0f;
     static constexpr float kDefaultHeight = 720.0f;
     Vec2 referenceResolution{kDefaultWidth, kDefaultHeight};
     int sortingOrder = 0;
+    float matchWidthOrHeight = 0.5f;
+    // World-space canvases (health bars over enemies) are drawn at their object's position,
+    // facing the camera, `worldUnitsPerPixel` world units per reference pixel; they take no clicks.
+    RenderMode renderMode = RenderMode::ScreenSpaceOverlay;
+    float worldUnitsPerPixel = 0.01f;
+
+    // Screen pixels per reference pixel for a window of that size.
+    float ScaleFor(float screenWidth, float screenHeight) const;
+    float scaleFactor() const;  // for the current Screen size
+    // The canvas's size in reference pixels: the reference resolution for a world-space canvas,
+    // else the current Screen size divided by the scale.
+    Vec2 size() const;
+
+    void Awake() override;
 };
 
 }  // namespace engine

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Sprite.h"
@@ -21,8 +22,8 @@ public:
     int fillOrigin = 0;
 
     float fillAmount() const { return fillAmount_; }
-    // Clamped to [0, 1].
-    void SetFillAmount(float v) { fillAmount_ = std::clamp(v, 0.0f, 1.0f); }
+    // Clamped to [0, 1]; NaN reads as 0.
+    void SetFillAmount(float v) { fillAmount_ = std::isnan(v) ? 0.0f : std::clamp(v, 0.0f, 1.0f); }
 
 private:
     float fillAmount_ = 1.0f;

@@ -2,8 +2,11 @@
 #pragma once
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/core/Component.h"
+#include "engine/core/Math.h"
+#include "engine/ui/UIRect.h"
 
 namespace engine {
 
@@ -12,9 +15,22 @@ public:
     float minValue = 0.0f;
     float maxValue = 1.0f;
     bool interactable = false;
+    // When set, this child rect is stretched from the left to normalizedValue (its anchors are
+    // written), as a fill image inside the bar. When unset the slider draws its own bar in its
+    // UIRect: the background, then the fill.
+    Ref<UIRect> fillRect;
+    Color backgroundColor{0.15f, 0.15f, 0.15f, 0.8f};
+    Color fillColor{0.3f, 0.8f, 0.35f, 1.0f};
 
     float value() const { return value_; }
-    void SetValue(float v) { value_ = std::clamp(v, minValue, maxValue); }
+    // Clamped to the range (NaN reads as minValue); moves fillRect when one is set.
+    void SetValue(float v) {
+        value_ = maxValue > minValue && !std::isnan(v) ? std::clamp(v, minValue, maxValue) : minValue;
+        if (UIRect* r = fillRect.Get()) {
+            r->anchorMin.x = 0.0f;
+            r->anchorMax.x = normalizedValue();
+        }
+    }
     float normalizedValue() const { return maxValue > minValue ? (value_ - minValue) / (maxValue - minValue) : 0.0f; }
 
 private:

@@ -17,6 +17,9 @@ public:
     TextAnchor alignment = TextAnchor::MiddleCenter;
     bool richText = true;
     bool bold = false;
+    // Long lines break at spaces (or between CJK characters) to fit the rect's width.
+    bool horizontalWrap = true;
+    float lineSpacing = 1.0f;
     Text() { raycastTarget = false; }
 };
 

@@ -28,13 +28,14 @@ Rect UIRect::CanvasRect() const {
             break;
         }
         if (auto* c = t->gameObject().GetComponent<Canvas>()) {
-            parentRect = {0, 0, c->referenceResolution.x, c->referenceResolution.y};
+            Vec2 size = c->size();
+            parentRect = {0, 0, size.x, size.y};
             found = true;
             break;
         }
     }
     if (!found) {
-        if (auto* c = gameObject().GetComponent<Canvas>()) return {0, 0, c->referenceResolution.x, c->referenceResolution.y};
+        if (auto* c = gameObject().GetComponent<Canvas>()) return {0, 0, c->size().x, c->size().y};
         parentRect = {0, 0, Canvas::kDefaultWidth, Canvas::kDefaultHeight};
     }
     return Layout(parentRect);

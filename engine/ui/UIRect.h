@@ -33,7 +33,8 @@ public:
     }
     // The element's rect given the parent's rect.
     Rect Layout(const Rect& parent) const;
-    // The element's rect in canvas reference pixels, following the parent UIRects up to the canvas.
+    // The element's rect in canvas reference pixels, following the parent UIRects up to the canvas
+    // (whose size follows the current Screen, see Canvas).
     Rect CanvasRect() const;
 };
 

@@ -1,0 +1,35 @@
+// OffscreenGL: an OpenGL 3.3 core context with no window and no display server, for screenshots
+// and benchmarks. Tries SDL's offscreen video driver, then EGL surfaceless (Mesa); both render
+// in software through llvmpipe when there is no GPU.
+#pragma once
+
+#include <memory>
+#include <string>
+
+namespace app {
+
+class OffscreenGL {
+public:
+    // A current context, or null with `error` saying why.
+    static std::unique_ptr<OffscreenGL> Create(std::string& error);
+    ~OffscreenGL();
+    OffscreenGL(const OffscreenGL&) = delete;
+    OffscreenGL& operator=(const OffscreenGL&) = delete;
+
+    // "sdl-offscreen" or "egl-surfaceless".
+    const std::string& kind() const { return kind_; }
+
+private:
+    OffscreenGL() = default;
+    bool TrySdl(std::string& error);
+    bool TryEgl(std::string& error);
+
+    std::string kind_;
+    void* sdlWindow_ = nullptr;
+    void* sdlContext_ = nullptr;
+    bool sdlVideo_ = false;
+    void* eglDisplay_ = nullptr;
+    void* eglContext_ = nullptr;
+};
+
+}  // namespace app

@@ -1,0 +1,65 @@
+#include "app/Screenshot.h"
+
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#include <stb_image_write.h>
+
+#include <filesystem>
+
+#include "app/OffscreenGL.h"
+#include "engine/render/GLRenderDevice.h"
+#include "engine/render/Graphics.h"
+#include "engine/render/Screen.h"
+#include "engine/scene/SceneManager.h"
+
+namespace app {
+
+bool WritePng(const std::string& path, const engine::PixelImage& image, std::string& error) {
+    if (image.width <= 0 || image.height <= 0 ||
+        image.rgba.size() != static_cast<size_t>(image.width) * image.height * 4) {
+        error = "the image is empty";
+        return false;
+    }
+    // Written beside the target and renamed over it, so a failed write leaves no half file.
+    std::filesystem::path target(path);
+    std::filesystem::path tmp = target;
+    tmp += ".tmp";
+    if (!stbi_write_png(tmp.c_str(), image.width, image.height, 4, image.rgba.data(), image.width * 4)) {
+        error = "cannot write " + path;
+        std::error_code ec;
+        std::filesystem::remove(tmp, ec);
+        return false;
+    }
+    std::error_code ec;
+    std::filesystem::rename(tmp, target, ec);
+    if (ec) {
+        error = "cannot write " + path + ": " + ec.message();
+        std::filesystem::remove(tmp, ec);
+        return false;
+    }
+    return true;
+}
+
+bool RenderScreenshot(const std::string& path, std::string& error) {
+    auto context = OffscreenGL::Create(error);
+    if (!context) return false;
+    const int w = engine::Screen::width(), h = engine::Screen::height();
+    auto device = engine::GLRenderDevice::Create(error, w, h);
+    if (!device) return false;
+    engine::RenderFrame frame;
+    if (engine::Scene* scene = engine::SceneManager::GetActiveScene())
+        engine::Graphics::BuildFrame(*scene, w, h, frame);
+    else {
+        frame.width = w;
+        frame.height = h;
+    }
+    device->Draw(frame);
+    engine::PixelImage image;
+    if (!device->ReadPixels(image)) {
+        error = "cannot read the rendered pixels back";
+        return false;
+    }
+    device.reset();  // needs the context
+    return WritePng(path, image, error);
+}
+
+}  // namespace app

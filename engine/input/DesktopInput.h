@@ -1,0 +1,41 @@
+// DesktopInput: the input source of the window build. The window feeds it every SDL event;
+// each sampled frame it hands the gathered DeviceState through the ControlMap to the game.
+// Uses the first game controller plugged in (SDL reports those present at start as plugged in).
+// Touches reach it as SDL's mouse events, so a tap is a left click.
+#pragma once
+
+#include <SDL.h>
+
+#include "engine/input/ControlMap.h"
+
+namespace engine {
+
+class DesktopInput : public InputSource {
+public:
+    explicit DesktopInput(const ControlMap& map = ControlMap::Default());
+    ~DesktopInput() override;
+    DesktopInput(const DesktopInput&) = delete;
+    DesktopInput& operator=(const DesktopInput&) = delete;
+
+    // Keyboard, mouse, touch and controller events; others are ignored.
+    void HandleEvent(const SDL_Event& event);
+    // Window focus lost: everything reads released (no key stays stuck down).
+    void ReleaseAll();
+    void Sample(InputFrame& frame) override;
+
+    // The engine's key for an SDL scancode (KeyCode::None when the game has no use for it).
+    // Android's back key arrives as Escape.
+    static KeyCode KeyFromScancode(SDL_Scancode code);
+    // Drawable pixels per window unit (high-density displays): mouse positions are reported in
+    // drawable pixels, the unit of Screen.
+    void SetPixelRatio(float ratio) { pixelRatio_ = ratio > 0 ? ratio : 1.0f; }
+
+private:
+    const ControlMap& map_;
+    DeviceState state_;
+    SDL_GameController* pad_ = nullptr;
+    SDL_JoystickID padId_ = -1;
+    float pixelRatio_ = 1.0f;
+};
+
+}  // namespace engine

@@ -1,0 +1,517 @@
+#include "engine/render/GLRenderDevice.h"
+
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include "engine/render/GLShaders.h"
+#include "engine/render/PrimitiveMeshes.h"
+
+namespace engine {
+
+namespace {
+
+GLuint Compile(GLenum kind, const char* src, std::string& error) {
+    GLuint s = glCreateShader(kind);
+    glShaderSource(s, 1, &src, nullptr);
+    glCompileShader(s);
+    GLint ok = 0;
+    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char log[2048] = {};
+        glGetShaderInfoLog(s, sizeof log, nullptr, log);
+        error = std::string(kind == GL_VERTEX_SHADER ? "vertex" : "fragment") + " shader: " + log;
+        glDeleteShader(s);
+        return 0;
+    }
+    return s;
+}
+
+GLuint Link(const char* vs, const char* fs, std::string& error) {
+    GLuint v = Compile(GL_VERTEX_SHADER, vs, error);
+    if (!v) return 0;
+    GLuint f = Compile(GL_FRAGMENT_SHADER, fs, error);
+    if (!f) {
+        glDeleteShader(v);
+        return 0;
+    }
+    GLuint p = glCreateProgram();
+    glAttachShader(p, v);
+    glAttachShader(p, f);
+    glLinkProgram(p);
+    glDeleteShader(v);
+    glDeleteShader(f);
+    GLint ok = 0;
+    glGetProgramiv(p, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        char log[2048] = {};
+        glGetProgramInfoLog(p, sizeof log, nullptr, log);
+        error = std::string("program: ") + log;
+        glDeleteProgram(p);
+        return 0;
+    }
+    return p;
+}
+
+void SetColor3(GLint loc, Color c) { glUniform3f(loc, c.r, c.g, c.b); }
+
+// Upper 3x3 of the inverse transpose: normals stay perpendicular under non-uniform scale.
+std::array<float, 9> NormalMatrix(const Mat4& model) {
+    Mat4 inv = model.InverseAffine();
+    std::array<float, 9> n{};
+    for (int c = 0; c < 3; ++c)
+        for (int r = 0; r < 3; ++r) n[static_cast<size_t>(c * 3 + r)] = inv.m[r][c];
+    return n;
+}
+
+struct UnlitVertex {
+    float x, y, z;
+    float r, g, b, a;
+    float u, v, round;
+};
+
+struct UIVertex {
+    float x, y;
+    float u, v;
+    float r, g, b, a;
+    float kind, shape, method, origin;
+    float fill, w, h;
+};
+
+}  // namespace
+
+struct GLRenderDevice::Impl {
+    std::string description;
+    int offW = 0, offH = 0;
+    bool offscreen = false;
+    GLuint fbo = 0, colorRb = 0, depthRb = 0;
+    int fboW = 0, fboH = 0;
+    int lastW = 0, lastH = 0;
+
+    GLuint meshProg = 0, skyProg = 0, unlitProg = 0, uiProg = 0;
+    struct MeshGL {
+        GLuint vao = 0, vbo = 0, ebo = 0;
+        GLsizei count = 0;
+    };
+    std::array<MeshGL, kPrimitiveTypeCount> meshes{};
+    GLuint emptyVao = 0;
+    GLuint unlitVao = 0, unlitVbo = 0;
+    GLuint uiVao = 0, uiVbo = 0;
+    GLuint atlasTex = 0;
+    uint64_t atlasVersion = 0;
+    int atlasW = 0, atlasH = 0;
+
+    struct {
+        GLint model, viewProj, normalMat, color, patternColor, pattern, texScale, texOffset, emissive, lightDir,
+            lightColor, ambient, cameraPos, fogMode, fogColor, fogParams;
+    } mu{};
+    struct {
+        GLint right, up, forward, tan, sky, horizon;
+    } su{};
+    GLint unlitViewProj = -1, uiScreen = -1, uiAtlas = -1;
+
+    std::vector<UnlitVertex> unlit;
+    std::vector<UIVertex> ui;
+
+    bool Init(std::string& error) {
+        meshProg = Link(glsl::kMeshVertex, glsl::kMeshFragment, error);
+        skyProg = meshProg ? Link(glsl::kSkyVertex, glsl::kSkyFragment, error) : 0;
+        unlitProg = skyProg ? Link(glsl::kUnlitVertex, glsl::kUnlitFragment, error) : 0;
+        uiProg = unlitProg ? Link(glsl::kUIVertex, glsl::kUIFragment, error) : 0;
+        if (!uiProg) return false;
+
+        auto loc = [](GLuint p, const char* n) { return glGetUniformLocation(p, n); };
+        mu = {loc(meshProg, "uModel"),     loc(meshProg, "uViewProj"),    loc(meshProg, "uNormalMat"),
+              loc(meshProg, "uColor"),     loc(meshProg, "uPatternColor"), loc(meshProg, "uPattern"),
+              loc(meshProg, "uTexScale"),  loc(meshProg, "uTexOffset"),   loc(meshProg, "uEmissive"),
+              loc(meshProg, "uLightDir"),  loc(meshProg, "uLightColor"),  loc(meshProg, "uAmbient"),
+              loc(meshProg, "uCameraPos"), loc(meshProg, "uFogMode"),     loc(meshProg, "uFogColor"),
+              loc(meshProg, "uFogParams")};
+        su = {loc(skyProg, "uRight"), loc(skyProg, "uUp"),  loc(skyProg, "uForward"),
+              loc(skyProg, "uTan"),   loc(skyProg, "uSky"), loc(skyProg, "uHorizon")};
+        unlitViewProj = loc(unlitProg, "uViewProj");
+        uiScreen = loc(uiProg, "uScreen");
+        uiAtlas = loc(uiProg, "uAtlas");
+
+        for (int t = 0; t < kPrimitiveTypeCount; ++t) {
+            MeshData d = BuildPrimitiveMesh(static_cast<PrimitiveType>(t));
+            MeshGL& g = meshes[static_cast<size_t>(t)];
+            glGenVertexArrays(1, &g.vao);
+            glBindVertexArray(g.vao);
+            glGenBuffers(1, &g.vbo);
+            glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
+            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(d.vertices.size() * sizeof(float)), d.vertices.data(),
+                         GL_STATIC_DRAW);
+            glGenBuffers(1, &g.ebo);
+            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ebo);
+            glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(d.indices.size() * sizeof(uint32_t)),
+                         d.indices.data(), GL_STATIC_DRAW);
+            const GLsizei stride = 8 * sizeof(float);
+            glEnableVertexAttribArray(0);
+            glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(0));
+            glEnableVertexAttribArray(1);
+            glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(3 * sizeof(float)));
+            glEnableVertexAttribArray(2);
+            glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(6 * sizeof(float)));
+            g.count = static_cast<GLsizei>(d.indices.size());
+        }
+        glGenVertexArrays(1, &emptyVao);
+
+        glGenVertexArrays(1, &unlitVao);
+        glBindVertexArray(unlitVao);
+        glGenBuffers(1, &unlitVbo);
+        glBindBuffer(GL_ARRAY_BUFFER, unlitVbo);
+        {
+            const GLsizei stride = sizeof(UnlitVertex);
+            glEnableVertexAttribArray(0);
+            glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(UnlitVertex, x)));
+            glEnableVertexAttribArray(1);
+            glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(UnlitVertex, r)));
+            glEnableVertexAttribArray(2);
+            glVertexAttribPointer(2, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(UnlitVertex, u)));
+        }
+
+        glGenVertexArrays(1, &uiVao);
+        glBindVertexArray(uiVao);
+        glGenBuffers(1, &uiVbo);
+        glBindBuffer(GL_ARRAY_BUFFER, uiVbo);
+        {
+            const GLsizei stride = sizeof(UIVertex);
+            auto attr = [&](GLuint i, GLint n, size_t off) {
+                glEnableVertexAttribArray(i);
+                glVertexAttribPointer(i, n, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(off));
+            };
+            attr(0, 2, offsetof(UIVertex, x));
+            attr(1, 2, offsetof(UIVertex, u));
+            attr(2, 4, offsetof(UIVertex, r));
+            attr(3, 4, offsetof(UIVertex, kind));
+            attr(4, 3, offsetof(UIVertex, fill));
+        }
+        glBindVertexArray(0);
+
+        glGenTextures(1, &atlasTex);
+        glBindTexture(GL_TEXTURE_2D, atlasTex);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        const uint8_t zero = 0;
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, 1, 1, 0, GL_RED, GL_UNSIGNED_BYTE, &zero);
+
+        const char* ver = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+        const char* ren = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+        description = std::string("OpenGL ") + (ver ? ver : "?") + " (" + (ren ? ren : "?") + ")";
+        return glGetError() == GL_NO_ERROR;
+    }
+
+    void Release() {
+        for (MeshGL& g : meshes) {
+            glDeleteBuffers(1, &g.vbo);
+            glDeleteBuffers(1, &g.ebo);
+            glDeleteVertexArrays(1, &g.vao);
+        }
+        glDeleteVertexArrays(1, &emptyVao);
+        glDeleteBuffers(1, &unlitVbo);
+        glDeleteVertexArrays(1, &unlitVao);
+        glDeleteBuffers(1, &uiVbo);
+        glDeleteVertexArrays(1, &uiVao);
+        glDeleteTextures(1, &atlasTex);
+        glDeleteProgram(meshProg);
+        glDeleteProgram(skyProg);
+        glDeleteProgram(unlitProg);
+        glDeleteProgram(uiProg);
+        if (fbo) {
+            glDeleteFramebuffers(1, &fbo);
+            glDeleteRenderbuffers(1, &colorRb);
+            glDeleteRenderbuffers(1, &depthRb);
+        }
+    }
+
+    void EnsureTarget(int w, int h) {
+        if (!offscreen) {
+            glBindFramebuffer(GL_FRAMEBUFFER, 0);
+            return;
+        }
+        if (!fbo || fboW != w || fboH != h) {
+            if (fbo) {
+                glDeleteFramebuffers(1, &fbo);
+                glDeleteRenderbuffers(1, &colorRb);
+                glDeleteRenderbuffers(1, &depthRb);
+            }
+            glGenFramebuffers(1, &fbo);
+            glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+            glGenRenderbuffers(1, &colorRb);
+            glBindRenderbuffer(GL_RENDERBUFFER, colorRb);
+            glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
+            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colorRb);
+            glGenRenderbuffers(1, &depthRb);
+            glBindRenderbuffer(GL_RENDERBUFFER, depthRb);
+            glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
+            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depthRb);
+            fboW = w;
+            fboH = h;
+        }
+        glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    }
+
+    void DrawSky(const RenderFrame& f) {
+        // Camera axes are the rows of the view matrix.
+        Vec3 right{f.view.m[0][0], f.view.m[1][0], f.view.m[2][0]};
+        Vec3 up{f.view.m[0][1], f.view.m[1][1], f.view.m[2][1]};
+        Vec3 fwd{f.view.m[0][2], f.view.m[1][2], f.view.m[2][2]};
+        float tanY = 1.0f / f.projection.m[1][1], tanX = 1.0f / f.projection.m[0][0];
+        Color horizon = f.fogMode >= 0 ? f.fogColor : f.horizonColor;
+        glUseProgram(skyProg);
+        glUniform3f(su.right, right.x, right.y, right.z);
+        glUniform3f(su.up, up.x, up.y, up.z);
+        glUniform3f(su.forward, fwd.x, fwd.y, fwd.z);
+        glUniform2f(su.tan, tanX, tanY);
+        SetColor3(su.sky, f.skyColor);
+        SetColor3(su.horizon, horizon);
+        glDisable(GL_DEPTH_TEST);
+        glDepthMask(GL_FALSE);
+        glBindVertexArray(emptyVao);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+        glDepthMask(GL_TRUE);
+    }
+
+    void DrawMesh(PrimitiveType type, const Mat4& model, const Material& m) {
+        glUniformMatrix4fv(mu.model, 1, GL_FALSE, &model.m[0][0]);
+        auto n = NormalMatrix(model);
+        glUniformMatrix3fv(mu.normalMat, 1, GL_FALSE, n.data());
+        glUniform4f(mu.color, m.color.r, m.color.g, m.color.b, m.color.a);
+        glUniform4f(mu.patternColor, m.patternColor.r, m.patternColor.g, m.patternColor.b, m.patternColor.a);
+        glUniform1i(mu.pattern, static_cast<int>(m.pattern));
+        glUniform2f(mu.texScale, m.mainTextureScale.x, m.mainTextureScale.y);
+        // Offsets repeat; keeping only the fraction saves float precision on long scrolls.
+        glUniform2f(mu.texOffset, m.mainTextureOffset.x - std::floor(m.mainTextureOffset.x),
+                    m.mainTextureOffset.y - std::floor(m.mainTextureOffset.y));
+        glUniform1i(mu.emissive, m.emissive ? 1 : 0);
+        const MeshGL& g = meshes[static_cast<size_t>(type)];
+        glBindVertexArray(g.vao);
+        glDrawElements(GL_TRIANGLES, g.count, GL_UNSIGNED_INT, nullptr);
+    }
+
+    void DrawMeshes(const RenderFrame& f, const Mat4& viewProj) {
+        glUseProgram(meshProg);
+        glUniformMatrix4fv(mu.viewProj, 1, GL_FALSE, &viewProj.m[0][0]);
+        glUniform3f(mu.lightDir, f.lightDirection.x, f.lightDirection.y, f.lightDirection.z);
+        SetColor3(mu.lightColor, f.lightColor);
+        SetColor3(mu.ambient, f.ambient);
+        glUniform3f(mu.cameraPos, f.cameraPosition.x, f.cameraPosition.y, f.cameraPosition.z);
+        glUniform1i(mu.fogMode, f.fogMode);
+        SetColor3(mu.fogColor, f.fogColor);
+        glUniform3f(mu.fogParams, f.fogDensity, f.fogStart, f.fogEnd);
+
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LESS);
+        glDisable(GL_BLEND);
+        std::vector<const MeshDraw*> transparent;
+        for (const MeshDraw& d : f.meshes) {
+            if (d.material.color.a < 0.999f) {
+                transparent.push_back(&d);
+                continue;
+            }
+            DrawMesh(d.mesh, d.model, d.material);
+        }
+        // Cube particles: small lit-free boxes.
+        Material cube;
+        cube.emissive = true;
+        for (const ParticleDraw& p : f.particles) {
+            if (!p.cube) continue;
+            cube.color = {p.color.r, p.color.g, p.color.b, 1.0f};
+            if (p.color.a <= 0.05f) continue;
+            DrawMesh(PrimitiveType::Box, Mat4::TRS(p.position, Quat::Identity(), Vec3::One() * p.size), cube);
+        }
+        if (!transparent.empty()) {
+            // Far to near, so nearer surfaces blend over farther ones.
+            auto dist = [&](const MeshDraw* d) {
+                Vec3 c{d->model.m[3][0], d->model.m[3][1], d->model.m[3][2]};
+                return (c - f.cameraPosition).SqrMagnitude();
+            };
+            std::sort(transparent.begin(), transparent.end(), [&](auto* a, auto* b) { return dist(a) > dist(b); });
+            glEnable(GL_BLEND);
+            glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+            glDepthMask(GL_FALSE);
+            for (const MeshDraw* d : transparent) DrawMesh(d->mesh, d->model, d->material);
+            glDepthMask(GL_TRUE);
+        }
+    }
+
+    void DrawUnlit(const RenderFrame& f, const Mat4& viewProj) {
+        unlit.clear();
+        Vec3 right{f.view.m[0][0], f.view.m[1][0], f.view.m[2][0]};
+        Vec3 up{f.view.m[0][1], f.view.m[1][1], f.view.m[2][1]};
+        auto quad = [&](Vec3 a, Vec3 b, Vec3 c, Vec3 d, Color col, bool round) {
+            float r = round ? 1.0f : 0.0f;
+            UnlitVertex va{a.x, a.y, a.z, col.r, col.g, col.b, col.a, 0, 0, r};
+            UnlitVertex vb{b.x, b.y, b.z, col.r, col.g, col.b, col.a, 0, 1, r};
+            UnlitVertex vc{c.x, c.y, c.z, col.r, col.g, col.b, col.a, 1, 1, r};
+            UnlitVertex vd{d.x, d.y, d.z, col.r, col.g, col.b, col.a, 1, 0, r};
+            unlit.insert(unlit.end(), {va, vb, vc, va, vc, vd});
+        };
+        for (const LineDraw& l : f.lines) {
+            float hw = std::max(l.width, 0.001f) * 0.5f;
+            for (size_t i = 0; i + 1 < l.points.size(); ++i) {
+                Vec3 a = l.points[i], b = l.points[i + 1];
+                Vec3 dir = b - a;
+                Vec3 toCam = f.cameraPosition - (a + b) * 0.5f;
+                Vec3 side = Cross(dir, toCam).Normalized();
+                if (side.SqrMagnitude() < 0.5f) side = right;
+                side *= hw;
+                quad(a - side, a + side, b + side, b - side, l.color, false);
+            }
+        }
+        for (const ParticleDraw& p : f.particles) {
+            if (p.cube) continue;
+            Vec3 r = right * (p.size * 0.5f), u = up * (p.size * 0.5f);
+            quad(p.position - r - u, p.position - r + u, p.position + r + u, p.position + r - u, p.color, true);
+        }
+        if (unlit.empty()) return;
+        glUseProgram(unlitProg);
+        glUniformMatrix4fv(unlitViewProj, 1, GL_FALSE, &viewProj.m[0][0]);
+        glEnable(GL_DEPTH_TEST);
+        glDepthMask(GL_FALSE);
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glBindVertexArray(unlitVao);
+        glBindBuffer(GL_ARRAY_BUFFER, unlitVbo);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(unlit.size() * sizeof(UnlitVertex)), unlit.data(),
+                     GL_STREAM_DRAW);
+        glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(unlit.size()));
+        glDepthMask(GL_TRUE);
+    }
+
+    void UploadAtlas(const GlyphAtlasView& a) {
+        if (!a.pixels || a.version == atlasVersion) return;
+        glBindTexture(GL_TEXTURE_2D, atlasTex);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        if (atlasW != a.width || atlasH != a.height) {
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, a.width, a.height, 0, GL_RED, GL_UNSIGNED_BYTE, a.pixels);
+            atlasW = a.width;
+            atlasH = a.height;
+        } else {
+            glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, a.width, a.height, GL_RED, GL_UNSIGNED_BYTE, a.pixels);
+        }
+        atlasVersion = a.version;
+    }
+
+    void DrawUI(const RenderFrame& f) {
+        if (f.ui.empty()) return;
+        ui.clear();
+        ui.reserve(f.ui.size() * 6);
+        for (const UIQuad& q : f.ui) {
+            float kind = static_cast<float>(q.kind), shape = static_cast<float>(q.shape);
+            float method = static_cast<float>(q.fillMethod), origin = static_cast<float>(q.fillOrigin);
+            float w = q.x1 - q.x0, h = q.y1 - q.y0;
+            auto v = [&](float x, float y, float u, float vv) {
+                return UIVertex{x, y, u, vv, q.color.r, q.color.g, q.color.b, q.color.a, kind, shape, method, origin,
+                                q.fillAmount, w, h};
+            };
+            UIVertex a, b, c, d;  // bottom-left, top-left, top-right, bottom-right
+            if (q.kind == UIQuad::Kind::Glyph) {
+                a = v(q.x0, q.y0, q.u0, q.v1);
+                b = v(q.x0, q.y1, q.u0, q.v0);
+                c = v(q.x1, q.y1, q.u1, q.v0);
+                d = v(q.x1, q.y0, q.u1, q.v1);
+            } else {
+                a = v(q.x0, q.y0, 0, 0);
+                b = v(q.x0, q.y1, 0, 1);
+                c = v(q.x1, q.y1, 1, 1);
+                d = v(q.x1, q.y0, 1, 0);
+            }
+            ui.insert(ui.end(), {a, b, c, a, c, d});
+        }
+        UploadAtlas(f.atlas);
+        glUseProgram(uiProg);
+        glUniform2f(uiScreen, static_cast<float>(f.width), static_cast<float>(f.height));
+        glUniform1i(uiAtlas, 0);
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, atlasTex);
+        glDisable(GL_DEPTH_TEST);
+        glEnable(GL_BLEND);
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        glBindVertexArray(uiVao);
+        glBindBuffer(GL_ARRAY_BUFFER, uiVbo);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(ui.size() * sizeof(UIVertex)), ui.data(), GL_STREAM_DRAW);
+        glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(ui.size()));
+    }
+
+    void Draw(const RenderFrame& f) {
+        int w = std::max(1, f.width), h = std::max(1, f.height);
+        EnsureTarget(w, h);
+        lastW = w;
+        lastH = h;
+        glViewport(0, 0, w, h);
+        glDisable(GL_CULL_FACE);
+        glDepthMask(GL_TRUE);
+        glClearColor(f.clearColor.r, f.clearColor.g, f.clearColor.b, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        if (f.hasCamera) {
+            if (f.skybox) DrawSky(f);
+            Mat4 viewProj = f.projection * f.view;
+            DrawMeshes(f, viewProj);
+            DrawUnlit(f, viewProj);
+        }
+        DrawUI(f);
+        glBindVertexArray(0);
+    }
+};
+
+GLRenderDevice::GLRenderDevice() : impl_(std::make_unique<Impl>()) {}
+
+GLRenderDevice::~GLRenderDevice() {
+    if (impl_) impl_->Release();
+}
+
+std::unique_ptr<GLRenderDevice> GLRenderDevice::Create(std::string& error, int offscreenWidth, int offscreenHeight) {
+    std::unique_ptr<GLRenderDevice> d(new GLRenderDevice());
+    d->impl_->offscreen = offscreenWidth > 0 && offscreenHeight > 0;
+    d->impl_->offW = offscreenWidth;
+    d->impl_->offH = offscreenHeight;
+    if (epoxy_gl_version() < 33) {
+        error = "OpenGL 3.3 is needed, the context offers " + std::to_string(epoxy_gl_version() / 10) + "." +
+                std::to_string(epoxy_gl_version() % 10);
+        d->impl_.reset();
+        return nullptr;
+    }
+    if (!d->impl_->Init(error)) {
+        if (error.empty()) error = "OpenGL reported an error while setting up";
+        d->impl_->Release();
+        d->impl_.reset();
+        return nullptr;
+    }
+    return d;
+}
+
+void GLRenderDevice::Draw(const RenderFrame& frame) { impl_->Draw(frame); }
+
+bool GLRenderDevice::ReadPixels(PixelImage& out) {
+    Impl& m = *impl_;
+    if (m.lastW <= 0 || m.lastH <= 0) return false;
+    out.width = m.lastW;
+    out.height = m.lastH;
+    out.rgba.assign(static_cast<size_t>(out.width) * out.height * 4, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, m.offscreen ? m.fbo : 0);
+    if (!m.offscreen) glReadBuffer(GL_BACK);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, out.width, out.height, GL_RGBA, GL_UNSIGNED_BYTE, out.rgba.data());
+    // OpenGL's rows run bottom-up; images run top-down.
+    const size_t row = static_cast<size_t>(out.width) * 4;
+    std::vector<uint8_t> tmp(row);
+    for (int y = 0; y < out.height / 2; ++y) {
+        uint8_t* a = &out.rgba[static_cast<size_t>(y) * row];
+        uint8_t* b = &out.rgba[static_cast<size_t>(out.height - 1 - y) * row];
+        std::copy(a, a + row, tmp.data());
+        std::copy(b, b + row, a);
+        std::copy(tmp.data(), tmp.data() + row, b);
+    }
+    return glGetError() == GL_NO_ERROR;
+}
+
+const std::string& GLRenderDevice::description() const { return impl_->description; }
+
+}  // namespace engine

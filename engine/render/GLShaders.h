@@ -1,0 +1,246 @@
+// GLSL 3.30 sources of the OpenGL device's programs.
+#pragma once
+
+namespace engine::glsl {
+
+inline constexpr const char* kMeshVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUV;
+uniform mat4 uModel;
+uniform mat4 uViewProj;
+uniform mat3 uNormalMat;
+out vec3 vWorld;
+out vec3 vNormal;
+out vec2 vUV;
+void main() {
+    vec4 w = uModel * vec4(aPos, 1.0);
+    vWorld = w.xyz;
+    vNormal = uNormalMat * aNormal;
+    vUV = aUV;
+    gl_Position = uViewProj * w;
+}
+)";
+
+inline constexpr const char* kMeshFragment = R"(#version 330 core
+in vec3 vWorld;
+in vec3 vNormal;
+in vec2 vUV;
+uniform vec4 uColor;
+uniform vec4 uPatternColor;
+uniform int uPattern;
+uniform vec2 uTexScale;
+uniform vec2 uTexOffset;
+uniform int uEmissive;
+uniform vec3 uLightDir;
+uniform vec3 uLightColor;
+uniform vec3 uAmbient;
+uniform vec3 uCameraPos;
+uniform int uFogMode;
+uniform vec3 uFogColor;
+uniform vec3 uFogParams;  // density, start, end
+out vec4 fragColor;
+
+float hash(vec2 p) { return fract(sin(dot(p, vec2(127.1, 311.7))) * 43758.5453); }
+float vnoise(vec2 p) {
+    vec2 i = floor(p), f = fract(p);
+    f = f * f * (3.0 - 2.0 * f);
+    return mix(mix(hash(i), hash(i + vec2(1, 0)), f.x), mix(hash(i + vec2(0, 1)), hash(i + vec2(1, 1)), f.x), f.y);
+}
+float pattern(vec2 uv) {
+    if (uPattern == 1) return mod(floor(uv.x) + floor(uv.y), 2.0);
+    if (uPattern == 2) return step(0.5, fract(uv.y));
+    if (uPattern == 3) {
+        vec2 f = fract(uv);
+        float l = min(min(f.x, 1.0 - f.x), min(f.y, 1.0 - f.y));
+        vec2 w = fwidth(uv);
+        return 1.0 - smoothstep(0.03, 0.03 + max(w.x, w.y), l);
+    }
+    if (uPattern == 4) return vnoise(uv * 8.0) * 0.6 + vnoise(uv * 23.0) * 0.4;
+    if (uPattern == 5) {
+        vec2 b = uv * vec2(2.0, 4.0);
+        if (mod(floor(b.y), 2.0) > 0.5) b.x += 0.5;
+        vec2 f = fract(b);
+        return (f.x < 0.06 || f.y < 0.12) ? 1.0 : 0.0;
+    }
+    if (uPattern == 6) return fract(uv.y * 4.0) < 0.35 ? 1.0 : 0.0;
+    return 0.0;
+}
+void main() {
+    vec2 uv = vUV * uTexScale + uTexOffset;
+    vec3 base = mix(uColor.rgb, uPatternColor.rgb, pattern(uv));
+    vec3 c = base;
+    if (uEmissive == 0) {
+        vec3 n = normalize(vNormal);
+        float d = max(dot(n, -uLightDir), 0.0);
+        c = base * (uAmbient + uLightColor * d);
+    }
+    float dist = length(vWorld - uCameraPos);
+    float f = 1.0;
+    if (uFogMode == 0) f = clamp((uFogParams.z - dist) / max(uFogParams.z - uFogParams.y, 1e-3), 0.0, 1.0);
+    else if (uFogMode == 1) f = exp(-uFogParams.x * dist);
+    else if (uFogMode == 2) { float k = uFogParams.x * dist; f = exp(-k * k); }
+    fragColor = vec4(mix(uFogColor, c, f), uColor.a);
+}
+)";
+
+inline constexpr const char* kSkyVertex = R"(#version 330 core
+out vec2 vNdc;
+void main() {
+    vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
+    vNdc = p;
+    gl_Position = vec4(p, 1.0, 1.0);
+}
+)";
+
+inline constexpr const char* kSkyFragment = R"(#version 330 core
+in vec2 vNdc;
+uniform vec3 uRight;
+uniform vec3 uUp;
+uniform vec3 uForward;
+uniform vec2 uTan;  // tan(fov/2) * aspect, tan(fov/2)
+uniform vec3 uSky;
+uniform vec3 uHorizon;
+out vec4 fragColor;
+void main() {
+    vec3 d = normalize(uForward + vNdc.x * uTan.x * uRight + vNdc.y * uTan.y * uUp);
+    vec3 c;
+    if (d.y >= 0.0) c = mix(uHorizon, uSky, pow(d.y, 0.6));
+    else c = mix(uHorizon, uHorizon * 0.55, min(-d.y * 3.0, 1.0));
+    fragColor = vec4(c, 1.0);
+}
+)";
+
+inline constexpr const char* kUnlitVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec4 aColor;
+layout(location = 2) in vec3 aUV;
+uniform mat4 uViewProj;
+out vec4 vColor;
+out vec3 vUV;
+void main() {
+    vColor = aColor;
+    vUV = aUV;
+    gl_Position = uViewProj * vec4(aPos, 1.0);
+}
+)";
+
+inline constexpr const char* kUnlitFragment = R"(#version 330 core
+in vec4 vColor;
+in vec3 vUV;
+out vec4 fragColor;
+void main() {
+    float a = vColor.a;
+    // Billboards are soft discs; lines are solid.
+    if (vUV.z > 0.5) a *= smoothstep(1.0, 0.5, length(vUV.xy * 2.0 - 1.0));
+    if (a <= 0.003) discard;
+    fragColor = vec4(vColor.rgb, a);
+}
+)";
+
+inline constexpr const char* kUIVertex = R"(#version 330 core
+layout(location = 0) in vec2 aPos;
+layout(location = 1) in vec2 aUV;
+layout(location = 2) in vec4 aColor;
+layout(location = 3) in vec4 aParams;  // kind, shape, fill method, fill origin
+layout(location = 4) in vec3 aFill;    // fill amount, width and height in pixels
+uniform vec2 uScreen;
+out vec2 vUV;
+out vec4 vColor;
+flat out vec4 vParams;
+out vec3 vFill;
+void main() {
+    vUV = aUV;
+    vColor = aColor;
+    vParams = aParams;
+    vFill = aFill;
+    gl_Position = vec4(aPos / uScreen * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+inline constexpr const char* kUIFragment = R"(#version 330 core
+in vec2 vUV;
+in vec4 vColor;
+flat in vec4 vParams;
+in vec3 vFill;
+uniform sampler2D uAtlas;
+out vec4 fragColor;
+const float PI = 3.14159265;
+
+float sdBox(vec2 p, vec2 b) { vec2 d = abs(p) - b; return length(max(d, 0.0)) + min(max(d.x, d.y), 0.0); }
+float sdSegment(vec2 p, vec2 a, vec2 b) {
+    vec2 pa = p - a, ba = b - a;
+    float h = clamp(dot(pa, ba) / dot(ba, ba), 0.0, 1.0);
+    return length(pa - ba * h);
+}
+float sdStar5(vec2 p, float r, float rf) {
+    const vec2 k1 = vec2(0.809016994375, -0.587785252292);
+    const vec2 k2 = vec2(-k1.x, k1.y);
+    p.x = abs(p.x);
+    p -= 2.0 * max(dot(k1, p), 0.0) * k1;
+    p -= 2.0 * max(dot(k2, p), 0.0) * k2;
+    p.x = abs(p.x);
+    p.y -= r;
+    vec2 ba = rf * vec2(-k1.y, k1.x) - vec2(0, 1);
+    float h = clamp(dot(p, ba) / dot(ba, ba), 0.0, r);
+    return length(p - ba * h) * sign(p.y * ba.x - p.x * ba.y);
+}
+float sdTriangle(vec2 p) {
+    // Isosceles, pointing up, filling [-1, 1].
+    vec2 a = vec2(0.0, 1.0), b = vec2(1.0, -1.0), c = vec2(-1.0, -1.0);
+    float d = min(min(sdSegment(p, a, b), sdSegment(p, b, c)), sdSegment(p, c, a));
+    bool inside = p.y >= -1.0 && abs(p.x) <= (1.0 - p.y) * 0.5;
+    return inside ? -d : d;
+}
+
+void main() {
+    int kind = int(vParams.x + 0.5);
+    if (kind == 1) {
+        fragColor = vec4(vColor.rgb, vColor.a * texture(uAtlas, vUV).r);
+        return;
+    }
+    vec2 uv = vUV;
+    int method = int(floor(vParams.z + 0.5));
+    int origin = int(vParams.w + 0.5);
+    float fill = vFill.x;
+    if (method == 0) { if (origin == 0 ? uv.x > fill : uv.x < 1.0 - fill) discard; }
+    else if (method == 1) { if (origin == 0 ? uv.y > fill : uv.y < 1.0 - fill) discard; }
+    else if (method == 2) {
+        vec2 d = uv - 0.5;
+        float t = atan(d.x, d.y) / (2.0 * PI);  // 0 at the top, growing clockwise
+        t = fract(t - float(origin) * 0.25 + 1.0);
+        if (t > fill) discard;
+    }
+    vec2 size = max(vFill.yz, vec2(1.0));
+    vec2 p = (uv - 0.5) * size;
+    float m = min(size.x, size.y) * 0.5;
+    vec2 q = p / m;                 // square units: shapes keep their proportions
+    vec2 e = p / (size * 0.5);      // stretched units: ellipses fill the rect
+    int shape = int(vParams.y + 0.5);
+    float d = -1.0;  // signed distance in pixels, negative inside
+    if (shape == 1) { float r = m * 0.45; d = sdBox(p, size * 0.5 - r) - r; }
+    else if (shape == 2) d = (length(e) - 1.0) * m;
+    else if (shape == 3) d = (abs(length(e) - 0.82) - 0.18) * m;
+    else if (shape == 4) d = sdTriangle(q) * m * 0.6;
+    else if (shape == 5) d = (min(sdSegment(q, vec2(-0.7, -0.7), vec2(0.7, 0.7)), sdSegment(q, vec2(-0.7, 0.7), vec2(0.7, -0.7))) - 0.2) * m;
+    else if (shape == 6) d = sdStar5(q, 0.95, 0.45) * m;
+    else if (shape == 7) {
+        float head = length(q - vec2(0.0, 0.15)) - 0.72;
+        float jaw = sdBox(q - vec2(0.0, -0.6), vec2(0.38, 0.3));
+        float s = min(head, jaw);
+        float eyes = min(length(q - vec2(-0.3, 0.12)) - 0.2, length(q - vec2(0.3, 0.12)) - 0.2);
+        float nose = sdTriangle((q - vec2(0.0, -0.22)) * 8.0) / 8.0;
+        s = max(s, -min(eyes, nose));
+        d = s * m;
+    } else if (shape == 8) {
+        float ring = abs(length(q) - 0.85) - 0.12;
+        float hands = min(sdSegment(q, vec2(0.0), vec2(0.0, 0.6)), sdSegment(q, vec2(0.0), vec2(0.42, 0.0))) - 0.08;
+        d = min(ring, hands) * m;
+    }
+    float a = clamp(0.5 - d, 0.0, 1.0);
+    if (a <= 0.0) discard;
+    fragColor = vec4(vColor.rgb, vColor.a * a);
+}
+)";
+
+}  // namespace engine::glsl

@@ -1,0 +1,160 @@
+#include "engine/render/Graphics.h"
+
+#include <algorithm>
+
+#include "engine/core/SceneObject.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Light.h"
+#include "engine/render/LineRenderer.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/render/RenderDevice.h"
+#include "engine/render/RenderSettings.h"
+#include "engine/render/Screen.h"
+#include "engine/render/SkinnedMeshRenderer.h"
+#include "engine/scene/Engine.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/ui/Font.h"
+#include "engine/ui/UIPass.h"
+
+namespace engine {
+
+namespace {
+uint64_t& FrameCounter() {
+    static uint64_t n = 0;
+    return n;
+}
+
+Material MaterialOf(const Renderer& r) {
+    static const Material kDefault = [] {
+        Material m;
+        m.name = "Default";
+        m.color = {0.6f, 0.6f, 0.6f, 1.0f};
+        return m;
+    }();
+    return r.material ? *r.material : kDefault;
+}
+
+Color Multiply(Color a, Color b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
+
+void CollectCamera(Scene& scene, int w, int h, RenderFrame& out) {
+    Camera* cam = Camera::current();
+    if (cam && &cam->gameObject().scene() != &scene) cam = nullptr;
+    const RenderSettings* rs = scene.FindSystem<RenderSettings>();
+    static const RenderSettings kDefaults{scene};
+    if (!rs) rs = &kDefaults;
+
+    out.skyColor = rs->skyColor;
+    out.horizonColor = rs->horizonColor;
+    out.ambient = rs->ambientLight;
+    if (rs->fog) {
+        out.fogMode = static_cast<int>(rs->fogMode);
+        out.fogColor = rs->fogColor;
+        out.fogDensity = rs->fogDensity;
+        out.fogStart = rs->fogStartDistance;
+        out.fogEnd = std::max(rs->fogEndDistance, rs->fogStartDistance + 1e-3f);
+    }
+    if (!cam) {
+        out.clearColor = Color::Black();
+        out.skybox = false;
+        return;
+    }
+    out.hasCamera = true;
+    out.view = cam->worldToCameraMatrix();
+    float nearZ = std::max(cam->nearClipPlane, 1e-4f);
+    float farZ = std::max(cam->farClipPlane, nearZ + 1e-3f);
+    float aspect = h > 0 ? static_cast<float>(w) / static_cast<float>(h) : 1.0f;
+    out.projection = Mat4::Perspective(std::clamp(cam->fieldOfView, 1.0f, 179.0f), aspect, nearZ, farZ);
+    out.cameraPosition = cam->transform().position();
+    out.farClip = farZ;
+    out.skybox = cam->clearFlags == Camera::ClearFlags::Skybox;
+    out.clearColor = cam->backgroundColor;
+}
+
+void CollectLight(Scene& scene, RenderFrame& out) {
+    const Light* best = nullptr;
+    for (const Light* l : scene.FindObjectsOfType<Light>())
+        if (l->enabled() && (!best || l->intensity > best->intensity)) best = l;
+    if (!best) return;
+    Vec3 d = best->direction().Normalized();
+    if (d.SqrMagnitude() > 0) out.lightDirection = d;
+    float k = std::max(0.0f, best->intensity);
+    out.lightColor = {best->color.r * k, best->color.g * k, best->color.b * k, 1.0f};
+}
+
+void CollectDrawables(Scene& scene, RenderFrame& out) {
+    for (const auto& obj : scene.objects()) {
+        if (obj->IsDestroyRequested() || !obj->activeInHierarchy()) continue;
+        for (const auto& comp : obj->components()) {
+            Component* c = comp.get();
+            if (c->IsDestroyRequested() || !c->enabled()) continue;
+            if (auto* mr = dynamic_cast<MeshRenderer*>(c)) {
+                out.meshes.push_back({mr->mesh,
+                                      obj->transform().localToWorldMatrix() *
+                                          Mat4::TRS(mr->center, Quat::Identity(), mr->size),
+                                      MaterialOf(*mr)});
+            } else if (auto* sk = dynamic_cast<SkinnedMeshRenderer*>(c)) {
+                const Mat4& world = obj->transform().localToWorldMatrix();
+                Material m = MaterialOf(*sk);
+                if (sk->parts.empty()) {
+                    const float h = SkinnedMeshRenderer::kDefaultHeight;
+                    out.meshes.push_back({PrimitiveType::Capsule,
+                                          world * Mat4::TRS({0, h * 0.5f, 0}, Quat::Identity(), {h / 3, h / 2, h / 3}),
+                                          m});
+                }
+                for (const MeshPart& p : sk->parts)
+                    out.meshes.push_back({p.mesh, world * Mat4::TRS(p.center, Quat::Euler(p.eulerAngles), p.size), m});
+            } else if (auto* lr = dynamic_cast<LineRenderer*>(c)) {
+                if (lr->positionCount() < 2) continue;
+                Color col = lr->material ? Multiply(lr->color, lr->material->color) : lr->color;
+                out.lines.push_back({lr->WorldPositions(), lr->width, col});
+            } else if (auto* ps = dynamic_cast<ParticleSystem*>(c)) {
+                bool cube = ps->renderMode == ParticleSystem::RenderMode::Cube;
+                for (const auto& p : ps->particles()) out.particles.push_back({p.position, p.size, ps->ColorAt(p), cube});
+            }
+        }
+    }
+}
+}  // namespace
+
+void Graphics::BuildFrame(Scene& scene, int width, int height, RenderFrame& out) {
+    out.Clear();
+    out.width = width;
+    out.height = height;
+    CollectCamera(scene, width, height, out);
+    if (out.hasCamera) {
+        CollectLight(scene, out);
+        CollectDrawables(scene, out);
+    }
+    UIPass::Build(scene, width, height, out.ui);
+    out.atlas = FontLibrary::Get().Atlas();
+}
+
+void Graphics::RenderNow() {
+    RenderDevice& device = RenderDevice::Current();
+    ++FrameCounter();
+    Scene* scene = SceneManager::GetActiveScene();
+    if (!device.WantsFrames()) {
+        // The null device only counts; collecting would be wasted work.
+        static const RenderFrame kEmpty;
+        device.Draw(kEmpty);
+        return;
+    }
+    static RenderFrame frame;
+    if (scene) {
+        BuildFrame(*scene, Screen::width(), Screen::height(), frame);
+    } else {
+        frame.Clear();
+        frame.width = Screen::width();
+        frame.height = Screen::height();
+        frame.clearColor = Color::Black();
+        frame.skybox = false;
+    }
+    device.Draw(frame);
+}
+
+uint64_t Graphics::frameCount() { return FrameCounter(); }
+
+void Graphics::Install(Engine& engine) { engine.AddHook(Engine::HookPoint::Render, [] { Graphics::RenderNow(); }); }
+
+}  // namespace engine

@@ -1,0 +1,89 @@
+// RenderFrame: everything one frame draws, collected from the scene by Graphics::BuildFrame and
+// handed to a RenderDevice. Plain data, so the collection can be tested without a GPU.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/core/Math.h"
+#include "engine/render/Material.h"
+#include "engine/render/Primitive.h"
+
+namespace engine {
+
+struct MeshDraw {
+    PrimitiveType mesh = PrimitiveType::Box;
+    Mat4 model;
+    Material material;  // copied: the frame does not keep scene objects alive
+};
+
+struct LineDraw {
+    std::vector<Vec3> points;  // world space
+    float width = 0.05f;
+    Color color = Color::White();
+};
+
+struct ParticleDraw {
+    Vec3 position;
+    float size = 0.2f;
+    Color color = Color::White();
+    bool cube = false;
+};
+
+// One rectangle of the UI pass, in screen pixels with the origin at the bottom-left.
+struct UIQuad {
+    enum class Kind : int32_t { Shape = 0, Glyph = 1 };
+    Kind kind = Kind::Shape;
+    float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    Color color = Color::White();
+    // Shape quads: the sprite shape (Sprite::Shape as int) and the fill.
+    int32_t shape = 0;
+    int32_t fillMethod = -1;  // -1 none, else Image::FillMethod as int
+    int32_t fillOrigin = 0;
+    float fillAmount = 1.0f;
+    // Glyph quads: atlas texture coordinates, (u0, v0) at the top-left corner (x0, y1) and
+    // (u1, v1) at the bottom-right (x1, y0): atlas rows run top-down.
+    float u0 = 0, v0 = 0, u1 = 0, v1 = 0;
+};
+
+// The glyph atlas the UI's text is drawn from: one 8-bit coverage channel. `version` changes
+// whenever glyphs were added, so a device knows when to upload it again.
+struct GlyphAtlasView {
+    const uint8_t* pixels = nullptr;
+    int width = 0;
+    int height = 0;
+    uint64_t version = 0;
+};
+
+struct RenderFrame {
+    int width = 0;
+    int height = 0;
+
+    // 3D pass; without a camera only the clear colour and the UI are drawn.
+    bool hasCamera = false;
+    Mat4 view;
+    Mat4 projection;
+    Vec3 cameraPosition;
+    float farClip = 1000.0f;
+    bool skybox = true;
+    Color clearColor{0.19f, 0.30f, 0.47f, 1.0f};
+    Color skyColor, horizonColor;
+    Color ambient{0.38f, 0.40f, 0.45f, 1.0f};
+    Vec3 lightDirection{0.3f, -1.0f, 0.4f};  // travel direction, unit length
+    Color lightColor = Color::Black();          // colour × intensity; black without a light
+    int fogMode = -1;                           // -1 off, else RenderSettings::FogMode as int
+    Color fogColor;
+    float fogDensity = 0.0f, fogStart = 0.0f, fogEnd = 1.0f;
+
+    std::vector<MeshDraw> meshes;
+    std::vector<LineDraw> lines;
+    std::vector<ParticleDraw> particles;
+
+    // UI pass, drawn over the 3D view in order.
+    std::vector<UIQuad> ui;
+    GlyphAtlasView atlas;
+
+    void Clear();
+};
+
+}  // namespace engine

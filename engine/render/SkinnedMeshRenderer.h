@@ -1,0 +1,32 @@
+// SkinnedMeshRenderer: stand-in for an animated body (robot, car body inside a cinematic, enemy).
+// It draws a set of primitive parts in the object's local space, all in the one material game
+// code assigns; with no parts it draws a capsule standing on the object's origin.
+#pragma once
+
+#include <vector>
+
+#include "engine/render/Primitive.h"
+#include "engine/render/Renderer.h"
+
+namespace engine {
+
+struct MeshPart {
+    PrimitiveType mesh = PrimitiveType::Box;
+    Vec3 center{0.0f, 0.0f, 0.0f};      // local space of the renderer's object
+    Vec3 size{1.0f, 1.0f, 1.0f};
+    Vec3 eulerAngles{0.0f, 0.0f, 0.0f};  // degrees
+};
+
+class SkinnedMeshRenderer : public Renderer {
+public:
+    std::vector<MeshPart> parts;
+
+    // Height of the capsule drawn when `parts` is empty.
+    static constexpr float kDefaultHeight = 1.8f;
+    // A blocky humanoid `height` tall standing on the origin, facing +Z.
+    static std::vector<MeshPart> Humanoid(float height = kDefaultHeight);
+    // A car body `length` long along +Z, on the origin.
+    static std::vector<MeshPart> Car(float length = 4.0f);
+};
+
+}  // namespace engine

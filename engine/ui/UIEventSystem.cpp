@@ -1,0 +1,130 @@
+#include "engine/ui/UIEventSystem.h"
+
+#include <algorithm>
+
+#include "engine/input/Input.h"
+#include "engine/render/Screen.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/UITree.h"
+
+namespace engine {
+
+std::vector<Canvas*> UITree::SortedCanvases(Scene& scene) {
+    std::vector<Canvas*> out;
+    for (Canvas* c : scene.FindObjectsOfType<Canvas>()) {
+        if (!c->enabled()) continue;
+        const Transform* p = c->transform().parent();
+        bool nested = false;
+        for (; p && !nested; p = p->parent()) nested = p->gameObject().GetComponent<Canvas>() != nullptr;
+        if (!nested) out.push_back(c);
+    }
+    std::stable_sort(out.begin(), out.end(), [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+    return out;
+}
+
+namespace {
+
+// The object whose own area catches clicks: an enabled raycast-target Graphic, or a Button with
+// a UIRect and no Graphic of its own.
+bool CatchesClicks(const SceneObject& obj) {
+    bool hasGraphic = false;
+    for (const auto& c : obj.components()) {
+        const auto* g = dynamic_cast<const Graphic*>(c.get());
+        if (!g || g->IsDestroyRequested()) continue;
+        hasGraphic = true;
+        if (g->enabled() && g->raycastTarget) return true;
+    }
+    if (hasGraphic) return false;
+    const Button* b = obj.GetComponent<Button>();
+    return b && b->enabled() && obj.GetComponent<UIRect>();
+}
+
+}  // namespace
+
+Vec2 UIEventSystem::ScreenToCanvas(const Canvas& canvas, Vec2 screen) {
+    float s = canvas.scaleFactor();
+    return {screen.x / s, (static_cast<float>(Screen::height()) - screen.y) / s};
+}
+
+Vec2 UIEventSystem::CanvasToScreen(const Canvas& canvas, Vec2 p) {
+    float s = canvas.scaleFactor();
+    return {p.x * s, static_cast<float>(Screen::height()) - p.y * s};
+}
+
+Component* UIEventSystem::RaycastTarget(Scene& scene, Vec2 screen) {
+    std::vector<Canvas*> canvases = UITree::SortedCanvases(scene);
+    for (auto it = canvases.rbegin(); it != canvases.rend(); ++it) {
+        const Canvas& canvas = **it;
+        if (canvas.renderMode == Canvas::RenderMode::WorldSpace) continue;
+        Vec2 p = ScreenToCanvas(canvas, screen);
+        // The last element drawn that contains the point is on top.
+        SceneObject* top = nullptr;
+        UITree::Walk(canvas, canvas.size(), [&](SceneObject& obj, const Rect& r) {
+            if (r.Contains(p) && CatchesClicks(obj)) top = &obj;
+        });
+        if (!top) continue;
+        if (Graphic* g = top->GetComponent<Graphic>()) return g;
+        return top->GetComponent<Button>();
+    }
+    return nullptr;
+}
+
+Button* UIEventSystem::ButtonAt(Scene& scene, Vec2 screen) {
+    Component* target = RaycastTarget(scene, screen);
+    if (!target) return nullptr;
+    for (const Transform* t = &target->transform(); t; t = t->parent()) {
+        for (const auto& c : t->gameObject().components()) {
+            auto* b = dynamic_cast<Button*>(c.get());
+            if (!b || b->IsDestroyRequested() || !b->enabled()) continue;
+            // The nearest button takes the click, or swallows it when it is not interactable.
+            return b->interactable && b->isActiveAndEnabled() ? b : nullptr;
+        }
+        if (t->gameObject().GetComponent<Canvas>()) break;  // buttons above the UI do not count
+    }
+    return nullptr;
+}
+
+bool UIEventSystem::ClickAt(Scene& scene, Vec2 screen) {
+    Button* b = ButtonAt(scene, screen);
+    return b && b->Click();
+}
+
+std::optional<Rect> UIEventSystem::ScreenRect(const UIRect& rect) {
+    if (!rect.gameObject().activeInHierarchy()) return std::nullopt;
+    const Canvas* canvas = rect.GetComponentInParent<Canvas>();
+    if (!canvas || !canvas->isActiveAndEnabled() || canvas->renderMode == Canvas::RenderMode::WorldSpace)
+        return std::nullopt;
+    Rect r = rect.CanvasRect();
+    float s = canvas->scaleFactor();
+    Vec2 topLeft = CanvasToScreen(*canvas, {r.x, r.y + r.height});
+    return Rect{topLeft.x, topLeft.y, r.width * s, r.height * s};
+}
+
+std::optional<Vec2> UIEventSystem::ScreenCenter(const Button& button) {
+    if (!button.gameObject().activeInHierarchy()) return std::nullopt;
+    // The button's area: its own rect, or the nearest rect above it.
+    const UIRect* rect = nullptr;
+    for (const Transform* t = &button.transform(); t && !rect; t = t->parent())
+        rect = t->gameObject().GetComponent<UIRect>();
+    std::optional<Rect> r;
+    if (rect) {
+        r = ScreenRect(*rect);
+    } else if (const Canvas* c = button.GetComponentInParent<Canvas>();
+               c && c->isActiveAndEnabled() && c->renderMode != Canvas::RenderMode::WorldSpace) {
+        r = Rect{0, 0, static_cast<float>(Screen::width()), static_cast<float>(Screen::height())};
+    }
+    if (!r || r->width <= 0 || r->height <= 0) return std::nullopt;
+    return Vec2{r->x + r->width * 0.5f, r->y + r->height * 0.5f};
+}
+
+void UIEventSystem::Animate(float) {
+    Button* hovered = ButtonAt(scene_, Input::mousePosition());
+    for (Button* b : scene_.FindObjectsOfType<Button>()) b->SetHighlighted(b == hovered);
+    // Copied: a click may load a scene or change what the input holds.
+    std::vector<Vec2> clicks = Input::clicks();
+    for (Vec2 c : clicks)
+        if (ClickAt(scene_, c)) ++delivered_;
+}
+
+}  // namespace engine

@@ -1,0 +1,150 @@
+#include "engine/ui/UIPass.h"
+
+#include <cmath>
+#include <unordered_map>
+
+#include "engine/render/Camera.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Font.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Slider.h"
+#include "engine/ui/TextLayout.h"
+#include "engine/scene/Scene.h"
+#include "engine/ui/UITree.h"
+
+namespace engine {
+
+namespace {
+
+Color Mul(Color a, Color b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
+
+struct CanvasPlacement {
+    float scale = 1;
+    float ox = 0, oy = 0;  // frame pixels (origin bottom-left) of the canvas's bottom-left corner
+    Vec2 size;             // reference pixels
+};
+
+bool Place(const Canvas& canvas, int w, int h, CanvasPlacement& out) {
+    if (canvas.renderMode == Canvas::RenderMode::ScreenSpaceOverlay) {
+        out.scale = canvas.ScaleFor(static_cast<float>(w), static_cast<float>(h));
+        out.size = {static_cast<float>(w) / out.scale, static_cast<float>(h) / out.scale};
+        return true;
+    }
+    // World space: a panel centred on the object, sized by its distance, facing the viewer.
+    const Camera* cam = Camera::current();
+    if (!cam || &cam->gameObject().scene() != &canvas.gameObject().scene()) return false;
+    Vec3 v = cam->worldToCameraMatrix().MultiplyPoint(canvas.transform().position());
+    if (v.z <= cam->nearClipPlane || v.z >= cam->farClipPlane) return false;
+    float tanHalf = std::tan(std::clamp(cam->fieldOfView, 1.0f, 179.0f) * kDeg2Rad * 0.5f);
+    float aspect = static_cast<float>(w) / static_cast<float>(std::max(1, h));
+    float ndcX = v.x / (v.z * tanHalf * aspect), ndcY = v.y / (v.z * tanHalf);
+    float px = (ndcX * 0.5f + 0.5f) * static_cast<float>(w), py = (ndcY * 0.5f + 0.5f) * static_cast<float>(h);
+    float pixelsPerUnit = static_cast<float>(h) / (2.0f * tanHalf * v.z);
+    out.scale = canvas.worldUnitsPerPixel * pixelsPerUnit * std::fabs(canvas.transform().lossyScale().x);
+    out.size = canvas.referenceResolution;
+    out.ox = px - out.size.x * out.scale * 0.5f;
+    out.oy = py - out.size.y * out.scale * 0.5f;
+    return out.scale > 0 && std::isfinite(out.scale);
+}
+
+UIQuad ShapeQuad(const Rect& r, Color c, int shape) {
+    UIQuad q;
+    q.kind = UIQuad::Kind::Shape;
+    q.x0 = r.x;
+    q.y0 = r.y;
+    q.x1 = r.x + r.width;
+    q.y1 = r.y + r.height;
+    q.color = c;
+    q.shape = shape;
+    return q;
+}
+
+}  // namespace
+
+void UIPass::Build(Scene& scene, int w, int h, std::vector<UIQuad>& out) {
+    std::vector<Canvas*> canvases = UITree::SortedCanvases(scene);
+    if (canvases.empty()) return;
+    FontLibrary::Get().BeginFrame();
+
+    // Buttons tint their target graphics by state.
+    std::unordered_map<const Graphic*, Color> tints;
+    for (Button* b : scene.FindObjectsOfType<Button>())
+        if (b->enabled())
+            if (const Graphic* g = b->TargetGraphic()) tints[g] = b->CurrentTint();
+    auto tinted = [&](const Graphic& g, Color c) {
+        auto it = tints.find(&g);
+        return it == tints.end() ? c : Mul(c, it->second);
+    };
+
+    for (const Canvas* canvas : canvases) {
+        CanvasPlacement place;
+        if (!Place(*canvas, w, h, place)) continue;
+        UITree::Walk(*canvas, place.size, [&](SceneObject& obj, const Rect& r) {
+            Rect px{place.ox + r.x * place.scale, place.oy + r.y * place.scale, r.width * place.scale,
+                    r.height * place.scale};
+            for (const auto& comp : obj.components()) {
+                Component* c = comp.get();
+                if (c->IsDestroyRequested() || !c->enabled()) continue;
+                if (auto* img = dynamic_cast<Image*>(c)) {
+                    Color col = img->color;
+                    int shape = 0;
+                    if (img->sprite) {
+                        col = Mul(col, img->sprite->tint);
+                        shape = static_cast<int>(img->sprite->shape);
+                    }
+                    col = tinted(*img, col);
+                    if (col.a <= 0 || px.width <= 0 || px.height <= 0) continue;
+                    UIQuad q = ShapeQuad(px, col, shape);
+                    if (img->type == Image::Type::Filled) {
+                        if (img->fillAmount() <= 0) continue;
+                        q.fillMethod = static_cast<int>(img->fillMethod);
+                        q.fillOrigin = img->fillOrigin;
+                        q.fillAmount = img->fillAmount();
+                    }
+                    out.push_back(q);
+                } else if (auto* text = dynamic_cast<Text*>(c)) {
+                    if (text->text.empty()) continue;
+                    Color col = tinted(*text, text->color);
+                    if (col.a <= 0) continue;
+                    Color opaque{col.r, col.g, col.b, 1.0f};
+                    std::vector<TextRun> runs = text->richText ? RichText::Parse(text->text, opaque, text->bold)
+                                                               : std::vector<TextRun>{{text->text, opaque, text->bold}};
+                    TextLayout::Params params;
+                    params.fontSize = text->fontSize;
+                    params.scale = place.scale;
+                    params.alignment = text->alignment;
+                    params.wrap = text->horizontalWrap;
+                    params.lineSpacing = text->lineSpacing;
+                    params.alpha = col.a;
+                    for (const PlacedGlyph& g : TextLayout::Layout(runs, px, params).glyphs) {
+                        UIQuad q;
+                        q.kind = UIQuad::Kind::Glyph;
+                        q.x0 = g.x0;
+                        q.y0 = g.y0;
+                        q.x1 = g.x1;
+                        q.y1 = g.y1;
+                        q.u0 = g.u0;
+                        q.v0 = g.v0;
+                        q.u1 = g.u1;
+                        q.v1 = g.v1;
+                        q.color = g.color;
+                        out.push_back(q);
+                    }
+                } else if (auto* slider = dynamic_cast<Slider*>(c)) {
+                    if (UIRect* fill = slider->fillRect.Get()) {
+                        // Children are laid out after this element: the fill follows the value now.
+                        fill->anchorMin.x = 0.0f;
+                        fill->anchorMax.x = slider->normalizedValue();
+                        continue;
+                    }
+                    if (px.width <= 0 || px.height <= 0) continue;
+                    out.push_back(ShapeQuad(px, slider->backgroundColor, 0));
+                    float v = math::Clamp01(slider->normalizedValue());
+                    if (v > 0) out.push_back(ShapeQuad({px.x, px.y, px.width * v, px.height}, slider->fillColor, 0));
+                }
+            }
+        });
+    }
+}
+
+}  // namespace engine
