@@ -1,7 +1,9 @@
-// Costs of the physics step, physics queries and the navigation mesh in a city-sized scene:
-// a 600 m square floor with a 10 × 10 grid of box buildings and streets between them.
+// Costs of the physics step, physics queries and the navigation mesh in a city-sized scene (a
+// 600 m square floor with a 10 × 10 grid of box buildings and streets between them), and of a
+// frame of animators.
 #include <benchmark/benchmark.h>
 
+#include "engine/animation/Animator.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/navigation/NavAgent.h"
@@ -242,5 +244,49 @@ void BM_NavAgentsFrame(benchmark::State& state) {
     for (auto _ : state) eng.Frame(1.0f / 60.0f);
 }
 BENCHMARK(BM_NavAgentsFrame)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
+
+// A frame of N enemy animators: damped floats, a blend, an attack loop and a behaviour each.
+class CountingBehaviour : public StateMachineBehaviour {
+public:
+    int enters = 0;
+    void OnStateEnter(Animator&, const AnimatorStateInfo&, int) override { ++enters; }
+};
+
+class Driver : public Component {
+public:
+    Animator* anim = nullptr;
+    int frame = 0;
+    void Start() override { anim = GetComponent<Animator>(); }
+    void Update() override {
+        anim->SetFloat("Forward", (++frame / 60) % 2 ? 1.0f : 0.0f, 0.1f, 1.0f / 60.0f);
+        if (frame % 90 == 0) anim->SetBool("AttackEnter", !anim->GetBool("AttackEnter"));
+    }
+};
+
+void BM_AnimatorsFrame(benchmark::State& state) {
+    QuietLog quiet;
+    Engine eng;
+    auto c = std::make_shared<AnimatorController>("Enemy");
+    c->AddFloat("Forward").AddBool("AttackEnter").AddInt("AttackNumber");
+    AnimatorLayer& base = c->AddLayer("Base Layer");
+    base.AddState("Walk").SetBlend1D("Forward", {{0, {}}, {1, {{0, 0, 2}, {}}}});
+    AnimatorState& attack = base.AddState("Attack1", 0.8f, true);
+    attack.AddBehaviour<CountingBehaviour>();
+    base.AddState("Walk").AddTransition("Attack1", 0.1f).When(ConditionMode::If, "AttackEnter");
+    attack.AddTransition("Walk", 0.1f).When(ConditionMode::IfNot, "AttackEnter");
+    const int n = static_cast<int>(state.range(0));
+    SceneManager::LoadNow("Crowd", [&](Scene& s) {
+        for (int i = 0; i < n; ++i) {
+            SceneObject* o = s.CreateObject("Enemy");
+            auto& a = o->AddComponent<Animator>();
+            a.controller = c;
+            a.applyRootMotion = true;
+            o->AddComponent<Driver>().frame = i;
+        }
+    });
+    eng.Frame(1.0f / 60.0f);
+    for (auto _ : state) eng.Frame(1.0f / 60.0f);
+}
+BENCHMARK(BM_AnimatorsFrame)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -471,6 +471,8 @@ void NavigationSystem::RemoveAgent(NavAgent* a) {
 }
 
 void NavigationSystem::Animate(float dt) {
+    // The first frame of a scene with static geometry builds its mesh.
+    if (!built_) Build();
     const size_t n = agents_.size();
     for (size_t i = 0; i < n; ++i) {
         NavAgent* a = agents_[i];

@@ -321,3 +321,41 @@ TEST_F(PhysicsTest, HingeJointSwingsABodyAroundItsAnchorUntilRemoved) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PhysicsTest, BodyAddedAtRunTimeTakesOverTheObjectsCollidersAndItsImpulses) {
+    SceneObject* drone = nullptr;
+    MakeScene([&](Scene& s) {
+        Floor(s);
+        drone = Box(s, "Drone", {0, 5, 0}, {1, 1, 1});
+    });
+    Seconds(0.2f);
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast({0, 10, 0}, Vec3::Down(), hit));
+    EXPECT_EQ(hit.rigidbody, nullptr) << "static until it gets a body";
+    // As a shot-down drone: a body appears and is kicked in its own frame.
+    drone->transform().SetRotation(Quat::Euler(0, 90, 0));
+    auto& rb = drone->AddComponent<RigidBody>();
+    rb.AddRelativeForce({0, 0, 3}, ForceMode::Impulse);
+    rb.AddRelativeTorque({3, 0, 0}, ForceMode::Impulse);
+    Steps(1);
+    EXPECT_NEAR(rb.velocity().x, 3.0f, 0.05f);
+    EXPECT_GT(rb.angularVelocity().Magnitude(), 0.1f);
+    ASSERT_TRUE(Physics::Raycast(drone->transform().position() + Vec3(0, 5, 0), Vec3::Down(), hit));
+    EXPECT_EQ(hit.rigidbody, &rb);
+    Seconds(3.0f);
+    EXPECT_LT(drone->transform().position().y, 1.0f) << "it fell to the floor";
+    EXPECT_GT(drone->transform().position().y, 0.3f) << "and did not fall through";
+    // Removing the body leaves a static collider where it lies.
+    SceneObject::Destroy(&rb);
+    Steps(1);
+    Vec3 at = drone->transform().position();
+    ASSERT_TRUE(Physics::Raycast(at + Vec3(0, 5, 0), Vec3::Down(), hit));
+    EXPECT_EQ(hit.collider, drone->GetComponent<BoxCollider>());
+    EXPECT_EQ(hit.rigidbody, nullptr);
+    Seconds(0.5f);
+    EXPECT_EQ(drone->transform().position(), at);
+}
+
+}  // namespace
