@@ -110,13 +110,13 @@ int Run(const Options& options) {
     engine::Input::SetSource(&scripted);
     engine::Input::Install(eng);
     engine::Graphics::Install(eng);
-    game::PlatformServices::Install(eng, options.simulateAds);
     content::RegisterScenes();
     int firstScene = 0;
     if (std::string error = PrepareGameStart(options, firstScene); !error.empty()) {
         std::fprintf(stderr, "gearshift: %s\n", error.c_str());
         return 2;
     }
+    game::PlatformServices::Install(eng, options.simulateAds);
     if (options.viewer)
         engine::SceneManager::LoadNow(content::kViewerSceneName, content::BuildViewerScene);
     else if (options.demo)
