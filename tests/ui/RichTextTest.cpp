@@ -79,6 +79,10 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(RichText, StripKeepsOnlyTheDrawnText) {
     EXPECT_EQ(RichText::Strip("买  <color=white>100</color>"), "买  100");
     EXPECT_EQ(RichText::Strip("<b>x</b> <bad>"), "x <bad>");
+    // A long run of '<' is read in one pass (this took minutes with a rescan per '<').
+    std::string many(200000, '<');
+    EXPECT_EQ(RichText::Strip(many + "<b>x"), many + "x");
+    EXPECT_EQ(RichText::Strip(many + ">"), many + ">");
 }
 
 TEST(RichText, ColourValues) {

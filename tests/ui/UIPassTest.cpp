@@ -1,6 +1,7 @@
 // What the UI pass draws: images with their fill, sliders, and text in its tag colours.
 #include <gtest/gtest.h>
 
+#include "engine/render/Camera.h"
 #include "engine/render/Screen.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
@@ -145,6 +146,29 @@ TEST_F(UIPassTest, CanvasesDrawInSortingOrderAndHiddenOnesNot) {
     EXPECT_EQ(q[1].color, Color::Red());
     top.SetEnabled(false);
     EXPECT_EQ(Build().size(), 1u);
+}
+
+TEST_F(UIPassTest, WorldSpaceCanvasFollowsItsObjectOnScreen) {
+    SceneObject* cam = scene().CreateObject("Cam");
+    cam->transform().SetPosition({0, 0, -10});
+    cam->AddComponent<Camera>();
+    canvas_->renderMode = Canvas::RenderMode::WorldSpace;
+    canvas_->referenceResolution = {100, 20};
+    canvas_->worldUnitsPerPixel = 0.01f;  // a bar one unit wide
+    UIRect& bar = Element("Bar", {0, 0, 0, 0});
+    bar.Fill();
+    bar.gameObject().AddComponent<Image>();
+    auto q = Build();
+    ASSERT_EQ(q.size(), 1u);
+    EXPECT_NEAR((q[0].x0 + q[0].x1) * 0.5f, 640, 0.5f);  // centred on the object
+    EXPECT_NEAR((q[0].y0 + q[0].y1) * 0.5f, 360, 0.5f);
+    float near = q[0].x1 - q[0].x0;
+    canvas_->transform().SetPosition({0, 0, 10});  // twice as far: half as wide
+    q = Build();
+    ASSERT_EQ(q.size(), 1u);
+    EXPECT_NEAR(q[0].x1 - q[0].x0, near * 0.5f, 0.5f);
+    canvas_->transform().SetPosition({0, 0, -20});  // behind the camera
+    EXPECT_TRUE(Build().empty());
 }
 
 }  // namespace
