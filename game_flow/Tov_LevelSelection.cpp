@@ -140,7 +140,9 @@ Sequence Tov_LevelSelection::LevelStart() {
         if (LoadingScreen) LoadingScreen->SetActive(false);
         co_return;
     }
-    co_await AwaitLoad(async);
+    // A named awaiter: GCC 12 destroys the temporaries of a co_await expression twice.
+    Until loaded = Loaded(async);
+    co_await loaded;
 }
 
 void Tov_LevelSelection::BackBtn() {
@@ -153,13 +155,16 @@ void Tov_LevelSelection::BackBtn() {
 
 Sequence Tov_LevelSelection::GoBack() {
     async = SceneManager::LoadSceneAsync(SceneName(PreviousScene));
-    if (!async) leaving_ = false;  // not in the build list (logged); the menu stays usable
-    co_await AwaitLoad(async);
+    if (!async) {
+        leaving_ = false;  // not in the build list (logged); the menu stays usable
+        co_return;
+    }
+    Until loaded = Loaded(async);
+    co_await loaded;
 }
 
-Sequence Tov_LevelSelection::AwaitLoad(std::shared_ptr<AsyncOperation> op) {
-    if (!op) co_return;
-    co_await Until([op] { return op->isDone(); });
+Until Tov_LevelSelection::Loaded(std::shared_ptr<AsyncOperation> op) {
+    return Until([op] { return !op || op->isDone(); });
 }
 
 }  // namespace game

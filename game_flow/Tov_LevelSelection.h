@@ -61,8 +61,8 @@ public:
     GS_METHODS();
 
 private:
-    // Waits for `op` to finish; a load that could not start (already logged) ends at once.
-    engine::Sequence AwaitLoad(std::shared_ptr<engine::AsyncOperation> op);
+    // A wait for the end of the load `op`.
+    static engine::Until Loaded(std::shared_ptr<engine::AsyncOperation> op);
     DeviceBackKey backKey_;
     bool leaving_ = false;  // a scene change has been asked for; further picks and backs are ignored
 };

@@ -201,7 +201,9 @@ Sequence Tov_PlayerSelection::LoadScene(std::string sceneName) {
         co_return;
     }
     std::shared_ptr<AsyncOperation> op = async;
-    co_await Until([op] { return op->isDone(); });
+    // A named awaiter: GCC 12 destroys the temporaries of a co_await expression twice.
+    Until loaded([op] { return op->isDone(); });
+    co_await loaded;
 }
 
 void Tov_PlayerSelection::BackBtn() {
