@@ -15,6 +15,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/UIRect.h"
+#include "presentation/GameTutorial.h"
 #include "game_flow/Tov_GameController.h"
 #include "tests/game_flow/GameFlowFixture.h"
 
@@ -56,6 +57,15 @@ protected:
         Level_Data& L = *c.PlayedLevel();
         SceneObject& point = *L.Objectives[static_cast<size_t>(c.FinishCount - 1)].FinishPoint;
         ASSERT_TRUE(point.activeInHierarchy());
+        // The tutorial's objective is done by dismissing its messages in order, not by walking.
+        if (GameTutorial* tutorial = point.GetComponentInChildren<GameTutorial>()) {
+            for (int n = 1; n <= static_cast<int>(tutorial->Instruction.size()); ++n) {
+                for (int guard = 0; guard < 600 && !tutorial->nextMsg; ++guard) Frames(1);
+                tutorial->ShowInstruction(n);
+            }
+            RunFor(GameTutorial::kNextMessageDelay + 0.1f);
+            return;
+        }
         Hero().transform().SetPosition(point.transform().position() + Vec3(1, 0, 0));
         Frames(1);
     }
