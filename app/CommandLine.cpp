@@ -41,6 +41,7 @@ std::string Usage() {
            "  --level N           story level to play (implies --mode story when no --mode is given)\n"
            "  --scene NAME        scene to start in (default: the gameplay scene with --mode or --level,\n"
            "                      else the splash screen)\n"
+           "  --ads MODE          adverts: none (default) or simulate (a stand-in partner plays them)\n"
            "  --window            open a window (the default when a display is present)\n"
            "  --demo              show the renderer's demo scene instead of the game\n"
            "  --screenshot FILE   write a PNG of one frame (1280x720 when headless)\n"
@@ -113,6 +114,13 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
             if (auto v = value(i, a); v) {
                 if (v->empty()) r.error = "--scene needs a scene name";
                 o.scene = *v;
+            }
+        } else if (a == "--ads") {
+            if (auto v = value(i, a); v) {
+                if (*v == "simulate" || *v == "none")
+                    o.simulateAds = *v == "simulate";
+                else
+                    r.error = "--ads needs none or simulate, not '" + *v + "'";
             }
         } else if (a == "--window") {
             o.window = true;

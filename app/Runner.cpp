@@ -28,6 +28,7 @@
 #include "game_flow/Scenes.h"
 #include "game_flow/StoredSettings.h"
 #include "game_flow/Tov_GameController.h"
+#include "services/PlatformServices.h"
 
 namespace app {
 
@@ -114,6 +115,7 @@ int Run(const Options& options) {
         std::fprintf(stderr, "gearshift: %s\n", error.c_str());
         return 2;
     }
+    game::PlatformServices::Install(eng, options.simulateAds);
     if (options.demo)
         engine::SceneManager::LoadNow(content::kDemoSceneName, content::BuildDemoScene);
     else if (engine::SceneManager::sceneCountInBuildSettings() > 0)
@@ -157,6 +159,7 @@ int Run(const Options& options) {
     }
 
     engine::Input::SetSource(nullptr);
+    game::PlatformServices::Shutdown();
     engine::Settings::Save();
     if (!options.report.empty() && !WriteReport(options.report, Report(frames))) return 1;
     return status;

@@ -415,6 +415,7 @@ PrefabRef LaserTurret() {
         SceneObject* muzzle = s.CreateObject("Muzzle", &head->transform());
         muzzle->transform().SetLocalPosition({0, 0, 0.7f});
         Gun(s, head->transform(), {0.3f, 0, 0.5f});
+        Animate(*root, RangedEnemyController());
         auto& ai = Ranged(*root, AIBehaviour::Catogary::Static, AIBehaviour::Shoot::ShootBehaviour::Laser);
         ai.Turret = head;
         ai._targetLook.LookObject = &head->transform();

@@ -159,8 +159,8 @@ TileResult BuildTile(const Geometry& g, const BuildConfig& c, int tx, int tz, st
     rcFilterWalkableLowHeightSpans(&ctx, cfg.walkableHeight, *solid);
     chf = rcAllocCompactHeightfield();
     if (!rcBuildCompactHeightfield(&ctx, cfg.walkableHeight, cfg.walkableClimb, *solid, *chf) ||
-        !rcErodeWalkableArea(&ctx, cfg.walkableRadius, *chf) || !rcBuildDistanceField(&ctx, *chf) ||
-        !rcBuildRegions(&ctx, *chf, cfg.borderSize, cfg.minRegionArea, cfg.mergeRegionArea)) {
+        !rcErodeWalkableArea(&ctx, cfg.walkableRadius, *chf) ||
+        !rcBuildRegionsMonotone(&ctx, *chf, cfg.borderSize, cfg.minRegionArea, cfg.mergeRegionArea)) {
         cleanup();
         return result;
     }
@@ -312,6 +312,7 @@ void NavigationSystem::BuildFromBoxes(const std::vector<NavBox>& boxes) {
     c.originZ = g.min.z;
     c.topY = g.max.y + s.agentHeight + c.ch;
     impl_->cellHeight = c.ch;
+    builtCellSize_ = c.cs;
 
     const float tileWorld = c.tileSize * c.cs;
     const int tilesX = std::max(1, static_cast<int>(std::ceil((g.max.x - g.min.x) / tileWorld)));
@@ -347,7 +348,8 @@ void NavigationSystem::BuildFromBoxes(const std::vector<NavBox>& boxes) {
             results[static_cast<size_t>(i)] = BuildTile(g, c, i % tilesX, i / tilesX, tris, areas);
     };
     unsigned hw = std::max(1u, std::thread::hardware_concurrency());
-    int threads = static_cast<int>(std::min<unsigned>(std::min(hw, 8u), static_cast<unsigned>(tilesX * tilesZ)));
+    unsigned wanted = s.buildThreads > 0 ? static_cast<unsigned>(s.buildThreads) : std::min(hw, 8u);
+    int threads = static_cast<int>(std::min<unsigned>(wanted, static_cast<unsigned>(tilesX * tilesZ)));
     std::vector<std::thread> pool;
     for (int i = 1; i < threads; ++i) pool.emplace_back(worker);
     worker();
@@ -469,6 +471,8 @@ void NavigationSystem::RemoveAgent(NavAgent* a) {
 }
 
 void NavigationSystem::Animate(float dt) {
+    // The first frame of a scene with static geometry builds its mesh.
+    if (!built_) Build();
     const size_t n = agents_.size();
     for (size_t i = 0; i < n; ++i) {
         NavAgent* a = agents_[i];

@@ -189,6 +189,17 @@ TEST_F(NavigationTest, RebuildPicksUpNewStaticGeometry) {
     EXPECT_GT(path.corners.size(), 2u);
 }
 
+TEST_F(EngineTest, SceneWithStaticGeometryBuildsItsMeshInItsFirstFrame) {
+    MakeScene([](Scene& s) { StaticBox(s, "Floor", {0, -0.5f, 0}, {10, 1, 10}); });
+    NavigationSystem* nav = scene().FindSystem<NavigationSystem>();
+    ASSERT_NE(nav, nullptr);
+    EXPECT_FALSE(nav->isBuilt());
+    Frames(1);
+    EXPECT_TRUE(nav->isBuilt());
+    EXPECT_GT(nav->polygonCount(), 0);
+    EXPECT_GT(nav->lastBuildMilliseconds(), 0.0);
+}
+
 TEST_F(EngineTest, SceneWithoutStaticGeometryHasNoMesh) {
     MakeScene([](Scene& s) { s.CreateObject("Nothing"); });
     NavMeshHit hit;
