@@ -6,6 +6,7 @@
 #include "content/CityLayout.h"
 #include "content/FinishPointTrigger.h"
 #include "content/PresentationLevelIntro.h"  // presentation
+#include "content/TransformationSetup.h"  // car branch: the hero's car form
 #include "content/UiKit.h"
 #include "engine/audio/AudioSource.h"
 #include "game_flow/TovDemo.h"
@@ -307,6 +308,9 @@ void BuildGamePlay(Scene& scene) {
 
     BuildHud(scene, c, ctrl);
     BuildDialogs(scene, c, ctrl);
+
+    // --- car branch: the hero's car form, the transformation, its HUDs and the traffic ---
+    BuildHeroForms(scene, *hero);
 
     // --- presentation: story level 1's cut-scene, the typed instruction, level 1's tutorial ---
     AddLevelIntro(scene, c);

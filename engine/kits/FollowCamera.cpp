@@ -11,7 +11,7 @@
 namespace engine {
 
 namespace {
-// Enabled follow cameras in enabling order; the last one is current.
+// Live follow cameras, in the order they were last enabled; the last one is current.
 std::vector<Ref<FollowCamera>>& Enabled() {
     static std::vector<Ref<FollowCamera>> cams;
     return cams;
@@ -37,7 +37,7 @@ void FollowCamera::OnEnable() {
     cams.emplace_back(this);
 }
 
-void FollowCamera::OnDisable() {
+void FollowCamera::OnDestroy() {
     std::erase_if(Enabled(), [this](const Ref<FollowCamera>& r) { return !r || r.Get() == this; });
 }
 

@@ -28,7 +28,8 @@ public:
     // Distance kept in front of a wall that blocks the view.
     float obstacleMargin = 0.25f;
 
-    // The follow camera enabled last (and still enabled); null when none is.
+    // The follow camera enabled most recently, even while it is switched off for a moment (by
+    // aiming, or with its object during a cinematic); null when none exists.
     static FollowCamera* Current();
     // Focuses the current follow camera on `newTarget`; false when there is none.
     static bool Focus(Transform& newTarget);
@@ -40,7 +41,7 @@ public:
     Transform& CameraTransform() const;
 
     void OnEnable() override;
-    void OnDisable() override;
+    void OnDestroy() override;
     void LateUpdate() override;
 
 private:

@@ -46,11 +46,19 @@ void Vehicle::OnDisable() {
     // A car that is switched off parks: it starts again standing, wherever it is put meanwhile.
     SetInput(0.0f, 0.0f, 0.0f);
     steerAngle_ = 0.0f;
-    if (RigidBody* rb = body_.Get()) {
-        rb->SetVelocity(Vec3::Zero());
-        rb->SetAngularVelocity(Vec3::Zero());
-    }
     for (WheelState& s : state_) s = {};
+    parked_ = true;
+}
+
+void Vehicle::OnEnable() {
+    if (!parked_) return;
+    parked_ = false;
+    RigidBody* rb = body_.Get();
+    if (!rb) return;
+    // The body must be back in the world for a new velocity to stick.
+    Physics::SyncTransforms();
+    rb->SetVelocity(Vec3::Zero());
+    rb->SetAngularVelocity(Vec3::Zero());
 }
 
 float Vehicle::speedKmh() const {

@@ -90,6 +90,7 @@ public:
                                                 float radius, Drive drive = Drive::Rear);
 
     void Awake() override;
+    void OnEnable() override;
     void OnDisable() override;
     void FixedUpdate() override;
     void LateUpdate() override;
@@ -108,6 +109,7 @@ private:
     std::vector<WheelState> state_;
     float steerAngle_ = 0.0f;
     bool warnedNoBody_ = false;
+    bool parked_ = false;  // switched off: stands still when switched on again
 };
 
 }  // namespace engine
