@@ -10,6 +10,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <set>
 
 #include "app/CommandLine.h"
@@ -26,11 +27,17 @@ fs::path ProgramPath() {
 
 // Runs the program with no display and returns its exit status.
 int RunProgram(const std::vector<std::string>& args) {
+    // Mesa's software rasteriser keeps allocations the leak checker cannot see as reachable; in
+    // sanitizer builds they are not ours to report. (Without a sanitizer the variable is unused.)
+    testing_support::TempDir scratch;
+    std::string suppressions = scratch.path() + "/lsan.supp";
+    std::ofstream(suppressions) << "leak:swrast_dri.so\n";
     pid_t pid = ::fork();
     if (pid == 0) {
         ::unsetenv("DISPLAY");
         ::unsetenv("WAYLAND_DISPLAY");
         ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+        ::setenv("LSAN_OPTIONS", ("suppressions=" + suppressions + ":print_suppressions=0").c_str(), 1);
         std::vector<char*> argv;
         std::string prog = ProgramPath().string();
         argv.push_back(prog.data());
