@@ -14,6 +14,8 @@
 #include "engine/render/GLRenderDevice.h"
 #include "engine/render/Screen.h"
 #include "engine/scene/Engine.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/ui/UIEventSystem.h"
 
 namespace app {
 
@@ -98,6 +100,10 @@ std::optional<int> RunWindow(const Options& options, engine::Engine& eng, uint64
     engine::SDLAudioDevice::InstallOrKeepNull();
 
     engine::DesktopInput input;
+    input.pointerOverUI = [](engine::Vec2 p) {
+        engine::Scene* s = engine::SceneManager::GetActiveScene();
+        return s && engine::UIEventSystem::RaycastTarget(*s, p) != nullptr;
+    };
     engine::InputSource* previous = engine::Input::source();
     engine::Input::SetSource(&input);
     UpdateScreen(res.window, input);
