@@ -10,6 +10,7 @@
 #include "app/Screenshot.h"
 #include "app/WindowRun.h"
 #include "content/Content.h"
+#include "content/GamePlayScene.h"
 #include "content/DemoScene.h"
 #include "engine/render/Graphics.h"
 #include "engine/core/Log.h"
@@ -22,10 +23,29 @@
 #include "engine/storage/Json.h"
 #include "engine/storage/Paths.h"
 #include "engine/storage/Settings.h"
+#include "game_flow/GameManager.h"
+#include "game_flow/SaveData.h"
+#include "game_flow/Scenes.h"
+#include "game_flow/StoredSettings.h"
+#include "game_flow/Tov_GameController.h"
+#include "services/PlatformServices.h"
 
 namespace app {
 
 namespace {
+
+// "won", "lost" or "running", read from the level controller of the active scene.
+std::string Outcome(engine::Scene* scene) {
+    engine::SceneObject* holder = scene ? scene->FindWithTag("GameController") : nullptr;
+    game::Tov_GameController* c = holder ? holder->GetComponent<game::Tov_GameController>() : nullptr;
+    if (!c) return "running";
+    const game::GameManager& gm = game::GameManager::Instance();
+    if (gm.GameStatus == "Loose") return "lost";
+    const game::Level_Data* L = c->PlayedLevel();
+    if (game::StoredSettings::IsStory() && L && !L->Objectives.empty() && gm.Objectives == 0 && c->ObjectivesLeft == 0)
+        return "won";
+    return "running";
+}
 
 engine::Json Report(uint64_t frames) {
     engine::Json j;
@@ -33,7 +53,33 @@ engine::Json Report(uint64_t frames) {
     j["game_seconds"] = engine::Time::time();
     engine::Scene* s = engine::SceneManager::GetActiveScene();
     j["scene"] = s ? s->name() : "";
+    j["outcome"] = Outcome(s);
+    j["level"] = game::GameManager::Instance().CurrentLevel;
+    const auto& save = game::SaveData::Instance;
+    j["unlocked_level"] = save ? engine::Json(save->Level) : engine::Json();
+    j["coins"] = save ? engine::Json(save->Coins) : engine::Json();
     return j;
+}
+
+// Applies --mode and --level and picks the first scene; an error text when they do not fit the
+// content.
+std::string PrepareGameStart(const Options& o, int& firstScene) {
+    firstScene = 0;
+    if (o.level && (*o.level < 1 || *o.level > content::kPlayableLevels))
+        return "--level must be from 1 to " + std::to_string(content::kPlayableLevels) + ", not " +
+               std::to_string(*o.level);
+    if (!o.scene.empty()) {
+        firstScene = engine::SceneManager::BuildIndexOf(o.scene);
+        if (firstScene < 0) return "there is no scene named '" + o.scene + "'";
+    } else if (o.mode || o.level) {
+        firstScene = engine::SceneManager::BuildIndexOf(game::SceneName(game::Scenes::GamePlay));
+    }
+    if (o.mode)
+        game::StoredSettings::SetMode(*o.mode == 1 ? game::GameModes::Story : game::GameModes::FreeRoam);
+    else if (o.level)
+        game::StoredSettings::SetMode(game::GameModes::Story);
+    if (o.level) game::GameManager::Instance().CurrentLevel = *o.level;
+    return "";
 }
 
 bool WriteReport(const std::string& target, const engine::Json& j) {
@@ -64,10 +110,16 @@ int Run(const Options& options) {
     engine::Input::Install(eng);
     engine::Graphics::Install(eng);
     content::RegisterScenes();
+    int firstScene = 0;
+    if (std::string error = PrepareGameStart(options, firstScene); !error.empty()) {
+        std::fprintf(stderr, "gearshift: %s\n", error.c_str());
+        return 2;
+    }
+    game::PlatformServices::Install(eng, options.simulateAds);
     if (options.demo)
         engine::SceneManager::LoadNow(content::kDemoSceneName, content::BuildDemoScene);
     else if (engine::SceneManager::sceneCountInBuildSettings() > 0)
-        engine::SceneManager::LoadNow(0);
+        engine::SceneManager::LoadNow(firstScene);
     else
         engine::SceneManager::LoadNow("Empty", nullptr);
 
@@ -107,6 +159,7 @@ int Run(const Options& options) {
     }
 
     engine::Input::SetSource(nullptr);
+    game::PlatformServices::Shutdown();
     engine::Settings::Save();
     if (!options.report.empty() && !WriteReport(options.report, Report(frames))) return 1;
     return status;
