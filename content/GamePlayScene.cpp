@@ -5,6 +5,7 @@
 
 #include "content/CityLayout.h"
 #include "content/FinishPointTrigger.h"
+#include "content/PresentationLevelIntro.h"  // presentation
 #include "content/UiKit.h"
 #include "engine/audio/AudioSource.h"
 #include "game_flow/TovDemo.h"
@@ -306,6 +307,9 @@ void BuildGamePlay(Scene& scene) {
 
     BuildHud(scene, c, ctrl);
     BuildDialogs(scene, c, ctrl);
+
+    // --- presentation: story level 1's cut-scene, the typed instruction, level 1's tutorial ---
+    AddLevelIntro(scene, c);
 }
 
 }  // namespace content
