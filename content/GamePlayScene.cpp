@@ -5,6 +5,7 @@
 
 #include "content/CityLayout.h"
 #include "content/FinishPointTrigger.h"
+#include "content/MenuScenes.h"
 #include "content/UiKit.h"
 #include "engine/audio/AudioSource.h"
 #include "game_flow/TovDemo.h"
@@ -302,7 +303,8 @@ void BuildGamePlay(Scene& scene) {
     SceneObject* hero = scene.CreateObject("Hero");
     hero->SetTag("Player");
     hero->SetLayer(10);
-    c.allPlayers = {hero};
+    // Every character of the selection roster plays this one body for now.
+    c.allPlayers.assign(kRosterSize, hero);
 
     BuildHud(scene, c, ctrl);
     BuildDialogs(scene, c, ctrl);
