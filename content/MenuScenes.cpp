@@ -154,8 +154,8 @@ SceneObject* BuildRobot(Scene& scene, const std::string& name, Color body, Color
 
 // One stat row: a caption and a bar whose fill the selection sets.
 Image& StatRow(Scene& scene, Transform& panel, const std::string& stat, float y) {
-    MakeLabel(scene, stat + "Caption", panel, stat, 24, {0, 1}, {85, y}, {150, 40});
-    Image& back = Box(scene, stat + "BarBack", panel, {0, 1}, {265, y}, {210, 22}, kBarBack, Sprite::Shape::Rect);
+    MakeLabel(scene, stat + "Caption", panel, stat, 22, {0, 1}, {95, y}, {170, 40});
+    Image& back = Box(scene, stat + "BarBack", panel, {0, 1}, {285, y}, {190, 22}, kBarBack, Sprite::Shape::Rect);
     return Fill(scene, stat + "Bar", back.transform(), kGo);
 }
 
