@@ -41,11 +41,11 @@ std::string Usage() {
            "  --level N           story level to play (implies --mode story when no --mode is given)\n"
            "  --scene NAME        scene to start in (default: the gameplay scene with --mode or --level,\n"
            "                      else the splash screen)\n"
+           "  --ads MODE          adverts: none (default) or simulate (a stand-in partner plays them)\n"
            "  --window            open a window (the default when a display is present)\n"
            "  --demo              show the renderer's demo scene instead of the game\n"
            "  --screenshot FILE   write a PNG of one frame (1280x720 when headless)\n"
-           "  --at SECONDS        the time of that frame (default 0: the first frame)\n"
-           "  --ads MODE          adverts: none (default) or simulate (a stand-in partner plays them)\n";
+           "  --at SECONDS        the time of that frame (default 0: the first frame)\n";
 }
 
 ParseResult ParseCommandLine(const std::vector<std::string>& args) {
@@ -115,6 +115,13 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
                 if (v->empty()) r.error = "--scene needs a scene name";
                 o.scene = *v;
             }
+        } else if (a == "--ads") {
+            if (auto v = value(i, a); v) {
+                if (*v == "simulate" || *v == "none")
+                    o.simulateAds = *v == "simulate";
+                else
+                    r.error = "--ads needs none or simulate, not '" + *v + "'";
+            }
         } else if (a == "--window") {
             o.window = true;
         } else if (a == "--demo") {
@@ -131,13 +138,6 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
                 } else {
                     atGiven = true;
                 }
-            }
-        } else if (a == "--ads") {
-            if (auto v = value(i, a); v) {
-                if (*v == "simulate" || *v == "none")
-                    o.simulateAds = *v == "simulate";
-                else
-                    r.error = "--ads needs none or simulate, not '" + *v + "'";
             }
         } else {
             r.error = "unknown option '" + a + "'";

@@ -16,6 +16,7 @@ struct Options {
     bool seedGiven = false;
     std::string dataDir;
     std::string report;  // file, or "-" for standard output
+    bool simulateAds = false;  // --ads simulate: a stand-in partner plays rewarded videos
     // Game start: the stored "Mode" to write (1 story, 0 free roam), the story level, the scene.
     std::optional<int> mode;
     std::optional<int> level;
@@ -24,7 +25,6 @@ struct Options {
     bool demo = false;           // --demo: the renderer's demo scene instead of the game
     std::string screenshot;      // --screenshot FILE: a PNG of the frame at `screenshotAt`
     double screenshotAt = 0.0;   // --at SECONDS of run time (the first frame at or after it)
-    bool simulateAds = false;  // --ads simulate: a stand-in partner plays rewarded videos
 };
 
 struct ParseResult {

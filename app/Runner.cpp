@@ -109,13 +109,13 @@ int Run(const Options& options) {
     engine::Input::SetSource(&scripted);
     engine::Input::Install(eng);
     engine::Graphics::Install(eng);
-    game::PlatformServices::Install(eng, options.simulateAds);
     content::RegisterScenes();
     int firstScene = 0;
     if (std::string error = PrepareGameStart(options, firstScene); !error.empty()) {
         std::fprintf(stderr, "gearshift: %s\n", error.c_str());
         return 2;
     }
+    game::PlatformServices::Install(eng, options.simulateAds);
     if (options.demo)
         engine::SceneManager::LoadNow(content::kDemoSceneName, content::BuildDemoScene);
     else if (engine::SceneManager::sceneCountInBuildSettings() > 0)
@@ -127,7 +127,6 @@ int Run(const Options& options) {
     if (WantsWindow(options)) {
         if (std::optional<int> status = RunWindow(options, eng, frames)) {
             engine::Input::SetSource(nullptr);
-            game::PlatformServices::Shutdown();
             engine::Settings::Save();
             if (!options.report.empty() && !WriteReport(options.report, Report(frames))) return 1;
             return *status;

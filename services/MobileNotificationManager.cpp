@@ -11,11 +11,11 @@ engine::NotificationService& Service() { return engine::NotificationService::Cur
 }  // namespace
 
 void MobileNotificationManager::Start() {
-    defaultNotificationChannel = {kChannelId, "Default Channel", "For Generic notifications", 3};
+    defaultNotificationChannel = {kChannelId, "Default Channel", "For Generic notifications",
+                                  engine::NotificationChannel::kDefaultImportance};
     Service().RegisterChannel(defaultNotificationChannel);
     ScheduleReminder();
-    // Handlers outlive no component: a second Start (or a new scene's manager) replaces this one's.
-    OnDestroy();
+    // The handler goes with the component (OnDestroy), so it never outlives its object.
     subscription_ = Service().Subscribe([this](const engine::ReceivedNotification& n) { OnNotificationReceived(n); });
     subscribedTo_ = &Service();
     if (Service().OpenedFrom()) engine::Log::Info("App was opened with notification!");

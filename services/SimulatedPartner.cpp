@@ -27,7 +27,7 @@ std::shared_ptr<engine::JavaProxy> ProxyArg(const engine::JavaArgs& args) {
 
 std::shared_ptr<SimulatedPartner> SimulatedPartner::Install(engine::Engine& engine) {
     auto partner = std::make_shared<SimulatedPartner>();
-    auto bridge = std::make_unique<engine::ScriptedJavaBridge>();
+    auto bridge = std::make_unique<engine::ScriptedJavaBridge>(/*recordCalls=*/false);
     const std::string cls = Orv::Sdk::CLASS_NAME;
     auto reportError = [](const engine::JavaArgs& args) -> engine::JavaValue {
         Report(ProxyArg(args), static_cast<int>(Orv::AdState::ERROR));

@@ -41,7 +41,9 @@ void NotificationService::Unsubscribe(int token) {
 void NotificationService::RaiseReceived(const ReceivedNotification& n) {
     // Copied: a handler may subscribe or unsubscribe while the list is walked.
     auto handlers = handlers_;
-    for (const auto& [token, handler] : handlers) {
+    for (const auto& entry : handlers) {
+        const int token = entry.first;
+        const auto& handler = entry.second;
         bool still = std::any_of(handlers_.begin(), handlers_.end(), [&](const auto& h) { return h.first == token; });
         if (!still || !handler) continue;
         try {

@@ -19,10 +19,11 @@ namespace engine {
 class Engine;
 
 struct NotificationChannel {
+    static constexpr int kDefaultImportance = 3;  // the platform's default level
     std::string id;
     std::string name;
     std::string description;
-    int importance = 3;  // the platform's default level
+    int importance = kDefaultImportance;
 };
 
 using WallClock = std::chrono::system_clock;

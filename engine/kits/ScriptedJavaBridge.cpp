@@ -23,7 +23,7 @@ void ScriptedJavaBridge::Define(const std::string& className, const std::string&
 
 JavaResult ScriptedJavaBridge::CallStatic(const std::string& className, const std::string& method, JavaType returns,
                                           const JavaArgs& args) {
-    calls_.push_back({className, method, args});
+    if (recordCalls_) calls_.push_back({className, method, args});
     auto fail = [&](const std::string& why) {
         Log::Error("Java call " + JavaCallText(className, method, returns, args) + " failed: " + why);
         return JavaResult::Failed();

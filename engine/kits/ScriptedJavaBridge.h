@@ -32,9 +32,13 @@ public:
         JavaArgs args;
     };
 
+    // `recordCalls` keeps every call (tests); a long-running stand-in leaves it off, since the
+    // record holds the calls' proxies.
+    explicit ScriptedJavaBridge(bool recordCalls = true) : recordCalls_(recordCalls) {}
+
     // Defines (or replaces) the static method `method` of `className`.
     void Define(const std::string& className, const std::string& method, Method fn);
-    // Every call made, in order (including failed ones).
+    // Every call made, in order (including failed ones), when recorded.
     const std::vector<Call>& calls() const { return calls_; }
     void ClearCalls() { calls_.clear(); }
 
@@ -45,6 +49,7 @@ public:
 private:
     std::map<std::pair<std::string, std::string>, Method> methods_;
     std::vector<Call> calls_;
+    bool recordCalls_;
 };
 
 }  // namespace engine

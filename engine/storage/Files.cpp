@@ -57,7 +57,8 @@ std::optional<std::string> Files::ReadAll(const std::string& path, size_t maxByt
 
 bool Files::WriteAtomic(const std::string& path, const std::string& content, std::string* error) {
     std::string folder = Folder(path);
-    std::string tmp = path + ".tmp." + std::to_string(::getpid());
+    // One fixed name: a temporary left by a crash is simply overwritten by the next save.
+    std::string tmp = path + ".tmp";
     int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) {
         SetError(error, "cannot create " + tmp);

@@ -1,0 +1,30 @@
+#include "combat/BulletAttribute.h"
+
+#include "combat/HealthManager.h"
+#include "engine/core/Log.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/RigidBody.h"
+
+namespace game {
+
+using namespace engine;
+
+void BulletAttribute::Awake() { SceneObject::Destroy(&gameObject(), kLifeTime); }
+
+void BulletAttribute::OnTriggerEnter(Collider& other) {
+    // A stopped bullet may still touch the hero's other colliders; it hurts only once.
+    if (spent_) return;
+    if (!MaskHasLayer(targetLayerMask, other.gameObject().layer())) {
+        SceneObject::Destroy(&gameObject());
+        return;
+    }
+    spent_ = true;
+    Log::Info("Bullet Collide With Player");
+    HealthManager::Instance->TakeDamage(DamageAmount);
+    if (SceneObject* effect = HitEffect.Get()) effect->SetActive(true);
+    if (RigidBody* rb = GetComponent<RigidBody>()) rb->SetVelocity(Vec3::Zero());
+    if (transform().childCount() > 0) transform().GetChild(0)->gameObject().SetActive(false);
+    SceneObject::Destroy(&gameObject(), DestroyTime);
+}
+
+}  // namespace game

@@ -1,0 +1,589 @@
+#include "engine/animation/Animator.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/animation/AnimationSystem.h"
+#include "engine/core/Log.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/Time.h"
+#include "engine/scene/Scene.h"
+
+namespace engine {
+
+namespace {
+bool IsBoolish(AnimatorParameterType t) { return t == AnimatorParameterType::Bool || t == AnimatorParameterType::Trigger; }
+const char* KindName(AnimatorParameterType t) {
+    switch (t) {
+        case AnimatorParameterType::Float: return "a float";
+        case AnimatorParameterType::Int: return "an int";
+        case AnimatorParameterType::Bool: return "a bool";
+        case AnimatorParameterType::Trigger: return "a trigger";
+    }
+    return "a parameter";
+}
+}  // namespace
+
+Animator::~Animator() = default;
+
+void Animator::OnEnable() { gameObject().scene().GetSystem<AnimationSystem>().Add(this); }
+
+void Animator::OnDisable() {
+    if (auto* sys = gameObject().scene().FindSystem<AnimationSystem>()) sys->Remove(this);
+}
+
+void Animator::ReportOnce(const std::string& text) const {
+    if (std::find(reported_.begin(), reported_.end(), text) != reported_.end()) return;
+    reported_.push_back(text);
+    Log::Error(text);
+}
+
+bool Animator::EnsureController() {
+    if (controller == built_) return built_ != nullptr;
+    built_ = controller;
+    params_.clear();
+    layers_.clear();
+    pending_.clear();
+    if (!built_) return false;
+    for (const AnimatorParameter& p : built_->parameters()) {
+        Param v;
+        v.f = p.type == AnimatorParameterType::Float ? p.defaultFloat
+              : p.type == AnimatorParameterType::Int ? static_cast<float>(p.defaultInt)
+                                                      : (p.defaultBool ? 1.0f : 0.0f);
+        v.i = p.defaultInt;
+        v.b = p.defaultBool;
+        params_.push_back(v);
+    }
+    const auto& layers = built_->layers();
+    layers_.resize(layers.size());
+    for (size_t li = 0; li < layers.size(); ++li) {
+        const AnimatorLayer& data = layers[li];
+        LayerState& L = layers_[li];
+        L.weight = li == 0 ? 1.0f : std::clamp(data.defaultWeight, 0.0f, 1.0f);
+        L.behaviours.resize(data.states.size());
+        for (size_t s = 0; s < data.states.size(); ++s)
+            for (const auto& make : data.states[s].behaviours)
+                if (auto b = make()) L.behaviours[s].push_back(std::move(b));
+        int start = data.defaultState.Empty() ? (data.states.empty() ? -1 : 0) : data.FindState(data.defaultState);
+        if (start < 0 && !data.states.empty()) start = 0;
+        L.current = start;
+        // The default state's behaviours hear their enter in the first update.
+        if (start >= 0) pending_.push_back({static_cast<int>(li), start, true, InfoFor(static_cast<int>(li), start, 0)});
+    }
+    return true;
+}
+
+void Animator::Rebind() {
+    built_.reset();
+    layers_.clear();
+    params_.clear();
+    EnsureController();
+}
+
+// --- Parameters ---
+
+int Animator::ParamIndex(Name name, AnimatorParameterType expected, bool report) const {
+    if (!const_cast<Animator*>(this)->EnsureController()) {
+        if (report) ReportOnce("Animator on '" + this->name() + "' has no controller.");
+        return -1;
+    }
+    int i = built_->FindParameter(name);
+    if (i < 0) {
+        if (report) ReportOnce("Animator on '" + this->name() + "': parameter '" + name.Str() + "' does not exist.");
+        return -1;
+    }
+    AnimatorParameterType actual = built_->parameters()[static_cast<size_t>(i)].type;
+    bool compatible = actual == expected || (IsBoolish(actual) && IsBoolish(expected));
+    if (!compatible) {
+        if (report)
+            ReportOnce("Animator on '" + this->name() + "': parameter '" + name.Str() + "' is " + KindName(actual) +
+                       ", not " + KindName(expected) + ".");
+        return -1;
+    }
+    return i;
+}
+
+void Animator::SetFloat(Name name, float value) {
+    int i = ParamIndex(name, AnimatorParameterType::Float, true);
+    if (i < 0) return;
+    params_[static_cast<size_t>(i)].f = value;
+    params_[static_cast<size_t>(i)].dampVelocity = 0.0f;
+}
+
+void Animator::SetFloat(Name name, float value, float dampTime, float deltaTime) {
+    int i = ParamIndex(name, AnimatorParameterType::Float, true);
+    if (i < 0) return;
+    Param& p = params_[static_cast<size_t>(i)];
+    if (dampTime <= 0.0f) {
+        p.f = value;
+        p.dampVelocity = 0.0f;
+        return;
+    }
+    if (deltaTime <= 0.0f) return;
+    p.f = math::SmoothDamp(p.f, value, p.dampVelocity, dampTime, deltaTime);
+}
+
+float Animator::GetFloat(Name name) const {
+    int i = ParamIndex(name, AnimatorParameterType::Float, true);
+    return i < 0 ? 0.0f : params_[static_cast<size_t>(i)].f;
+}
+
+void Animator::SetInt(Name name, int value) {
+    int i = ParamIndex(name, AnimatorParameterType::Int, true);
+    if (i < 0) return;
+    params_[static_cast<size_t>(i)].i = value;
+    params_[static_cast<size_t>(i)].f = static_cast<float>(value);
+}
+
+int Animator::GetInt(Name name) const {
+    int i = ParamIndex(name, AnimatorParameterType::Int, true);
+    return i < 0 ? 0 : params_[static_cast<size_t>(i)].i;
+}
+
+void Animator::SetBool(Name name, bool value) {
+    int i = ParamIndex(name, AnimatorParameterType::Bool, true);
+    if (i < 0) return;
+    params_[static_cast<size_t>(i)].b = value;
+}
+
+bool Animator::GetBool(Name name) const {
+    int i = ParamIndex(name, AnimatorParameterType::Bool, true);
+    return i >= 0 && params_[static_cast<size_t>(i)].b;
+}
+
+void Animator::SetTrigger(Name name) {
+    int i = ParamIndex(name, AnimatorParameterType::Trigger, true);
+    if (i >= 0) params_[static_cast<size_t>(i)].b = true;
+}
+
+void Animator::ResetTrigger(Name name) {
+    int i = ParamIndex(name, AnimatorParameterType::Trigger, true);
+    if (i >= 0) params_[static_cast<size_t>(i)].b = false;
+}
+
+bool Animator::GetTrigger(Name name) const {
+    int i = ParamIndex(name, AnimatorParameterType::Trigger, true);
+    return i >= 0 && params_[static_cast<size_t>(i)].b;
+}
+
+bool Animator::HasParameter(Name name) const {
+    return const_cast<Animator*>(this)->EnsureController() && built_->FindParameter(name) >= 0;
+}
+
+// --- States ---
+
+AnimatorStateInfo Animator::InfoFor(int layerIndex, int state, float normalized) const {
+    AnimatorStateInfo info;
+    if (!built_ || state < 0) return info;
+    const AnimatorState& s = built_->layers()[static_cast<size_t>(layerIndex)].states[static_cast<size_t>(state)];
+    info.name = s.name;
+    info.tag = s.tag;
+    info.stateIndex = state;
+    info.normalizedTime = normalized;
+    info.length = s.length;
+    info.speed = StateSpeed(layerIndex, state);
+    info.loop = s.loop;
+    return info;
+}
+
+float Animator::StateSpeed(int layerIndex, int state) const {
+    const AnimatorState& s = built_->layers()[static_cast<size_t>(layerIndex)].states[static_cast<size_t>(state)];
+    float k = s.speed * speed;
+    if (!s.speedParameter.Empty()) {
+        int i = built_->FindParameter(s.speedParameter);
+        if (i >= 0) k *= params_[static_cast<size_t>(i)].f;
+    }
+    return k;
+}
+
+bool Animator::HasState(int layer, Name state) const {
+    if (!const_cast<Animator*>(this)->EnsureController()) return false;
+    if (layer < 0 || layer >= layerCount()) return false;
+    return built_->layers()[static_cast<size_t>(layer)].FindState(state) >= 0;
+}
+
+void Animator::CallBehaviours(int layerIndex, int state, bool enter) {
+    LayerState& L = layers_[static_cast<size_t>(layerIndex)];
+    if (state < 0 || static_cast<size_t>(state) >= L.behaviours.size() || L.behaviours[static_cast<size_t>(state)].empty())
+        return;
+    float t = state == L.current ? L.time : (state == L.next ? L.nextTime : 0.0f);
+    AnimatorStateInfo info = InfoFor(layerIndex, state, t);
+    auto& list = L.behaviours[static_cast<size_t>(state)];
+    for (size_t k = 0; k < list.size(); ++k) {
+        StateMachineBehaviour* b = list[k].get();
+        if (enter)
+            Scene::Guard(this, "OnStateEnter", [&] { b->OnStateEnter(*this, info, layerIndex); });
+        else
+            Scene::Guard(this, "OnStateExit", [&] { b->OnStateExit(*this, info, layerIndex); });
+    }
+}
+
+void Animator::SwitchState(int layerIndex, int state, float normalizedTime, bool deferCalls) {
+    LayerState& L = layers_[static_cast<size_t>(layerIndex)];
+    auto exitCall = [&](int s) {
+        if (s < 0) return;
+        if (deferCalls)
+            pending_.push_back({layerIndex, s, false, InfoFor(layerIndex, s, s == L.current ? L.time : L.nextTime)});
+        else
+            CallBehaviours(layerIndex, s, false);
+    };
+    int oldCurrent = L.current, oldNext = L.next;
+    exitCall(oldCurrent);
+    if (oldNext >= 0 && oldNext != oldCurrent) exitCall(oldNext);
+    L.current = state;
+    L.time = normalizedTime;
+    L.next = -1;
+    L.nextTime = L.fade = L.fadeDuration = 0.0f;
+    if (deferCalls)
+        pending_.push_back({layerIndex, state, true, InfoFor(layerIndex, state, normalizedTime)});
+    else
+        CallBehaviours(layerIndex, state, true);
+}
+
+void Animator::Play(Name state, int layer) {
+    if (!EnsureController()) {
+        ReportOnce("Animator on '" + name() + "' has no controller.");
+        return;
+    }
+    int li = layer;
+    int s = -1;
+    if (layer < 0) {
+        for (int i = 0; i < layerCount() && s < 0; ++i)
+            if ((s = built_->layers()[static_cast<size_t>(i)].FindState(state)) >= 0) li = i;
+    } else if (layer < layerCount()) {
+        s = built_->layers()[static_cast<size_t>(layer)].FindState(state);
+    }
+    if (s < 0) {
+        ReportOnce("Animator on '" + name() + "': state '" + state.Str() + "' could not be found.");
+        return;
+    }
+    LayerState& L = layers_[static_cast<size_t>(li)];
+    if ((L.current == s && L.next < 0) || L.next == s) return;  // already playing: no restart
+    SwitchState(li, s, 0.0f, true);
+}
+
+void Animator::CrossFade(Name state, float duration, int layer) {
+    if (duration <= 0.0f) {
+        Play(state, layer);
+        return;
+    }
+    if (!EnsureController()) {
+        ReportOnce("Animator on '" + name() + "' has no controller.");
+        return;
+    }
+    int li = layer;
+    int s = -1;
+    if (layer < 0) {
+        for (int i = 0; i < layerCount() && s < 0; ++i)
+            if ((s = built_->layers()[static_cast<size_t>(i)].FindState(state)) >= 0) li = i;
+    } else if (layer < layerCount()) {
+        s = built_->layers()[static_cast<size_t>(layer)].FindState(state);
+    }
+    if (s < 0) {
+        ReportOnce("Animator on '" + name() + "': state '" + state.Str() + "' could not be found.");
+        return;
+    }
+    LayerState& L = layers_[static_cast<size_t>(li)];
+    if ((L.current == s && L.next < 0) || L.next == s) return;
+    if (L.next >= 0) {
+        // Finish the running fade at once, then fade from its destination.
+        pending_.push_back({li, L.current, false, InfoFor(li, L.current, L.time)});
+        L.current = L.next;
+        L.time = L.nextTime;
+    }
+    L.next = s;
+    L.nextTime = 0.0f;
+    L.fade = 0.0f;
+    L.fadeDuration = duration;
+    pending_.push_back({li, s, true, InfoFor(li, s, 0.0f)});
+}
+
+AnimatorStateInfo Animator::GetCurrentAnimatorStateInfo(int layer) const {
+    if (!const_cast<Animator*>(this)->EnsureController() || layer < 0 || layer >= layerCount()) {
+        ReportOnce("Animator on '" + name() + "': layer " + std::to_string(layer) + " does not exist.");
+        return {};
+    }
+    const LayerState& L = layers_[static_cast<size_t>(layer)];
+    return InfoFor(layer, L.current, L.time);
+}
+
+AnimatorStateInfo Animator::GetNextAnimatorStateInfo(int layer) const {
+    if (!const_cast<Animator*>(this)->EnsureController() || layer < 0 || layer >= layerCount()) {
+        ReportOnce("Animator on '" + name() + "': layer " + std::to_string(layer) + " does not exist.");
+        return {};
+    }
+    const LayerState& L = layers_[static_cast<size_t>(layer)];
+    return L.next >= 0 ? InfoFor(layer, L.next, L.nextTime) : AnimatorStateInfo{};
+}
+
+bool Animator::IsInTransition(int layer) const {
+    if (layer < 0 || layer >= layerCount()) return false;
+    return layers_[static_cast<size_t>(layer)].next >= 0;
+}
+
+int Animator::PlayingClipCount(int layer) const {
+    if (!const_cast<Animator*>(this)->EnsureController() || layer < 0 || layer >= layerCount()) return 0;
+    const LayerState& L = layers_[static_cast<size_t>(layer)];
+    if (L.current < 0) return 0;
+    return L.next >= 0 ? 2 : 1;
+}
+
+// --- Layers ---
+
+int Animator::layerCount() const {
+    const_cast<Animator*>(this)->EnsureController();
+    return static_cast<int>(layers_.size());
+}
+
+int Animator::GetLayerIndex(std::string_view layerName) const {
+    if (!const_cast<Animator*>(this)->EnsureController()) return -1;
+    const auto& layers = built_->layers();
+    for (size_t i = 0; i < layers.size(); ++i)
+        if (layers[i].name == layerName) return static_cast<int>(i);
+    return -1;
+}
+
+std::string Animator::GetLayerName(int layer) const {
+    if (!const_cast<Animator*>(this)->EnsureController() || layer < 0 || layer >= layerCount()) return {};
+    return built_->layers()[static_cast<size_t>(layer)].name;
+}
+
+float Animator::GetLayerWeight(int layer) const {
+    if (!const_cast<Animator*>(this)->EnsureController() || layer < 0 || layer >= layerCount()) return 0.0f;
+    return layers_[static_cast<size_t>(layer)].weight;
+}
+
+void Animator::SetLayerWeight(int layer, float weight) {
+    if (!EnsureController() || layer < 0 || layer >= layerCount()) {
+        ReportOnce("Animator on '" + name() + "': layer " + std::to_string(layer) + " does not exist.");
+        return;
+    }
+    if (layer == 0) return;  // the base layer always plays fully
+    layers_[static_cast<size_t>(layer)].weight = std::clamp(weight, 0.0f, 1.0f);
+}
+
+// --- IK goals ---
+
+namespace {
+int GoalIndex(AvatarIKGoal g) { return std::clamp(static_cast<int>(g), 0, 3); }
+}  // namespace
+
+void Animator::SetIKPosition(AvatarIKGoal goal, const Vec3& p) { goals_[GoalIndex(goal)].position = p; }
+Vec3 Animator::GetIKPosition(AvatarIKGoal goal) const { return goals_[GoalIndex(goal)].position; }
+void Animator::SetIKRotation(AvatarIKGoal goal, const Quat& q) { goals_[GoalIndex(goal)].rotation = q; }
+Quat Animator::GetIKRotation(AvatarIKGoal goal) const { return goals_[GoalIndex(goal)].rotation; }
+void Animator::SetIKPositionWeight(AvatarIKGoal goal, float w) {
+    goals_[GoalIndex(goal)].positionWeight = std::clamp(w, 0.0f, 1.0f);
+}
+float Animator::GetIKPositionWeight(AvatarIKGoal goal) const { return goals_[GoalIndex(goal)].positionWeight; }
+void Animator::SetIKRotationWeight(AvatarIKGoal goal, float w) {
+    goals_[GoalIndex(goal)].rotationWeight = std::clamp(w, 0.0f, 1.0f);
+}
+float Animator::GetIKRotationWeight(AvatarIKGoal goal) const { return goals_[GoalIndex(goal)].rotationWeight; }
+void Animator::SetLookAtPosition(const Vec3& p) { lookAtPosition_ = p; }
+void Animator::SetLookAtWeight(float w) { lookAtWeight_ = std::clamp(w, 0.0f, 1.0f); }
+
+// --- The update ---
+
+bool Animator::ConditionsHold(const AnimatorTransition& t) const {
+    for (const AnimatorCondition& c : t.conditions) {
+        int i = built_->FindParameter(c.parameter);
+        if (i < 0) return false;
+        const Param& p = params_[static_cast<size_t>(i)];
+        AnimatorParameterType type = built_->parameters()[static_cast<size_t>(i)].type;
+        float value = type == AnimatorParameterType::Int ? static_cast<float>(p.i) : p.f;
+        bool ok = false;
+        switch (c.mode) {
+            case ConditionMode::If: ok = p.b; break;
+            case ConditionMode::IfNot: ok = !p.b; break;
+            case ConditionMode::Greater: ok = value > c.threshold; break;
+            case ConditionMode::Less: ok = value < c.threshold; break;
+            case ConditionMode::Equals: ok = p.i == static_cast<int>(std::lround(c.threshold)); break;
+            case ConditionMode::NotEqual: ok = p.i != static_cast<int>(std::lround(c.threshold)); break;
+        }
+        if (!ok) return false;
+    }
+    return true;
+}
+
+bool Animator::ExitTimeReached(const AnimatorTransition& t, float prev, float now, bool loop) const {
+    if (!t.hasExitTime) return true;
+    if (loop && t.exitTime < 1.0f) return std::floor(now - t.exitTime) > std::floor(prev - t.exitTime) || now == t.exitTime;
+    return now >= t.exitTime;
+}
+
+void Animator::StartTransition(int layerIndex, const AnimatorTransition& t, int destination) {
+    // Triggers used by the transition are consumed.
+    for (const AnimatorCondition& c : t.conditions) {
+        int i = built_->FindParameter(c.parameter);
+        if (i >= 0 && built_->parameters()[static_cast<size_t>(i)].type == AnimatorParameterType::Trigger)
+            params_[static_cast<size_t>(i)].b = false;
+    }
+    LayerState& L = layers_[static_cast<size_t>(layerIndex)];
+    if (t.duration <= 0.0f || destination == L.current) {
+        SwitchState(layerIndex, destination, t.offset, false);
+        return;
+    }
+    L.next = destination;
+    L.nextTime = t.offset;
+    L.fade = 0.0f;
+    L.fadeDuration = t.duration;
+    CallBehaviours(layerIndex, destination, true);
+}
+
+void Animator::FireEvents(int layerIndex, int state, float prevNormalized, float nowNormalized) {
+    const AnimatorState& s = built_->layers()[static_cast<size_t>(layerIndex)].states[static_cast<size_t>(state)];
+    if (s.events.empty() || nowNormalized <= prevNormalized) return;
+    for (const AnimationEvent& e : s.events) {
+        float at = e.time / s.length;
+        // Each event time fires once as the clip sweeps over it: [prev, now), every loop.
+        bool due = s.loop ? std::ceil(nowNormalized - at) > std::ceil(prevNormalized - at)
+                          : (prevNormalized <= at && at < nowNormalized);
+        if (!due) continue;
+        bool receiver = false;
+        for (const auto& c : gameObject().components())
+            if (!c->IsDestroyRequested() && c->Methods().Find(e.function)) receiver = true;
+        if (!receiver) {
+            ReportOnce("Animator on '" + name() + "': animation event '" + e.function.Str() + "' of state '" +
+                       s.name.Str() + "' has no receiver.");
+            continue;
+        }
+        Component::SendMessage(gameObject(), e.function, e.floatParameter);
+    }
+}
+
+void Animator::UpdateLayer(int li, float dt) {
+    LayerState& L = layers_[static_cast<size_t>(li)];
+    if (L.current < 0) return;
+    const AnimatorLayer& data = built_->layers()[static_cast<size_t>(li)];
+    const AnimatorState& cur = data.states[static_cast<size_t>(L.current)];
+
+    float prev = L.time;
+    L.time += dt * StateSpeed(li, L.current) / cur.length;
+    FireEvents(li, L.current, prev, L.time);
+    if (L.current < 0) return;
+
+    if (L.next >= 0) {
+        const AnimatorState& nx = data.states[static_cast<size_t>(L.next)];
+        float prevNext = L.nextTime;
+        L.nextTime += dt * StateSpeed(li, L.next) / nx.length;
+        FireEvents(li, L.next, prevNext, L.nextTime);
+        L.fade += dt;
+        if (L.next >= 0 && L.fade >= L.fadeDuration) {
+            int old = L.current;
+            L.current = L.next;
+            L.time = L.nextTime;
+            L.next = -1;
+            L.fade = L.fadeDuration = 0.0f;
+            CallBehaviours(li, old, false);
+        }
+        return;  // no new transition during a cross-fade
+    }
+
+    for (const AnimatorTransition& t : data.anyStateTransitions) {
+        int dest = data.FindState(t.destination);
+        if (dest < 0 || (dest == L.current && !t.canTransitionToSelf)) continue;
+        if (ConditionsHold(t) && ExitTimeReached(t, prev, L.time, cur.loop)) {
+            StartTransition(li, t, dest);
+            return;
+        }
+    }
+    for (const AnimatorTransition& t : cur.transitions) {
+        int dest = data.FindState(t.destination);
+        if (dest < 0) continue;
+        if (ConditionsHold(t) && ExitTimeReached(t, prev, L.time, cur.loop)) {
+            StartTransition(li, t, dest);
+            return;
+        }
+    }
+}
+
+void Animator::ApplyRootMotion(float dt) {
+    RootMotion rm{};
+    if (!layers_.empty() && layers_[0].current >= 0) {
+        const LayerState& L = layers_[0];
+        const AnimatorLayer& data = built_->layers()[0];
+        const AnimatorState& cur = data.states[static_cast<size_t>(L.current)];
+        rm = cur.EvaluateRootMotion(*this);
+        float k = StateSpeed(0, L.current);
+        rm.velocity *= k;
+        rm.angularVelocity *= k;
+        if (L.next >= 0 && L.fadeDuration > 0.0f) {
+            const AnimatorState& nx = data.states[static_cast<size_t>(L.next)];
+            RootMotion b = nx.EvaluateRootMotion(*this);
+            float kn = StateSpeed(0, L.next);
+            float w = std::clamp(L.fade / L.fadeDuration, 0.0f, 1.0f);
+            rm.velocity = rm.velocity + (b.velocity * kn - rm.velocity) * w;
+            rm.angularVelocity = rm.angularVelocity + (b.angularVelocity * kn - rm.angularVelocity) * w;
+        }
+    }
+    Transform& t = transform();
+    Quat rot = t.rotation();
+    deltaPosition_ = rot * rm.velocity * dt;
+    Vec3 turn = rm.angularVelocity * dt;
+    float degrees = turn.Magnitude();
+    deltaRotation_ = degrees > 0.0f ? Quat::AngleAxis(degrees, turn / degrees) : Quat::Identity();
+    velocity_ = dt > 0.0f ? deltaPosition_ / dt : Vec3::Zero();
+    angularVelocity_ = rot * rm.angularVelocity;
+
+    bool handled = false;
+    const auto& comps = gameObject().components();
+    for (size_t i = 0; i < comps.size(); ++i) {
+        Component* c = comps[i].get();
+        if (!(c->Hooks() & kHookAnimatorMove) || !c->isActiveAndEnabled() || c->IsDestroyRequested()) continue;
+        handled = true;
+        Scene::Guard(c, "OnAnimatorMove", [&] { c->OnAnimatorMove(); });
+    }
+    if (handled || !applyRootMotion) return;
+    if (!(deltaPosition_ == Vec3::Zero())) t.SetPosition(t.position() + deltaPosition_);
+    if (degrees > 0.0f) t.SetRotation(rot * deltaRotation_);
+}
+
+void Animator::RunIK() {
+    for (int li = 0; li < layerCount(); ++li) {
+        if (!built_->layers()[static_cast<size_t>(li)].ikPass) continue;
+        const auto& comps = gameObject().components();
+        for (size_t i = 0; i < comps.size(); ++i) {
+            Component* c = comps[i].get();
+            if (!(c->Hooks() & kHookAnimatorIK) || !c->isActiveAndEnabled() || c->IsDestroyRequested()) continue;
+            Scene::Guard(c, "OnAnimatorIK", [&] { c->OnAnimatorIK(li); });
+        }
+    }
+}
+
+void Animator::Update(float deltaTime) {
+    if (!EnsureController()) return;
+    if (!pending_.empty()) {
+        std::vector<PendingCall> calls;
+        calls.swap(pending_);
+        for (const PendingCall& p : calls) {
+            if (p.layer >= layerCount()) continue;
+            auto& list = layers_[static_cast<size_t>(p.layer)].behaviours;
+            if (p.state < 0 || static_cast<size_t>(p.state) >= list.size()) continue;
+            for (auto& b : list[static_cast<size_t>(p.state)]) {
+                StateMachineBehaviour* raw = b.get();
+                if (p.enter)
+                    Scene::Guard(this, "OnStateEnter", [&] { raw->OnStateEnter(*this, p.info, p.layer); });
+                else
+                    Scene::Guard(this, "OnStateExit", [&] { raw->OnStateExit(*this, p.info, p.layer); });
+            }
+        }
+    }
+    float dt = std::max(deltaTime, 0.0f);
+    for (int li = 0; li < layerCount(); ++li) UpdateLayer(li, dt);
+    for (int li = 0; li < layerCount(); ++li) {
+        LayerState& L = layers_[static_cast<size_t>(li)];
+        for (int s : {L.current, L.next}) {
+            if (s < 0 || L.behaviours[static_cast<size_t>(s)].empty()) continue;
+            AnimatorStateInfo info = InfoFor(li, s, s == L.current ? L.time : L.nextTime);
+            for (auto& b : L.behaviours[static_cast<size_t>(s)]) {
+                StateMachineBehaviour* raw = b.get();
+                Scene::Guard(this, "OnStateUpdate", [&] { raw->OnStateUpdate(*this, info, li); });
+            }
+        }
+    }
+    ApplyRootMotion(dt);
+    RunIK();
+}
+
+}  // namespace engine

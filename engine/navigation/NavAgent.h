@@ -1,0 +1,86 @@
+// NavAgent: moves its object along paths on the navigation mesh.
+//
+// SetDestination plans a path at once; each frame (animation phase) the agent accelerates along
+// it, turns toward its motion, stays on the mesh surface and stops within stoppingDistance of
+// the end. Moving the transform from game code places the agent there (snapped to the mesh).
+// An agent that is not near the mesh logs one warning and stays put; it joins the mesh when it
+// is moved near it. There is no avoidance between agents.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/navigation/NavMesh.h"
+
+namespace engine {
+
+class NavigationSystem;
+
+class NavAgent : public Component {
+public:
+    // Top speed in m/s, turn rate in degrees/s, acceleration in m/s².
+    float speed = 3.5f;
+    float angularSpeed = 120.0f;
+    float acceleration = 8.0f;
+    // The agent stops when the remaining distance falls to this.
+    float stoppingDistance = 0.0f;
+    // Slow down before the end of the path instead of overshooting.
+    bool autoBraking = true;
+    // Halts the agent (it brakes to a stop) while keeping its path.
+    bool isStopped = false;
+    float radius = 0.5f;
+    float height = 2.0f;
+    // Height of the object's pivot above the mesh surface.
+    float baseOffset = 0.0f;
+    // Areas the agent may walk on (bit n = area n).
+    int areaMask = NavMesh::kAllAreas;
+    bool updatePosition = true;
+    bool updateRotation = true;
+
+    ~NavAgent() override;
+
+    // Plans a path to the point on the mesh nearest `target`. False when no path can be made
+    // (then the agent keeps what it was doing).
+    bool SetDestination(const Vec3& target);
+    Vec3 destination() const { return destination_; }
+    // Along-path distance to the end; 0 without a path.
+    float remainingDistance() const;
+    Vec3 velocity() const { return velocity_; }
+    void SetVelocity(const Vec3& v) { velocity_ = v; }
+    bool hasPath() const { return hasPath_; }
+    bool pathPending() const { return false; }
+    NavMeshPathStatus pathStatus() const { return pathStatus_; }
+    bool isOnNavMesh() const;
+    // The corner the agent is heading for.
+    Vec3 steeringTarget() const;
+    const std::vector<Vec3>& pathCorners() const { return corners_; }
+    // Drops the path; the agent brakes to a stop.
+    void ResetPath();
+    // Places the agent at the mesh point nearest `position`; false when none is near.
+    bool Warp(const Vec3& position);
+
+    void OnEnable() override;
+    void OnDisable() override;
+
+private:
+    friend class NavigationSystem;
+    void Step(NavigationSystem& nav, float dt);
+    bool Place(NavigationSystem& nav, const Vec3& position);
+
+    NavigationSystem* system_ = nullptr;
+    int registryIndex_ = -1;
+    uint32_t polyRef_ = 0;  // polygon under the agent; 0 when off the mesh
+    Vec3 meshPosition_{};   // position on the mesh surface
+    Vec3 velocity_{};
+    Vec3 destination_{};
+    std::vector<Vec3> corners_;
+    size_t corner_ = 0;
+    bool hasPath_ = false;
+    NavMeshPathStatus pathStatus_ = NavMeshPathStatus::PathInvalid;
+    uint32_t syncedVersion_ = 0xffffffffu;
+    bool warned_ = false;
+    bool placed_ = false;
+};
+
+}  // namespace engine

@@ -1,0 +1,88 @@
+// NavigationSystem: the scene's navigation mesh (Recast/Detour inside) and its agents.
+//
+// The mesh is tiled; each tile is rasterised from the triangles of the static boxes that touch
+// it, so a city-sized scene builds quickly. Agents move in the animation phase of each frame.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/core/Math.h"
+#include "engine/navigation/NavMesh.h"
+#include "engine/scene/Scene.h"
+
+namespace engine {
+
+class NavAgent;
+
+struct NavMeshBuildSettings {
+    // Horizontal and vertical voxel size in metres.
+    float cellSize = 0.3f;
+    float cellHeight = 0.1f;
+    // The agent the mesh is made for: walkable surfaces keep this far from walls and need this
+    // much headroom; steps up to maxClimb and slopes up to maxSlope degrees are walkable.
+    float agentRadius = 0.5f;
+    float agentHeight = 2.0f;
+    float maxClimb = 0.4f;
+    float maxSlope = 45.0f;
+    // Tile edge in cells.
+    int tileSize = 128;
+    // Cells per axis at most; a larger scene uses a coarser cell so the build stays fast.
+    int maxCellsPerAxis = 768;
+    // Worker threads for the tiles (0: one per core, at most 8).
+    int buildThreads = 0;
+};
+
+// A solid box of static geometry: world centre, half extents along its own axes, rotation.
+struct NavBox {
+    Vec3 center{};
+    Vec3 halfExtents{};
+    Quat rotation{};
+};
+
+class NavigationSystem final : public SceneSystem {
+public:
+    explicit NavigationSystem(Scene& scene);
+    ~NavigationSystem() override;
+
+    void Animate(float dt) override;
+
+    NavMeshBuildSettings settings;
+
+    // Builds from the scene's static colliders now (done automatically on first use).
+    void Build();
+    // Builds from explicit boxes (tests, benchmarks); the scene's colliders are not read.
+    void BuildFromBoxes(const std::vector<NavBox>& boxes);
+    // Forgets the mesh; the next query or agent builds it again from the scene.
+    void Invalidate() { built_ = false; }
+    bool isBuilt() const { return built_; }
+    // Polygons in the mesh (0 when nothing walkable was found).
+    int polygonCount() const;
+    int tileCount() const;
+    double lastBuildMilliseconds() const { return lastBuildMs_; }
+    // Horizontal cell size the last build used (settings.cellSize or coarser for a large scene).
+    float builtCellSize() const { return builtCellSize_; }
+
+    bool SamplePosition(const Vec3& point, NavMeshHit& hit, float maxDistance, int areaMask);
+    bool CalculatePath(const Vec3& source, const Vec3& target, int areaMask, NavMeshPath& path);
+
+    void AddAgent(NavAgent* a);
+    void RemoveAgent(NavAgent* a);
+
+    struct Impl;
+    Impl& impl() { return *impl_; }
+    // Builds if needed; false when there is no walkable mesh.
+    bool EnsureBuilt();
+
+private:
+    Scene& scene_;
+    std::unique_ptr<Impl> impl_;
+    bool built_ = false;
+    double lastBuildMs_ = 0.0;
+    float builtCellSize_ = 0.0f;
+    std::vector<NavAgent*> agents_;  // null slots are free
+    int freeAgents_ = 0;
+};
+
+}  // namespace engine

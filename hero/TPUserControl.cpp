@@ -1,0 +1,49 @@
+#include "hero/TPUserControl.h"
+
+#include "engine/core/Log.h"
+#include "engine/core/Transform.h"
+#include "engine/input/Input.h"
+#include "engine/render/Camera.h"
+#include "hero/aimNshoot.h"
+
+namespace game {
+
+using namespace engine;
+
+bool TPUserControl::Aiming() { return AimingQuery ? AimingQuery() : aimNshoot::Aiming(); }
+
+void TPUserControl::Awake() { m_Character = GetComponent<TPCharacter>(); }
+
+void TPUserControl::Start() {
+    // Checked at start, when every camera of the scene is enabled. Movement never uses it.
+    if (!Camera::main())
+        Log::Warning(
+            "Warning: no main camera found. Third person character needs a Camera tagged \"MainCamera\", for "
+            "camera-relative controls.");
+}
+
+void TPUserControl::Update() {
+    if (!m_Jump) m_Jump = Input::GetButtonDown("Jump");
+}
+
+void TPUserControl::FixedUpdate() {
+    if (SelectionSecen) return;
+    h = Input::GetAxis("Joystick Move X");
+    v = Input::GetAxis("Joystick Move Y");
+    bool crouch = Input::GetKey(KeyCode::C);
+    m_Move = transform().forward() * v + transform().right() * h;
+
+    TPCharacter& character = *m_Character;
+    if (Input::GetButtonDown("Fire2")) character.m_Animator->SetTrigger("Melee");
+    if (character.CanUseSprint) m_Move *= Input::GetButton("Sprint") ? kSprintScale : kWalkScale;
+
+    if (Aiming()) {
+        character.ResetAnimator();
+        character.StrafeMotion(h, v);
+    } else {
+        character.Move(m_Move, crouch, m_Jump);
+    }
+    m_Jump = false;
+}
+
+}  // namespace game

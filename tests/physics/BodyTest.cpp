@@ -1,0 +1,361 @@
+// Rigid bodies under gravity, forces, switches, constraints, teleports and shape changes.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/physics/ConstantForce.h"
+#include "engine/physics/HingeJoint.h"
+#include "tests/physics/PhysicsFixture.h"
+
+using namespace engine;
+using physics_test::PhysicsTest;
+
+namespace {
+
+TEST_F(PhysicsTest, BodyFallsUnderGravityAndRestsOnTheFloor) {
+    SceneObject* ball = nullptr;
+    MakeScene([&](Scene& s) {
+        Floor(s);
+        ball = Ball(s, "Ball", {0, 10, 0});
+    });
+    auto* rb = ball->GetComponent<RigidBody>();
+    Seconds(0.5f);
+    // Free fall: v = g t, y = y0 + g t² / 2 (semi-implicit Euler is within a step of it).
+    EXPECT_NEAR(rb->velocity().y, -9.81f * 0.5f, 0.05f);
+    EXPECT_NEAR(ball->transform().position().y, 10.0f - 0.5f * 9.81f * 0.25f, 0.12f);
+    Seconds(3.0f);
+    EXPECT_NEAR(ball->transform().position().y, 0.5f, 0.03f);
+    EXPECT_LT(rb->velocity().Magnitude(), 0.05f);
+}
+
+TEST_F(PhysicsTest, KinematicAndGravitySwitches) {
+    SceneObject* ball = nullptr;
+    MakeScene([&](Scene& s) { ball = Ball(s, "Ball", {0, 50, 0}); });
+    auto* rb = ball->GetComponent<RigidBody>();
+
+    rb->isKinematic = true;
+    Seconds(0.5f);
+    EXPECT_FLOAT_EQ(ball->transform().position().y, 50.0f) << "a kinematic body is not moved by gravity";
+
+    rb->isKinematic = false;
+    Seconds(0.5f);
+    EXPECT_LT(ball->transform().position().y, 49.0f);
+    EXPECT_NEAR(rb->velocity().y, -4.9f, 0.1f);
+
+    // Without gravity the body keeps its velocity.
+    rb->useGravity = false;
+    Vec3 v = rb->velocity();
+    Seconds(0.5f);
+    EXPECT_NEAR(rb->velocity().y, v.y, 0.01f);
+
+    rb->useGravity = true;
+    rb->isKinematic = true;
+    float y = ball->transform().position().y;
+    Seconds(0.5f);
+    EXPECT_FLOAT_EQ(ball->transform().position().y, y);
+}
+
+TEST_F(PhysicsTest, GravityCanBeChangedForTheScene) {
+    SceneObject* ball = nullptr;
+    MakeScene([&](Scene& s) { ball = Ball(s, "Ball", {0, 50, 0}); });
+    EXPECT_EQ(Physics::gravity(), Vec3(0, -9.81f, 0));
+    Physics::SetGravity({0, 0, 5});
+    Seconds(1.0f);
+    auto* rb = ball->GetComponent<RigidBody>();
+    EXPECT_NEAR(rb->velocity().z, 5.0f, 0.05f);
+    EXPECT_NEAR(rb->velocity().y, 0.0f, 0.01f);
+    // A new scene starts with the default again.
+    MakeScene();
+    EXPECT_EQ(Physics::gravity(), Vec3(0, -9.81f, 0));
+}
+
+TEST_F(PhysicsTest, MovingTheTransformTeleportsTheBodyAndKeepsItsVelocity) {
+    SceneObject* ball = nullptr;
+    MakeScene([&](Scene& s) { ball = Ball(s, "Ball", {0, 100, 0}); });
+    auto* rb = ball->GetComponent<RigidBody>();
+    Seconds(0.5f);
+    float vy = rb->velocity().y;
+    ball->transform().SetPosition({20, 100, -3});
+    Steps(1);
+    EXPECT_NEAR(ball->transform().position().x, 20.0f, 1e-4f);
+    EXPECT_NEAR(ball->transform().position().z, -3.0f, 1e-4f);
+    EXPECT_NEAR(ball->transform().position().y, 100.0f + (vy - 9.81f * kStep) * kStep, 0.01f);
+    EXPECT_NEAR(rb->velocity().y, vy - 9.81f * kStep, 0.01f);
+}
+
+TEST_F(PhysicsTest, ForceModesChangeVelocityAsDocumented) {
+    struct Case {
+        ForceMode mode;
+        float expected;  // velocity after one step for (2, 0, 0) on a 4 kg body
+    };
+    for (Case c : {Case{ForceMode::Force, 2.0f / 4.0f * kStep}, Case{ForceMode::Acceleration, 2.0f * kStep},
+                   Case{ForceMode::Impulse, 2.0f / 4.0f}, Case{ForceMode::VelocityChange, 2.0f}}) {
+        SceneObject* ball = nullptr;
+        MakeScene([&](Scene& s) { ball = Ball(s, "Ball", {0, 0, 0}); });
+        auto* rb = ball->GetComponent<RigidBody>();
+        rb->mass = 4.0f;
+        rb->useGravity = false;
+        Steps(1);
+        rb->AddForce({2, 0, 0}, c.mode);
+        Steps(1);
+        EXPECT_NEAR(rb->velocity().x, c.expected, 1e-4f) << "mode " << static_cast<int>(c.mode);
+        // Forces do not carry over to the next step.
+        Steps(1);
+        EXPECT_NEAR(rb->velocity().x, c.expected, 1e-4f) << "mode " << static_cast<int>(c.mode);
+    }
+}
+
+TEST_F(PhysicsTest, RelativeForceUsesTheBodyFrame) {
+    SceneObject* ball = nullptr;
+    MakeScene([&](Scene& s) { ball = Ball(s, "Ball", {0, 0, 0}); });
+    ball->transform().SetRotation(Quat::Euler(0, 90, 0));  // +Z turns to +X
+    auto* rb = ball->GetComponent<RigidBody>();
+    rb->useGravity = false;
+    rb->constraints = kFreezeRotation;
+    Steps(1);
+    rb->AddRelativeForce({0, 0, 3}, ForceMode::VelocityChange);
+    Steps(1);
+    EXPECT_NEAR(rb->velocity().x, 3.0f, 1e-3f);
+    EXPECT_NEAR(rb->velocity().z, 0.0f, 1e-3f);
+}
+
+TEST_F(PhysicsTest, ConstantForcePushesEveryStepInWorldOrLocalFrame) {
+    SceneObject* a = nullptr;
+    SceneObject* b = nullptr;
+    SceneObject* off = nullptr;
+    MakeScene([&](Scene& s) {
+        a = Ball(s, "World", {0, 0, 0});
+        a->AddComponent<ConstantForce>().force = {0, 0, 2};
+        b = Ball(s, "Local", {10, 0, 0});
+        b->transform().SetRotation(Quat::Euler(0, 90, 0));
+        b->AddComponent<ConstantForce>().relativeForce = {0, 0, 2};
+        off = Ball(s, "Off", {20, 0, 0});
+        off->AddComponent<ConstantForce>().force = {0, 0, 2};
+        for (SceneObject* o : {a, b, off}) {
+            o->GetComponent<RigidBody>()->useGravity = false;
+            o->GetComponent<RigidBody>()->constraints = kFreezeRotation;
+        }
+    });
+    off->GetComponent<ConstantForce>()->SetEnabled(false);
+    Seconds(1.0f);
+    // 2 N on 1 kg for 1 s.
+    EXPECT_NEAR(a->GetComponent<RigidBody>()->velocity().z, 2.0f, 0.01f);
+    EXPECT_NEAR(b->GetComponent<RigidBody>()->velocity().x, 2.0f, 0.01f);
+    EXPECT_NEAR(b->GetComponent<RigidBody>()->velocity().z, 0.0f, 0.01f);
+    EXPECT_EQ(off->GetComponent<RigidBody>()->velocity(), Vec3::Zero());
+}
+
+TEST_F(PhysicsTest, FrozenRotationIgnoresTorqueFromOffCentreHits) {
+    SceneObject* free = nullptr;
+    SceneObject* frozen = nullptr;
+    MakeScene([&](Scene& s) {
+        free = Ball(s, "Free", {0, 0, 0});
+        frozen = Ball(s, "Frozen", {10, 0, 0});
+        frozen->GetComponent<RigidBody>()->constraints = kFreezeRotationX | kFreezeRotationY | kFreezeRotationZ;
+        for (SceneObject* o : {free, frozen}) o->GetComponent<RigidBody>()->useGravity = false;
+    });
+    Steps(1);
+    for (SceneObject* o : {free, frozen}) {
+        Vec3 p = o->transform().position();
+        o->GetComponent<RigidBody>()->AddForceAtPosition({0, 0, 1}, p + Vec3(0.5f, 0, 0), ForceMode::Impulse);
+    }
+    Seconds(0.5f);
+    EXPECT_GT(free->GetComponent<RigidBody>()->angularVelocity().Magnitude(), 0.5f);
+    EXPECT_GT(Angle(free->transform().rotation(), Quat::Identity()), 5.0f);
+    EXPECT_EQ(frozen->GetComponent<RigidBody>()->angularVelocity(), Vec3::Zero());
+    EXPECT_LT(Angle(frozen->transform().rotation(), Quat::Identity()), 1e-3f);
+    // Both still get the linear push.
+    EXPECT_NEAR(frozen->GetComponent<RigidBody>()->velocity().z, 1.0f, 1e-3f);
+}
+
+TEST_F(PhysicsTest, CapsuleHeightAndCentreChangesTakeEffect) {
+    SceneObject* hero = nullptr;
+    CapsuleCollider* capsule = nullptr;
+    MakeScene([&](Scene& s) {
+        Floor(s);
+        hero = s.CreateObject("Hero");
+        capsule = &hero->AddComponent<CapsuleCollider>();
+        capsule->height = 2.0f;
+        capsule->radius = 0.3f;
+        capsule->center = {0, 1, 0};
+        hero->AddComponent<RigidBody>().constraints = kFreezeRotation;
+    });
+    Seconds(0.5f);
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast({0, 5, 0}, Vec3::Down(), hit));
+    EXPECT_EQ(hit.collider, capsule);
+    EXPECT_NEAR(hit.point.y, 2.0f, 0.02f);
+
+    // Crouch: half the height, half the centre. Queries see it from the next frame phase, or at
+    // once after SyncTransforms; the body stays on the floor.
+    capsule->height *= 0.5f;
+    capsule->center = capsule->center * 0.5f;
+    Physics::SyncTransforms();
+    ASSERT_TRUE(Physics::Raycast({0, 5, 0}, Vec3::Down(), hit));
+    EXPECT_NEAR(hit.point.y, 1.0f, 0.02f);
+    Seconds(1.0f);
+    EXPECT_NEAR(hero->transform().position().y, 0.0f, 0.03f);
+    ASSERT_TRUE(Physics::Raycast({0, 5, 0}, Vec3::Down(), hit));
+    EXPECT_NEAR(hit.point.y, 1.0f, 0.03f);
+}
+
+TEST_F(PhysicsTest, ChildCollidersJoinTheParentBody) {
+    SceneObject* root = nullptr;
+    BoxCollider* part = nullptr;
+    MakeScene([&](Scene& s) {
+        Floor(s);
+        root = s.CreateObject("Crate");
+        root->transform().SetPosition({0, 3, 0});
+        SceneObject* child = s.CreateObject("Part", &root->transform());
+        child->transform().SetLocalPosition({0, -0.5f, 0});
+        part = &child->AddComponent<BoxCollider>();
+        root->AddComponent<RigidBody>();
+    });
+    EXPECT_EQ(part->attachedRigidbody(), root->GetComponent<RigidBody>());
+    Seconds(3.0f);
+    // The child box (1 m, 0.5 m below the root) rests on the floor: root at y = 1.
+    EXPECT_NEAR(root->transform().position().y, 1.0f, 0.03f);
+    EXPECT_EQ(Scene::Active()->GetSystem<PhysicsWorld>().bodyCount(), 1);
+}
+
+TEST_F(PhysicsTest, LayersThatIgnoreEachOtherPassThrough) {
+    SceneObject* ghost = nullptr;
+    SceneObject* solid = nullptr;
+    MakeScene([&](Scene& s) {
+        Floor(s)->SetLayer(9);
+        ghost = Ball(s, "Ghost", {0, 2, 0}, 8);
+        solid = Ball(s, "Solid", {3, 2, 0}, 7);
+    });
+    Physics::IgnoreLayerCollision(8, 9);
+    EXPECT_TRUE(Physics::GetIgnoreLayerCollision(9, 8));
+    EXPECT_FALSE(MaskHasLayer(Physics::GetLayerCollisionMask(8), 9));
+    Seconds(1.5f);
+    EXPECT_LT(ghost->transform().position().y, -2.0f);
+    EXPECT_NEAR(solid->transform().position().y, 0.5f, 0.03f);
+}
+
+TEST_F(PhysicsTest, KinematicBodyFollowsItsTransformAndPushesBodies) {
+    SceneObject* pusher = nullptr;
+    SceneObject* ball = nullptr;
+    MakeScene([&](Scene& s) {
+        Floor(s);
+        pusher = s.CreateObject("Pusher");
+        pusher->transform().SetPosition({-2, 0.5f, 0});
+        pusher->AddComponent<BoxCollider>();
+        pusher->AddComponent<RigidBody>().isKinematic = true;
+        ball = Ball(s, "Ball", {0, 0.5f, 0});
+    });
+    Seconds(0.5f);
+    auto* rb = pusher->GetComponent<RigidBody>();
+    for (int i = 0; i < 50; ++i) {
+        rb->MovePosition(rb->position() + Vec3(0.05f, 0, 0));
+        Steps(1);
+    }
+    EXPECT_NEAR(pusher->transform().position().x, 0.5f, 1e-3f);
+    EXPECT_GT(ball->transform().position().x, 0.9f) << "the ball is pushed ahead of the box";
+    EXPECT_NEAR(pusher->transform().position().y, 0.5f, 1e-4f);
+}
+
+TEST_F(PhysicsTest, DisabledBodyKeepsItsVelocityUntilEnabledAgain) {
+    SceneObject* ball = nullptr;
+    MakeScene([&](Scene& s) { ball = Ball(s, "Ball", {0, 50, 0}); });
+    auto* rb = ball->GetComponent<RigidBody>();
+    rb->useGravity = false;
+    rb->SetVelocity({1, 0, 0});
+    Seconds(0.5f);
+    ball->SetActive(false);
+    Vec3 at = ball->transform().position();
+    Seconds(0.5f);
+    EXPECT_EQ(ball->transform().position(), at);
+    EXPECT_EQ(Scene::Active()->GetSystem<PhysicsWorld>().bodyCount(), 0);
+    ball->SetActive(true);
+    Seconds(0.5f);
+    EXPECT_NEAR(ball->transform().position().x, at.x + 0.5f, 0.02f);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PhysicsTest, HingeJointSwingsABodyAroundItsAnchorUntilRemoved) {
+    SceneObject* bob = nullptr;
+    SceneObject* post = nullptr;
+    MakeScene([&](Scene& s) {
+        bob = Ball(s, "Bob", {2, 5, 0});
+        auto& j = bob->AddComponent<HingeJoint>();
+        j.anchor = {-2, 0, 0};  // the world point (0, 5, 0)
+        j.axis = {0, 0, 1};
+        // A second pendulum hangs from a kinematic post through a connected body.
+        post = s.CreateObject("Post");
+        post->transform().SetPosition({10, 5, 0});
+        post->AddComponent<SphereCollider>().radius = 0.1f;
+        post->AddComponent<RigidBody>().isKinematic = true;
+        SceneObject* bob2 = Ball(s, "Bob2", {12, 5, 0});
+        auto& j2 = bob2->AddComponent<HingeJoint>();
+        j2.anchor = {-2, 0, 0};
+        j2.axis = {0, 0, 1};
+        j2.connectedBody = post->GetComponent<RigidBody>();
+    });
+    SceneObject* bob2 = Scene::Active()->Find("Bob2");
+    auto* joint = bob->GetComponent<HingeJoint>();
+    float lowest = 5.0f;
+    for (int i = 0; i < 75; ++i) {
+        Steps(1);
+        EXPECT_NEAR(Distance(bob->transform().position(), {0, 5, 0}), 2.0f, 0.05f);
+        EXPECT_NEAR(Distance(bob2->transform().position(), {10, 5, 0}), 2.0f, 0.05f);
+        EXPECT_NEAR(bob->transform().position().z, 0.0f, 1e-3f) << "swings in its plane";
+        lowest = std::min(lowest, bob->transform().position().y);
+    }
+    EXPECT_TRUE(joint->isFormed());
+    EXPECT_LT(lowest, 3.2f) << "it swung down under the anchor";
+    EXPECT_GT(std::fabs(joint->angle()), 30.0f);
+    // Removing the joint lets it fly off on its own.
+    SceneObject::Destroy(joint);
+    Seconds(1.0f);
+    EXPECT_GT(Distance(bob->transform().position(), {0, 5, 0}), 3.0f);
+    // Disabling the connected body lets the other one go too.
+    post->GetComponent<RigidBody>()->SetEnabled(false);
+    Seconds(1.0f);
+    EXPECT_GT(Distance(bob2->transform().position(), {10, 5, 0}), 3.0f);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PhysicsTest, BodyAddedAtRunTimeTakesOverTheObjectsCollidersAndItsImpulses) {
+    SceneObject* drone = nullptr;
+    MakeScene([&](Scene& s) {
+        Floor(s);
+        drone = Box(s, "Drone", {0, 5, 0}, {1, 1, 1});
+    });
+    Seconds(0.2f);
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast({0, 10, 0}, Vec3::Down(), hit));
+    EXPECT_EQ(hit.rigidbody, nullptr) << "static until it gets a body";
+    // As a shot-down drone: a body appears and is kicked in its own frame.
+    drone->transform().SetRotation(Quat::Euler(0, 90, 0));
+    auto& rb = drone->AddComponent<RigidBody>();
+    rb.AddRelativeForce({0, 0, 3}, ForceMode::Impulse);
+    rb.AddRelativeTorque({3, 0, 0}, ForceMode::Impulse);
+    Steps(1);
+    EXPECT_NEAR(rb.velocity().x, 3.0f, 0.05f);
+    EXPECT_GT(rb.angularVelocity().Magnitude(), 0.1f);
+    ASSERT_TRUE(Physics::Raycast(drone->transform().position() + Vec3(0, 5, 0), Vec3::Down(), hit));
+    EXPECT_EQ(hit.rigidbody, &rb);
+    Seconds(3.0f);
+    EXPECT_LT(drone->transform().position().y, 1.0f) << "it fell to the floor";
+    EXPECT_GT(drone->transform().position().y, 0.3f) << "and did not fall through";
+    // Removing the body leaves a static collider where it lies.
+    SceneObject::Destroy(&rb);
+    Steps(1);
+    Vec3 at = drone->transform().position();
+    ASSERT_TRUE(Physics::Raycast(at + Vec3(0, 5, 0), Vec3::Down(), hit));
+    EXPECT_EQ(hit.collider, drone->GetComponent<BoxCollider>());
+    EXPECT_EQ(hit.rigidbody, nullptr);
+    Seconds(0.5f);
+    EXPECT_EQ(drone->transform().position(), at);
+}
+
+}  // namespace
