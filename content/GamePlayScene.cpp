@@ -5,6 +5,7 @@
 
 #include "content/CityLayout.h"
 #include "content/FinishPointTrigger.h"
+#include "content/MenuScenes.h"
 #include "content/PresentationLevelIntro.h"  // presentation
 #include "content/TransformationSetup.h"  // car branch: the hero's car form
 #include "content/UiKit.h"
@@ -304,7 +305,8 @@ void BuildGamePlay(Scene& scene) {
     SceneObject* hero = scene.CreateObject("Hero");
     hero->SetTag("Player");
     hero->SetLayer(10);
-    c.allPlayers = {hero};
+    // Every character of the selection roster plays this one body for now.
+    c.allPlayers.assign(kRosterSize, hero);
 
     BuildHud(scene, c, ctrl);
     BuildDialogs(scene, c, ctrl);

@@ -52,7 +52,8 @@ void Tov_PlayerSelection::Start() {
     AudioListener::SetPause(false);
     if (Slider* bar = Selection_UI.FillBar.Get()) bar->SetValue(0.0f);
     Show(Selection_UI.LoadingScreen, false);
-    if (!GameManager::Instance().Initialized) InitializeGame();
+    // The roster is read from the live record, so a missing one is loaded too.
+    if (!GameManager::Instance().Initialized || !SaveData::Instance) InitializeGame();
 
     const auto& saved = SaveData::Instance->players;
     if (saved && saved->size() >= Players.size())

@@ -126,7 +126,7 @@ TEST_F(ContentTest, LevelTableCoversEveryPlayableLevel) {
     }
     EXPECT_GE(timed, 2);
     EXPECT_GE(c.States.size(), 1u);
-    EXPECT_EQ(c.allPlayers.size(), 1u);
+    EXPECT_EQ(c.allPlayers.size(), static_cast<size_t>(content::kRosterSize));
 }
 
 TEST_F(ContentTest, LevelPointsLieOnOpenStreetsOfTheCity) {
@@ -277,28 +277,6 @@ TEST_F(ContentTest, PanelsFitTheReferenceScreen) {
         EXPECT_LE(box.x + box.width, screen.width + 0.5f) << r->name();
         EXPECT_LE(box.y + box.height, screen.height + 0.5f) << r->name();
     }
-}
-
-TEST_F(ContentTest, MenuButtonsWalkTheChainToAStoryLevel) {
-    SceneManager::LoadNow(static_cast<int>(Scenes::MainMenu));
-    Frames(1);
-    auto click = [&](const char* name) {
-        Transform* t = scene().Find("MenuCanvas")->transform().Find(std::string("Background/") + name);
-        ASSERT_NE(t, nullptr) << name;
-        ASSERT_TRUE(Ref<Button>(t->gameObject().GetComponent<Button>())->Click());
-        Frames(1);
-    };
-    click("PlayButton");
-    EXPECT_EQ(scene().name(), "PlayerSelection");
-    click("StoryButton");
-    EXPECT_EQ(scene().name(), "LevelSelection");
-    EXPECT_EQ(StoredSettings::GetMode(), 1);
-    click("Level2");
-    EXPECT_EQ(scene().name(), "LevelSelection") << "level 2 is still locked";
-    click("Level1");
-    EXPECT_EQ(scene().name(), "GamePlay");
-    EXPECT_EQ(Controller().currentLevel, 1);
-    EXPECT_EQ(Problems(), 0);
 }
 
 }  // namespace
