@@ -1,8 +1,9 @@
 // NavMesh: queries on the active scene's navigation mesh.
 //
 // The mesh is built from the scene's static colliders (solid BoxColliders on objects marked
-// static) the first time anything needs it after the scene loads; call Rebuild after adding or
-// moving static geometry. Heights returned are those of the walkable surface.
+// static) in the scene's first frame, or earlier when a query needs it; call Rebuild after
+// adding, removing or moving static geometry later. Heights returned are those of the walkable
+// surface.
 #pragma once
 
 #include <vector>

@@ -29,7 +29,9 @@ struct NavMeshBuildSettings {
     // Tile edge in cells.
     int tileSize = 128;
     // Cells per axis at most; a larger scene uses a coarser cell so the build stays fast.
-    int maxCellsPerAxis = 1536;
+    int maxCellsPerAxis = 768;
+    // Worker threads for the tiles (0: one per core, at most 8).
+    int buildThreads = 0;
 };
 
 // A solid box of static geometry: world centre, half extents along its own axes, rotation.
@@ -59,6 +61,8 @@ public:
     int polygonCount() const;
     int tileCount() const;
     double lastBuildMilliseconds() const { return lastBuildMs_; }
+    // Horizontal cell size the last build used (settings.cellSize or coarser for a large scene).
+    float builtCellSize() const { return builtCellSize_; }
 
     bool SamplePosition(const Vec3& point, NavMeshHit& hit, float maxDistance, int areaMask);
     bool CalculatePath(const Vec3& source, const Vec3& target, int areaMask, NavMeshPath& path);
@@ -76,6 +80,7 @@ private:
     std::unique_ptr<Impl> impl_;
     bool built_ = false;
     double lastBuildMs_ = 0.0;
+    float builtCellSize_ = 0.0f;
     std::vector<NavAgent*> agents_;  // null slots are free
     int freeAgents_ = 0;
 };

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/core/SceneObject.h"
+#include "engine/navigation/NavigationSystem.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/BulletConvert.h"
 #include "engine/physics/CapsuleCollider.h"
@@ -21,7 +22,13 @@ Collider::~Collider() {
     if (world_) world_->RemoveCollider(this);
 }
 
-void Collider::OnEnable() { gameObject().scene().GetSystem<PhysicsWorld>().AddCollider(this); }
+void Collider::OnEnable() {
+    Scene& scene = gameObject().scene();
+    scene.GetSystem<PhysicsWorld>().AddCollider(this);
+    // Static scenery is navigation geometry: make sure the scene's mesh gets built with the
+    // load (in its first frame) rather than when the first agent shows up.
+    if (gameObject().isStatic() && !isTrigger) scene.GetSystem<NavigationSystem>();
+}
 void Collider::OnDisable() {
     if (world_) world_->RemoveCollider(this);
 }

@@ -70,6 +70,7 @@ private:
     int childIndex_ = -1;                   // index in the body's compound shape
     int registryIndex_ = -1;                // slot in the world's collider list
     uint32_t queryStamp_ = 0;               // de-duplicates overlap results
+    int listedLayer_ = -1, layerSlot_ = -1; // place in the world's per-layer list
     bool needsRebuild_ = true;              // body attachment must be resolved again
     bool inDirtyList_ = false;
     bool inWorldObject_ = false;            // object_ is added to the Bullet world

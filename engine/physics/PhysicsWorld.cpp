@@ -11,6 +11,7 @@
 #include "engine/physics/BulletConvert.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/ConstantForce.h"
+#include "engine/physics/HingeJoint.h"
 #include "engine/physics/MeshCollider.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/RigidBody.h"
@@ -42,6 +43,14 @@ constexpr btScalar kTouchDistance = btScalar(1e-4);
 uint64_t PairKey(const Collider* a, const Collider* b) {
     uint64_t ha = a->HandleIndex(), hb = b->HandleIndex();
     return ha < hb ? (ha << 32) | hb : (hb << 32) | ha;
+}
+
+// Layers of a body's parts, for the queries' broadphase test.
+int BodyLayerBits(const RigidBody* b, const std::vector<Collider*>& solids) {
+    uint32_t bits = 0;
+    for (const Collider* c : solids) bits |= LayerBit(c->gameObject().layer());
+    if (!bits) bits = LayerBit(b->gameObject().layer());
+    return static_cast<int>(bits);
 }
 
 float DragToDamping(float drag) { return std::clamp(1.0f - std::exp(-std::max(drag, 0.0f)), 0.0f, 1.0f); }
@@ -156,6 +165,7 @@ struct PhysicsWorld::Impl {
     struct OverlapCallback : btCollisionWorld::ContactResultCallback {
         QueryFilter filter;
         const btCollisionObject* query = nullptr;
+        const Collider* only = nullptr;  // when testing one collider's object directly
         std::vector<Collider*>* out = nullptr;
         uint32_t stamp = 0;
         int count = 0;
@@ -171,7 +181,7 @@ struct PhysicsWorld::Impl {
                 child = index0;
             }
             Collider* c = filter.Resolve(other, child);
-            if (!c || c->queryStamp_ == stamp) return 0;
+            if (!c || c->queryStamp_ == stamp || (only && c != only)) return 0;
             c->queryStamp_ = stamp;
             ++count;
             if (out) out->push_back(c);
@@ -203,6 +213,12 @@ PhysicsWorld::PhysicsWorld(Scene& scene)
 
 PhysicsWorld::~PhysicsWorld() {
     // Components normally leave before the world goes; detach any that did not.
+    for (HingeJoint* j : joints_)
+        if (j) {
+            BreakJoint(j);
+            j->world_ = nullptr;
+            j->registryIndex_ = -1;
+        }
     for (Collider* c : colliders_)
         if (c) {
             DetachCollider(c);
@@ -316,6 +332,7 @@ void PhysicsWorld::AddBody(RigidBody* b) {
 
 void PhysicsWorld::RemoveBody(RigidBody* b) {
     if (b->world_ != this) return;
+    BreakJointsOf(b);  // Bullet needs the constraints gone before their bodies
     if (b->body_) {
         b->velocity_ = FromBt(b->body_->getLinearVelocity());
         b->angularVelocity_ = FromBt(b->body_->getAngularVelocity());
@@ -359,6 +376,72 @@ void PhysicsWorld::RemoveConstantForce(ConstantForce* f) {
     f->registryIndex_ = -1;
 }
 
+void PhysicsWorld::AddJoint(HingeJoint* j) {
+    if (j->world_ == this) return;
+    j->world_ = this;
+    j->registryIndex_ = static_cast<int>(joints_.size());
+    joints_.push_back(j);
+}
+
+void PhysicsWorld::RemoveJoint(HingeJoint* j) {
+    if (j->world_ != this) return;
+    BreakJoint(j);
+    joints_[static_cast<size_t>(j->registryIndex_)] = nullptr;
+    j->registryIndex_ = -1;
+    j->world_ = nullptr;
+}
+
+void PhysicsWorld::BreakJoint(HingeJoint* j) {
+    if (j->formed_ && j->constraint_) impl_->world.removeConstraint(j->constraint_.get());
+    j->constraint_.reset();
+    j->formed_ = false;
+    j->formedWith_ = j->formedConnected_ = nullptr;
+}
+
+void PhysicsWorld::BreakJointsOf(const RigidBody* b) {
+    for (HingeJoint* j : joints_)
+        if (j && j->formed_ && (j->formedWith_ == b || j->formedConnected_ == b)) BreakJoint(j);
+}
+
+void PhysicsWorld::SyncJoints() {
+    for (HingeJoint* j : joints_) {
+        if (!j) continue;
+        RigidBody* own = j->GetComponent<RigidBody>();
+        RigidBody* other = j->connectedBody.Get();
+        bool ownReady = own && own->world_ == this && own->inWorld_;
+        bool otherReady = !other || (other->world_ == this && other->inWorld_);
+        if (j->formed_ && (j->formedWith_ != own || j->formedConnected_ != other || !ownReady || !otherReady))
+            BreakJoint(j);
+        if (j->formed_ || !ownReady || !otherReady || other == own) continue;
+        // Pivot and axis in each body's frame, from the poses the bodies have now.
+        Transform& t = j->transform();
+        Vec3 worldAnchor = t.TransformPoint(j->anchor);
+        Vec3 worldAxis = (t.rotation() * j->axis).Normalized();
+        if (worldAxis == Vec3::Zero()) worldAxis = t.right();
+        auto local = [](const RigidBody* b, const Vec3& p, const Vec3& dir, btVector3& pivot, btVector3& ax) {
+            const btTransform& x = b->body_->getWorldTransform();
+            pivot = x.invXform(ToBt(p));
+            ax = x.getBasis().transpose() * ToBt(dir);
+        };
+        btVector3 pivotA, axisA;
+        local(own, worldAnchor, worldAxis, pivotA, axisA);
+        if (other) {
+            btVector3 pivotB, axisB;
+            local(other, worldAnchor, worldAxis, pivotB, axisB);
+            j->constraint_ = std::make_unique<btHingeConstraint>(*own->body_, *other->body_, pivotA, pivotB, axisA, axisB);
+        } else {
+            j->constraint_ = std::make_unique<btHingeConstraint>(*own->body_, pivotA, axisA);
+        }
+        if (j->useLimits) j->constraint_->setLimit(j->minAngle * kDeg2Rad, j->maxAngle * kDeg2Rad);
+        impl_->world.addConstraint(j->constraint_.get(), !j->enableCollision);
+        j->formed_ = true;
+        j->formedWith_ = own;
+        j->formedConnected_ = other;
+        own->body_->activate(true);
+        if (other) other->body_->activate(true);
+    }
+}
+
 void PhysicsWorld::MarkDirty(Collider* c) {
     c->needsRebuild_ = true;
     topologyDirty_ = true;
@@ -391,7 +474,29 @@ void PhysicsWorld::RebuildTopology() {
     dirty_.clear();
 }
 
+void PhysicsWorld::ListLayer(Collider* c) {
+    int layer = c->gameObject().layer();
+    if (layer < 0 || layer > 31) return;
+    auto& list = byLayer_[layer];
+    c->listedLayer_ = layer;
+    c->layerSlot_ = static_cast<int>(list.size());
+    list.push_back(c);
+}
+
+void PhysicsWorld::UnlistLayer(Collider* c) {
+    if (c->listedLayer_ < 0) return;
+    auto& list = byLayer_[c->listedLayer_];
+    size_t slot = static_cast<size_t>(c->layerSlot_);
+    if (slot < list.size() && list[slot] == c) {
+        list[slot] = list.back();
+        list[slot]->layerSlot_ = static_cast<int>(slot);
+        list.pop_back();
+    }
+    c->listedLayer_ = c->layerSlot_ = -1;
+}
+
 void PhysicsWorld::DetachCollider(Collider* c) {
+    UnlistLayer(c);
     if (RigidBody* b = c->body_) {
         auto& solids = b->solids_;
         if (auto it = std::find(solids.begin(), solids.end(), c); it != solids.end()) {
@@ -428,11 +533,13 @@ void PhysicsWorld::AttachCollider(Collider* c) {
         c->body_ = b;
         b->solids_.push_back(c);
         b->shapeDirty_ = true;
+        ListLayer(c);
         return;
     }
     c->body_ = b;  // a trigger follows its body, if any
     if (b) b->triggers_.push_back(c);
     AddStandalone(c);
+    ListLayer(c);
 }
 
 void PhysicsWorld::AddStandalone(Collider* c) {
@@ -496,8 +603,10 @@ void PhysicsWorld::RebuildBodyShape(RigidBody* b) {
     b->compound_ = std::move(compound);  // the old compound goes only now that nothing uses it
     b->appliedMass_ = -1.0f;             // inertia follows the shape
     if (b->inWorld_) {
-        if (btBroadphaseProxy* proxy = b->body_->getBroadphaseHandle())
+        if (btBroadphaseProxy* proxy = b->body_->getBroadphaseHandle()) {
             impl_->broadphase.getOverlappingPairCache()->cleanProxyFromPairs(proxy, &impl_->dispatcher);
+            proxy->m_collisionFilterGroup = BodyLayerBits(b, b->solids_);
+        }
         impl_->world.updateSingleAabb(b->body_.get());
     }
 }
@@ -538,8 +647,9 @@ void PhysicsWorld::ReAddBody(RigidBody* b) {
     body->setUserIndex2(flags);
     body->setUserIndex3(-1);
     body->setUserPointer(b);
-    // Bodies take every query; the layer of each part is checked per hit.
-    impl_->world.addRigidBody(body, -1, -1);
+    // The broadphase group holds the layers of the body's parts, so queries on other layers skip
+    // the body before any shape test; the exact part is checked per hit.
+    impl_->world.addRigidBody(body, BodyLayerBits(b, b->solids_), -1);
     b->inWorld_ = true;
     b->appliedGravity_ = -1;  // addRigidBody resets the body's gravity
 }
@@ -748,6 +858,7 @@ void PhysicsWorld::SyncAll(bool beforeStep, float dt) {
     if (topologyDirty_) RebuildTopology();  // a trigger or layer switch re-attached something
     for (RigidBody* b : bodies_)
         if (b) SyncBody(b, dt, beforeStep);
+    if (beforeStep && !joints_.empty()) SyncJoints();
     syncedFrame_ = Time::frameCount();
     syncedInFixed_ = Time::inFixedStep();
     syncedStep_ = steps_;
@@ -1034,8 +1145,31 @@ int PhysicsWorld::OverlapSphere(const Vec3& center, float radius, LayerMask mask
         impl_->queryStamp = 1;
     }
     cb.stamp = impl_->queryStamp;
-    impl_->world.contactTest(&probe, cb);
-    (void)stopAtFirst;
+
+    // A mask of sparse layers (the hero among a thousand enemies) tests its few colliders
+    // directly instead of walking the broadphase over everything around.
+    constexpr size_t kDirectLimit = 32;
+    size_t candidates = 0;
+    for (int l = 0; l < 32; ++l)
+        if (MaskHasLayer(mask, l)) candidates += byLayer_[l].size();
+    if (candidates > kDirectLimit) {
+        impl_->world.contactTest(&probe, cb);
+        return cb.count;
+    }
+    Bounds query{center, {radius, radius, radius}};
+    for (int l = 0; l < 32; ++l) {
+        if (!MaskHasLayer(mask, l)) continue;
+        for (size_t i = 0; i < byLayer_[l].size(); ++i) {
+            Collider* c = byLayer_[l][i];
+            if (!hitTriggers && c->isTrigger) continue;
+            const btCollisionObject* obj = c->inWorldObject_ ? c->object_.get()
+                                           : (c->body_ && c->body_->inWorld_ ? c->body_->body_.get() : nullptr);
+            if (!obj || !c->bounds().Intersects(query)) continue;
+            cb.only = c;
+            impl_->world.contactPairTest(&probe, const_cast<btCollisionObject*>(obj), cb);
+            if (stopAtFirst && cb.count > 0) return cb.count;
+        }
+    }
     return cb.count;
 }
 

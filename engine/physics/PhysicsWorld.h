@@ -23,6 +23,7 @@ namespace engine {
 class Collider;
 class RigidBody;
 class ConstantForce;
+class HingeJoint;
 
 class PhysicsWorld final : public SceneSystem {
 public:
@@ -64,6 +65,8 @@ public:
     void RemoveBody(RigidBody* b);
     void AddConstantForce(ConstantForce* f);
     void RemoveConstantForce(ConstantForce* f);
+    void AddJoint(HingeJoint* j);
+    void RemoveJoint(HingeJoint* j);
     // A collider's shape or the body it belongs to must be rebuilt.
     void MarkTopologyDirty() { topologyDirty_ = true; }
 
@@ -118,9 +121,17 @@ private:
     std::vector<Collider*> colliders_;  // null slots are free
     std::vector<RigidBody*> bodies_;
     std::vector<ConstantForce*> forces_;
+    std::vector<HingeJoint*> joints_;  // null slots are free
+    void SyncJoints();
+    void BreakJoint(HingeJoint* j);
+    void BreakJointsOf(const RigidBody* b);
     std::vector<int> freeColliderSlots_, freeBodySlots_, freeForceSlots_;
     int freeColliders_ = 0, freeBodies_ = 0, freeForces_ = 0;
     std::vector<Collider*> dirty_;
+    // Attached colliders per layer: a query for a sparse layer visits only these.
+    std::vector<Collider*> byLayer_[32];
+    void ListLayer(Collider* c);
+    void UnlistLayer(Collider* c);
     bool topologyDirty_ = false;
     bool inStep_ = false;
 

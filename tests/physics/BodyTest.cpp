@@ -1,9 +1,11 @@
 // Rigid bodies under gravity, forces, switches, constraints, teleports and shape changes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/physics/ConstantForce.h"
+#include "engine/physics/HingeJoint.h"
 #include "tests/physics/PhysicsFixture.h"
 
 using namespace engine;
@@ -270,6 +272,90 @@ TEST_F(PhysicsTest, DisabledBodyKeepsItsVelocityUntilEnabledAgain) {
     ball->SetActive(true);
     Seconds(0.5f);
     EXPECT_NEAR(ball->transform().position().x, at.x + 0.5f, 0.02f);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PhysicsTest, HingeJointSwingsABodyAroundItsAnchorUntilRemoved) {
+    SceneObject* bob = nullptr;
+    SceneObject* post = nullptr;
+    MakeScene([&](Scene& s) {
+        bob = Ball(s, "Bob", {2, 5, 0});
+        auto& j = bob->AddComponent<HingeJoint>();
+        j.anchor = {-2, 0, 0};  // the world point (0, 5, 0)
+        j.axis = {0, 0, 1};
+        // A second pendulum hangs from a kinematic post through a connected body.
+        post = s.CreateObject("Post");
+        post->transform().SetPosition({10, 5, 0});
+        post->AddComponent<SphereCollider>().radius = 0.1f;
+        post->AddComponent<RigidBody>().isKinematic = true;
+        SceneObject* bob2 = Ball(s, "Bob2", {12, 5, 0});
+        auto& j2 = bob2->AddComponent<HingeJoint>();
+        j2.anchor = {-2, 0, 0};
+        j2.axis = {0, 0, 1};
+        j2.connectedBody = post->GetComponent<RigidBody>();
+    });
+    SceneObject* bob2 = Scene::Active()->Find("Bob2");
+    auto* joint = bob->GetComponent<HingeJoint>();
+    float lowest = 5.0f;
+    for (int i = 0; i < 75; ++i) {
+        Steps(1);
+        EXPECT_NEAR(Distance(bob->transform().position(), {0, 5, 0}), 2.0f, 0.05f);
+        EXPECT_NEAR(Distance(bob2->transform().position(), {10, 5, 0}), 2.0f, 0.05f);
+        EXPECT_NEAR(bob->transform().position().z, 0.0f, 1e-3f) << "swings in its plane";
+        lowest = std::min(lowest, bob->transform().position().y);
+    }
+    EXPECT_TRUE(joint->isFormed());
+    EXPECT_LT(lowest, 3.2f) << "it swung down under the anchor";
+    EXPECT_GT(std::fabs(joint->angle()), 30.0f);
+    // Removing the joint lets it fly off on its own.
+    SceneObject::Destroy(joint);
+    Seconds(1.0f);
+    EXPECT_GT(Distance(bob->transform().position(), {0, 5, 0}), 3.0f);
+    // Disabling the connected body lets the other one go too.
+    post->GetComponent<RigidBody>()->SetEnabled(false);
+    Seconds(1.0f);
+    EXPECT_GT(Distance(bob2->transform().position(), {10, 5, 0}), 3.0f);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PhysicsTest, BodyAddedAtRunTimeTakesOverTheObjectsCollidersAndItsImpulses) {
+    SceneObject* drone = nullptr;
+    MakeScene([&](Scene& s) {
+        Floor(s);
+        drone = Box(s, "Drone", {0, 5, 0}, {1, 1, 1});
+    });
+    Seconds(0.2f);
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast({0, 10, 0}, Vec3::Down(), hit));
+    EXPECT_EQ(hit.rigidbody, nullptr) << "static until it gets a body";
+    // As a shot-down drone: a body appears and is kicked in its own frame.
+    drone->transform().SetRotation(Quat::Euler(0, 90, 0));
+    auto& rb = drone->AddComponent<RigidBody>();
+    rb.AddRelativeForce({0, 0, 3}, ForceMode::Impulse);
+    rb.AddRelativeTorque({3, 0, 0}, ForceMode::Impulse);
+    Steps(1);
+    EXPECT_NEAR(rb.velocity().x, 3.0f, 0.05f);
+    EXPECT_GT(rb.angularVelocity().Magnitude(), 0.1f);
+    ASSERT_TRUE(Physics::Raycast(drone->transform().position() + Vec3(0, 5, 0), Vec3::Down(), hit));
+    EXPECT_EQ(hit.rigidbody, &rb);
+    Seconds(3.0f);
+    EXPECT_LT(drone->transform().position().y, 1.0f) << "it fell to the floor";
+    EXPECT_GT(drone->transform().position().y, 0.3f) << "and did not fall through";
+    // Removing the body leaves a static collider where it lies.
+    SceneObject::Destroy(&rb);
+    Steps(1);
+    Vec3 at = drone->transform().position();
+    ASSERT_TRUE(Physics::Raycast(at + Vec3(0, 5, 0), Vec3::Down(), hit));
+    EXPECT_EQ(hit.collider, drone->GetComponent<BoxCollider>());
+    EXPECT_EQ(hit.rigidbody, nullptr);
+    Seconds(0.5f);
+    EXPECT_EQ(drone->transform().position(), at);
 }
 
 }  // namespace

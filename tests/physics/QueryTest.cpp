@@ -173,3 +173,38 @@ TEST_F(PhysicsTest, MeshColliderIsStaticGround) {
 }
 
 }  // namespace
+
+namespace {
+
+// Many colliders on the mask take the broadphase route; few are tested one by one. Both agree.
+TEST_F(PhysicsTest, OverlapSphereGivesTheSameAnswerForCrowdedAndSparseLayers) {
+    MakeScene([](Scene& s) {
+        for (int i = 0; i < 60; ++i) {
+            bool trigger = i % 3 == 0;
+            Box(s, "Crowd" + std::to_string(i), {static_cast<float>(i) * 2.0f, 0, 0}, {1, 1, 1}, 4, trigger);
+        }
+        for (int i = 0; i < 6; ++i) {
+            bool trigger = i % 3 == 0;
+            Box(s, "Few" + std::to_string(i), {static_cast<float>(i) * 2.0f, 0, 5}, {1, 1, 1}, 6, trigger);
+        }
+        // A body on the crowded layer: both of its parts reach into the sphere, each listed once.
+        SceneObject* body = Ball(s, "Body", {20, 3, 0}, 4);
+        body->AddComponent<BoxCollider>().center = {0, -0.5f, 0};
+        body->GetComponent<RigidBody>()->isKinematic = true;
+    });
+    // Spheres of radius 3 around x = 20: boxes at x = 18, 20, 22 (and 17.5..22.5 edges).
+    auto crowd = Names(Physics::OverlapSphere({20, 0, 0}, 2.6f, LayerBit(4)));
+    EXPECT_EQ(crowd, (std::vector<std::string>{"Body", "Body", "Crowd10", "Crowd11", "Crowd9"}));
+    crowd = Names(Physics::OverlapSphere({20, 0, 0}, 2.6f, LayerBit(4), QueryTriggerInteraction::Ignore));
+    EXPECT_EQ(crowd, (std::vector<std::string>{"Body", "Body", "Crowd10", "Crowd11"}));
+    auto few = Names(Physics::OverlapSphere({4, 0, 5}, 2.6f, LayerBit(6)));
+    EXPECT_EQ(few, (std::vector<std::string>{"Few1", "Few2", "Few3"}));
+    few = Names(Physics::OverlapSphere({4, 0, 5}, 2.6f, LayerBit(6), QueryTriggerInteraction::Ignore));
+    EXPECT_EQ(few, (std::vector<std::string>{"Few1", "Few2"}));
+    EXPECT_TRUE(Physics::CheckSphere({4, 0, 5}, 0.2f, LayerBit(6)));
+    EXPECT_FALSE(Physics::CheckSphere({5, 0, 5}, 0.2f, LayerBit(6)));
+    EXPECT_TRUE(Physics::CheckSphere({40, 0, 0}, 0.2f, LayerBit(4)));
+    EXPECT_FALSE(Physics::CheckSphere({41, 0, 0}, 0.2f, LayerBit(4)));
+}
+
+}  // namespace

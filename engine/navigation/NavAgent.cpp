@@ -1,0 +1,188 @@
+#include "engine/navigation/NavAgent.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/Log.h"
+#include "engine/core/SceneObject.h"
+#include "engine/navigation/NavigationImpl.h"
+
+namespace engine {
+
+namespace {
+// Corners closer than this count as reached.
+constexpr float kCornerRadius = 0.1f;
+// The end of a path counts as reached this close (or within stoppingDistance).
+constexpr float kArrivalRadius = 0.05f;
+
+float FlatDistance(const Vec3& a, const Vec3& b) {
+    float dx = a.x - b.x, dz = a.z - b.z;
+    return std::sqrt(dx * dx + dz * dz);
+}
+}  // namespace
+
+NavAgent::~NavAgent() {
+    if (system_) system_->RemoveAgent(this);
+}
+
+void NavAgent::OnEnable() {
+    gameObject().scene().GetSystem<NavigationSystem>().AddAgent(this);
+    placed_ = false;
+}
+
+void NavAgent::OnDisable() {
+    if (system_) system_->RemoveAgent(this);
+    system_ = nullptr;
+    placed_ = false;
+    polyRef_ = 0;
+    velocity_ = Vec3::Zero();
+}
+
+bool NavAgent::isOnNavMesh() const { return placed_ && polyRef_ != 0; }
+
+bool NavAgent::Place(NavigationSystem& nav, const Vec3& position) {
+    polyRef_ = 0;
+    placed_ = false;
+    if (!nav.EnsureBuilt()) return false;
+    NavigationSystem::Impl& impl = nav.impl();
+    dtPolyRef ref = 0;
+    Vec3 mesh;
+    Vec3 surfacePosition = position - Vec3(0, baseOffset, 0);
+    if (!impl.Nearest(surfacePosition, NavigationSystem::Impl::kPlaceExtents, impl.Filter(areaMask), ref, mesh))
+        return false;
+    polyRef_ = ref;
+    meshPosition_ = mesh;
+    placed_ = true;
+    if (updatePosition) {
+        Transform& t = transform();
+        t.SetPosition(mesh - Vec3(0, impl.cellHeight - baseOffset, 0));
+        syncedVersion_ = t.worldVersion();
+    }
+    return true;
+}
+
+bool NavAgent::Warp(const Vec3& position) {
+    ResetPath();
+    velocity_ = Vec3::Zero();
+    NavigationSystem& nav = gameObject().scene().GetSystem<NavigationSystem>();
+    return Place(nav, position);
+}
+
+void NavAgent::ResetPath() {
+    hasPath_ = false;
+    corners_.clear();
+    corner_ = 0;
+    pathStatus_ = NavMeshPathStatus::PathInvalid;
+}
+
+bool NavAgent::SetDestination(const Vec3& target) {
+    if (!std::isfinite(target.x) || !std::isfinite(target.y) || !std::isfinite(target.z)) return false;
+    NavigationSystem& nav = gameObject().scene().GetSystem<NavigationSystem>();
+    if (!isOnNavMesh() || transform().worldVersion() != syncedVersion_) {
+        if (!Place(nav, transform().position())) {
+            if (!warned_) {
+                warned_ = true;
+                Log::Warning("NavAgent on '" + name() +
+                             "' is not close enough to the navigation mesh; it stays put.");
+            }
+            return false;
+        }
+    }
+    NavigationSystem::Impl& impl = nav.impl();
+    std::vector<Vec3> corners;
+    NavMeshPathStatus status;
+    if (!impl.Plan(polyRef_, meshPosition_, target, impl.Filter(areaMask), corners, status)) return false;
+    corners_ = std::move(corners);
+    corner_ = corners_.size() > 1 ? 1 : 0;  // the first corner is where the agent stands
+    pathStatus_ = status;
+    hasPath_ = true;
+    destination_ = corners_.back();
+    return true;
+}
+
+float NavAgent::remainingDistance() const {
+    if (!hasPath_ || corners_.empty()) return 0.0f;
+    Vec3 here = transform().position() - Vec3(0, baseOffset, 0);
+    float d = Distance(here, corners_[corner_]);
+    for (size_t i = corner_ + 1; i < corners_.size(); ++i) d += Distance(corners_[i - 1], corners_[i]);
+    return d;
+}
+
+Vec3 NavAgent::steeringTarget() const {
+    return hasPath_ && !corners_.empty() ? corners_[corner_] : transform().position();
+}
+
+void NavAgent::Step(NavigationSystem& nav, float dt) {
+    if (dt <= 0.0f) return;
+    Transform& t = transform();
+    if (!placed_ || t.worldVersion() != syncedVersion_) {
+        // First frame, or game code moved the object: put the agent where the object now is.
+        if (!Place(nav, t.position())) {
+            if (!warned_) {
+                warned_ = true;
+                Log::Warning("NavAgent on '" + name() + "' is not close enough to the navigation mesh; it stays put.");
+            }
+            syncedVersion_ = t.worldVersion();
+            velocity_ = Vec3::Zero();
+            return;
+        }
+        if (hasPath_) {
+            Vec3 goal = corners_.back();
+            SetDestination(goal);
+        }
+    }
+    NavigationSystem::Impl& impl = nav.impl();
+    const float ch = impl.cellHeight;
+    Vec3 surface = meshPosition_ - Vec3(0, ch, 0);
+
+    Vec3 desired{};
+    if (hasPath_ && !isStopped) {
+        // Skip the corners already reached.
+        while (corner_ + 1 < corners_.size() &&
+               FlatDistance(surface, corners_[corner_]) <= std::max(kCornerRadius, velocity_.Magnitude() * dt))
+            ++corner_;
+        float remaining = remainingDistance();
+        if (remaining <= std::max(stoppingDistance, kArrivalRadius)) {
+            hasPath_ = false;  // arrived
+            velocity_ = Vec3::Zero();
+        } else {
+            Vec3 to = corners_[corner_] - surface;
+            to.y = 0;
+            float len = to.Magnitude();
+            float top = speed;
+            if (autoBraking && corner_ + 1 == corners_.size())
+                top = std::min(top, std::sqrt(2.0f * std::max(acceleration, 0.01f) *
+                                              std::max(0.0f, remaining - stoppingDistance)));
+            if (len > kEpsilon) desired = to / len * top;
+        }
+    }
+    velocity_ = MoveTowards(velocity_, desired, std::max(acceleration, 0.0f) * dt);
+    if (velocity_.SqrMagnitude() < 1e-8f) {
+        velocity_ = Vec3::Zero();
+        return;
+    }
+
+    // Slide along the mesh surface; walls of the mesh stop the motion.
+    dtQueryFilter filter = impl.Filter(areaMask);
+    float start[3] = {meshPosition_.x, meshPosition_.y, meshPosition_.z};
+    float end[3] = {meshPosition_.x + velocity_.x * dt, meshPosition_.y, meshPosition_.z + velocity_.z * dt};
+    float result[3];
+    dtPolyRef visited[16];
+    int nvisited = 0;
+    if (dtStatusFailed(impl.query->moveAlongSurface(polyRef_, start, end, &filter, result, visited, &nvisited, 16)))
+        return;
+    if (nvisited > 0) polyRef_ = visited[nvisited - 1];
+    float h = result[1];
+    if (dtStatusSucceed(impl.query->getPolyHeight(polyRef_, result, &h))) result[1] = h;
+    meshPosition_ = {result[0], result[1], result[2]};
+
+    if (updatePosition) t.SetPosition(meshPosition_ - Vec3(0, ch - baseOffset, 0));
+    if (updateRotation) {
+        Vec3 flat{velocity_.x, 0, velocity_.z};
+        if (flat.SqrMagnitude() > 1e-4f)
+            t.SetRotation(RotateTowards(t.rotation(), Quat::LookRotation(flat), angularSpeed * dt));
+    }
+    syncedVersion_ = t.worldVersion();
+}
+
+}  // namespace engine

@@ -1,0 +1,39 @@
+// The Detour side of NavigationSystem (internal to engine/navigation).
+#pragma once
+
+#include <DetourNavMesh.h>
+#include <DetourNavMeshQuery.h>
+
+#include <vector>
+
+#include "engine/navigation/NavigationSystem.h"
+
+namespace engine {
+
+struct NavigationSystem::Impl {
+    static constexpr int kMaxPathPolys = 512;
+    // How far from the mesh an agent (or a path's start) may be and still be placed on it.
+    static constexpr Vec3 kPlaceExtents{1.0f, 2.0f, 1.0f};
+    // How far from the mesh a destination may be: it is moved to the nearest mesh point.
+    static constexpr Vec3 kTargetExtents{10.0f, 10.0f, 10.0f};
+
+    dtNavMesh* mesh = nullptr;
+    dtNavMeshQuery* query = nullptr;
+    int polygons = 0, tiles = 0;
+    // Mesh heights sit this far above the surface (see Build).
+    float cellHeight = 0.1f;
+    dtPolyRef polys[kMaxPathPolys];
+    float straight[kMaxPathPolys * 3];
+
+    ~Impl();
+    void Reset();
+    dtQueryFilter Filter(int areaMask) const;
+    // Nearest polygon to a surface point; `meshPoint` is in mesh heights.
+    bool Nearest(const Vec3& point, const Vec3& extents, const dtQueryFilter& filter, dtPolyRef& ref,
+                 Vec3& meshPoint) const;
+    // Corners (surface heights) from a mesh point on `startRef` toward `target`.
+    bool Plan(dtPolyRef startRef, const Vec3& start, const Vec3& target, const dtQueryFilter& filter,
+              std::vector<Vec3>& corners, NavMeshPathStatus& status);
+};
+
+}  // namespace engine

@@ -1,0 +1,494 @@
+#include "engine/navigation/NavigationSystem.h"
+
+#include <DetourNavMesh.h>
+#include <DetourCommon.h>
+#include <DetourNavMeshBuilder.h>
+#include <DetourNavMeshQuery.h>
+#include <Recast.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <thread>
+
+#include "engine/core/Log.h"
+#include "engine/core/SceneObject.h"
+#include "engine/navigation/NavAgent.h"
+#include "engine/navigation/NavigationImpl.h"
+#include "engine/physics/BoxCollider.h"
+
+namespace engine {
+
+namespace {
+
+// Triangle soup of all static boxes, with each box's bounds for picking the ones of a tile.
+struct Geometry {
+    std::vector<float> verts;  // x, y, z per vertex
+    std::vector<int> tris;     // 12 per box
+    std::vector<Vec3> boxMin, boxMax;
+    Vec3 min{}, max{};
+};
+
+Geometry MakeGeometry(const std::vector<NavBox>& boxes) {
+    Geometry g;
+    g.verts.reserve(boxes.size() * 24);
+    g.tris.reserve(boxes.size() * 36);
+    g.min = {1e30f, 1e30f, 1e30f};
+    g.max = {-1e30f, -1e30f, -1e30f};
+    // Corner i has +x when bit 0 is set, +y for bit 1, +z for bit 2.
+    static const int kFaces[6][4] = {{1, 3, 7, 5}, {0, 4, 6, 2}, {2, 6, 7, 3}, {0, 1, 5, 4}, {4, 5, 7, 6}, {0, 2, 3, 1}};
+    for (const NavBox& b : boxes) {
+        int base = static_cast<int>(g.verts.size() / 3);
+        Vec3 corners[8];
+        Vec3 lo{1e30f, 1e30f, 1e30f}, hi{-1e30f, -1e30f, -1e30f};
+        for (int i = 0; i < 8; ++i) {
+            Vec3 local{(i & 1) ? b.halfExtents.x : -b.halfExtents.x, (i & 2) ? b.halfExtents.y : -b.halfExtents.y,
+                       (i & 4) ? b.halfExtents.z : -b.halfExtents.z};
+            Vec3 p = b.center + b.rotation * local;
+            corners[i] = p;
+            g.verts.insert(g.verts.end(), {p.x, p.y, p.z});
+            lo = {std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z)};
+            hi = {std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z)};
+        }
+        for (const auto& f : kFaces) {
+            int a = f[0], bb = f[1], c = f[2], d = f[3];
+            // Recast reads the normal as (v1 - v0) x (v2 - v0); it must face out of the box.
+            Vec3 n = Cross(corners[bb] - corners[a], corners[c] - corners[a]);
+            Vec3 out = (corners[a] + corners[c]) * 0.5f - b.center;
+            if (Dot(n, out) < 0) std::swap(bb, d);
+            g.tris.insert(g.tris.end(), {base + a, base + bb, base + c, base + a, base + c, base + d});
+        }
+        g.boxMin.push_back(lo);
+        g.boxMax.push_back(hi);
+        g.min = {std::min(g.min.x, lo.x), std::min(g.min.y, lo.y), std::min(g.min.z, lo.z)};
+        g.max = {std::max(g.max.x, hi.x), std::max(g.max.y, hi.y), std::max(g.max.z, hi.z)};
+    }
+    return g;
+}
+
+struct TileResult {
+    unsigned char* data = nullptr;
+    int size = 0;
+    int x = 0, z = 0;
+};
+
+struct BuildConfig {
+    float cs, ch;
+    int tileSize, borderSize;
+    int walkableHeight, walkableClimb, walkableRadius;
+    float slope;
+    float agentHeight, agentRadius, agentClimb;
+    float originX, originY, originZ;
+    float topY;
+};
+
+// Builds one tile; nullptr data when it has nothing walkable. Runs on worker threads.
+TileResult BuildTile(const Geometry& g, const BuildConfig& c, int tx, int tz, std::vector<int>& tris,
+                     std::vector<unsigned char>& areas) {
+    TileResult result;
+    result.x = tx;
+    result.z = tz;
+    const float tileWorld = c.tileSize * c.cs;
+    float bmin[3] = {c.originX + tx * tileWorld, c.originY, c.originZ + tz * tileWorld};
+    float bmax[3] = {bmin[0] + tileWorld, c.topY, bmin[2] + tileWorld};
+    bmin[0] -= c.borderSize * c.cs;
+    bmin[2] -= c.borderSize * c.cs;
+    bmax[0] += c.borderSize * c.cs;
+    bmax[2] += c.borderSize * c.cs;
+
+    tris.clear();
+    for (size_t b = 0; b < g.boxMin.size(); ++b) {
+        if (g.boxMax[b].x < bmin[0] || g.boxMin[b].x > bmax[0] || g.boxMax[b].z < bmin[2] || g.boxMin[b].z > bmax[2])
+            continue;
+        tris.insert(tris.end(), g.tris.begin() + static_cast<long>(b * 36), g.tris.begin() + static_cast<long>(b * 36 + 36));
+    }
+    if (tris.empty()) return result;
+    const int ntris = static_cast<int>(tris.size() / 3);
+    const int nverts = static_cast<int>(g.verts.size() / 3);
+
+    rcContext ctx(false);
+    rcConfig cfg{};
+    cfg.cs = c.cs;
+    cfg.ch = c.ch;
+    cfg.walkableSlopeAngle = c.slope;
+    cfg.walkableHeight = c.walkableHeight;
+    cfg.walkableClimb = c.walkableClimb;
+    cfg.walkableRadius = c.walkableRadius;
+    cfg.maxEdgeLen = static_cast<int>(12.0f / c.cs);
+    cfg.maxSimplificationError = 1.3f;
+    cfg.minRegionArea = 8 * 8;
+    cfg.mergeRegionArea = 20 * 20;
+    cfg.maxVertsPerPoly = 6;
+    cfg.tileSize = c.tileSize;
+    cfg.borderSize = c.borderSize;
+    cfg.width = c.tileSize + c.borderSize * 2;
+    cfg.height = c.tileSize + c.borderSize * 2;
+    cfg.detailSampleDist = c.cs * 6.0f;
+    cfg.detailSampleMaxError = c.ch;
+    rcVcopy(cfg.bmin, bmin);
+    rcVcopy(cfg.bmax, bmax);
+
+    rcHeightfield* solid = rcAllocHeightfield();
+    rcCompactHeightfield* chf = nullptr;
+    rcContourSet* cset = nullptr;
+    rcPolyMesh* pmesh = nullptr;
+    rcPolyMeshDetail* dmesh = nullptr;
+    auto cleanup = [&] {
+        rcFreeHeightField(solid);
+        rcFreeCompactHeightfield(chf);
+        rcFreeContourSet(cset);
+        rcFreePolyMesh(pmesh);
+        rcFreePolyMeshDetail(dmesh);
+    };
+    if (!rcCreateHeightfield(&ctx, *solid, cfg.width, cfg.height, cfg.bmin, cfg.bmax, cfg.cs, cfg.ch)) {
+        cleanup();
+        return result;
+    }
+    areas.assign(static_cast<size_t>(ntris), 0);
+    rcMarkWalkableTriangles(&ctx, cfg.walkableSlopeAngle, g.verts.data(), nverts, tris.data(), ntris, areas.data());
+    if (!rcRasterizeTriangles(&ctx, g.verts.data(), nverts, tris.data(), areas.data(), ntris, *solid,
+                              cfg.walkableClimb)) {
+        cleanup();
+        return result;
+    }
+    rcFilterLowHangingWalkableObstacles(&ctx, cfg.walkableClimb, *solid);
+    rcFilterLedgeSpans(&ctx, cfg.walkableHeight, cfg.walkableClimb, *solid);
+    rcFilterWalkableLowHeightSpans(&ctx, cfg.walkableHeight, *solid);
+    chf = rcAllocCompactHeightfield();
+    if (!rcBuildCompactHeightfield(&ctx, cfg.walkableHeight, cfg.walkableClimb, *solid, *chf) ||
+        !rcErodeWalkableArea(&ctx, cfg.walkableRadius, *chf) ||
+        !rcBuildRegionsMonotone(&ctx, *chf, cfg.borderSize, cfg.minRegionArea, cfg.mergeRegionArea)) {
+        cleanup();
+        return result;
+    }
+    cset = rcAllocContourSet();
+    if (!rcBuildContours(&ctx, *chf, cfg.maxSimplificationError, cfg.maxEdgeLen, *cset) || cset->nconts == 0) {
+        cleanup();
+        return result;
+    }
+    pmesh = rcAllocPolyMesh();
+    if (!rcBuildPolyMesh(&ctx, *cset, cfg.maxVertsPerPoly, *pmesh) || pmesh->npolys == 0) {
+        cleanup();
+        return result;
+    }
+    dmesh = rcAllocPolyMeshDetail();
+    if (!rcBuildPolyMeshDetail(&ctx, *pmesh, *chf, cfg.detailSampleDist, cfg.detailSampleMaxError, *dmesh)) {
+        cleanup();
+        return result;
+    }
+    // Detour's default filter skips polygons with no flags: walkable polygons get area 0, flag 1.
+    for (int i = 0; i < pmesh->npolys; ++i) {
+        if (pmesh->areas[i] == RC_WALKABLE_AREA) {
+            pmesh->areas[i] = static_cast<unsigned char>(NavMesh::kWalkableArea);
+            pmesh->flags[i] = 1u << NavMesh::kWalkableArea;
+        } else {
+            pmesh->flags[i] = 0;
+        }
+    }
+    dtNavMeshCreateParams params{};
+    params.verts = pmesh->verts;
+    params.vertCount = pmesh->nverts;
+    params.polys = pmesh->polys;
+    params.polyAreas = pmesh->areas;
+    params.polyFlags = pmesh->flags;
+    params.polyCount = pmesh->npolys;
+    params.nvp = pmesh->nvp;
+    params.detailMeshes = dmesh->meshes;
+    params.detailVerts = dmesh->verts;
+    params.detailVertsCount = dmesh->nverts;
+    params.detailTris = dmesh->tris;
+    params.detailTriCount = dmesh->ntris;
+    params.walkableHeight = c.agentHeight;
+    params.walkableRadius = c.agentRadius;
+    params.walkableClimb = c.agentClimb;
+    params.tileX = tx;
+    params.tileY = tz;
+    params.tileLayer = 0;
+    rcVcopy(params.bmin, pmesh->bmin);
+    rcVcopy(params.bmax, pmesh->bmax);
+    params.cs = cfg.cs;
+    params.ch = cfg.ch;
+    params.buildBvTree = true;
+    unsigned char* data = nullptr;
+    int size = 0;
+    if (dtCreateNavMeshData(&params, &data, &size)) {
+        result.data = data;
+        result.size = size;
+    }
+    cleanup();
+    return result;
+}
+
+int IntLog2(unsigned v) {
+    int r = 0;
+    while ((1u << r) < v) ++r;
+    return r;
+}
+
+}  // namespace
+
+NavigationSystem::Impl::~Impl() { Reset(); }
+
+void NavigationSystem::Impl::Reset() {
+    dtFreeNavMeshQuery(query);
+    dtFreeNavMesh(mesh);
+    query = nullptr;
+    mesh = nullptr;
+    polygons = tiles = 0;
+}
+
+dtQueryFilter NavigationSystem::Impl::Filter(int areaMask) const {
+    dtQueryFilter f;
+    f.setIncludeFlags(areaMask == -1 ? 0xffff : static_cast<unsigned short>(areaMask & 0xffff));
+    f.setExcludeFlags(0);
+    return f;
+}
+
+NavigationSystem::NavigationSystem(Scene& scene) : scene_(scene), impl_(std::make_unique<Impl>()) {}
+
+NavigationSystem::~NavigationSystem() {
+    for (NavAgent* a : agents_)
+        if (a) {
+            a->system_ = nullptr;
+            a->registryIndex_ = -1;
+        }
+}
+
+int NavigationSystem::polygonCount() const { return impl_->polygons; }
+int NavigationSystem::tileCount() const { return impl_->tiles; }
+
+void NavigationSystem::Build() {
+    std::vector<NavBox> boxes;
+    for (const auto& obj : scene_.objects()) {
+        if (!obj->isStatic() || !obj->activeInHierarchy() || obj->IsDestroyRequested()) continue;
+        Transform& t = obj->transform();
+        for (BoxCollider* box : obj->GetComponents<BoxCollider>()) {
+            if (!box->enabled() || box->isTrigger) continue;
+            Vec3 s = t.lossyScale();
+            Quat r = t.rotation();
+            NavBox nb;
+            nb.center = t.position() + r * Scale(box->center, s);
+            nb.halfExtents = {std::fabs(box->size.x * s.x) * 0.5f, std::fabs(box->size.y * s.y) * 0.5f,
+                              std::fabs(box->size.z * s.z) * 0.5f};
+            nb.rotation = r;
+            boxes.push_back(nb);
+        }
+    }
+    BuildFromBoxes(boxes);
+}
+
+void NavigationSystem::BuildFromBoxes(const std::vector<NavBox>& boxes) {
+    auto started = std::chrono::steady_clock::now();
+    impl_->Reset();
+    built_ = true;
+    for (NavAgent* a : agents_)
+        if (a) a->placed_ = false;  // their polygons are gone
+    if (boxes.empty()) {
+        lastBuildMs_ = 0.0;
+        return;
+    }
+    Geometry g = MakeGeometry(boxes);
+    const NavMeshBuildSettings& s = settings;
+    BuildConfig c{};
+    float extent = std::max(g.max.x - g.min.x, g.max.z - g.min.z);
+    c.cs = std::max(s.cellSize, extent / static_cast<float>(std::max(64, s.maxCellsPerAxis)));
+    c.ch = std::max(s.cellHeight, 0.01f);
+    c.tileSize = std::max(16, s.tileSize);
+    c.walkableHeight = static_cast<int>(std::ceil(s.agentHeight / c.ch));
+    c.walkableClimb = static_cast<int>(std::floor(s.maxClimb / c.ch));
+    c.walkableRadius = static_cast<int>(std::ceil(s.agentRadius / c.cs));
+    c.borderSize = c.walkableRadius + 3;
+    c.slope = s.maxSlope;
+    c.agentHeight = s.agentHeight;
+    c.agentRadius = s.agentRadius;
+    c.agentClimb = s.maxClimb;
+    // Heights snap to whole cells from a cell-aligned origin, so surfaces at whole cells come out
+    // exactly one cell high (removed again when results leave the system).
+    c.originX = g.min.x;
+    c.originY = std::floor(g.min.y / c.ch) * c.ch - c.ch;
+    c.originZ = g.min.z;
+    c.topY = g.max.y + s.agentHeight + c.ch;
+    impl_->cellHeight = c.ch;
+    builtCellSize_ = c.cs;
+
+    const float tileWorld = c.tileSize * c.cs;
+    const int tilesX = std::max(1, static_cast<int>(std::ceil((g.max.x - g.min.x) / tileWorld)));
+    const int tilesZ = std::max(1, static_cast<int>(std::ceil((g.max.z - g.min.z) / tileWorld)));
+    const int tileBits = IntLog2(static_cast<unsigned>(tilesX * tilesZ));
+    if (tileBits > 12) {
+        Log::Error("Navigation mesh not built: the scene is too large for its cell size.");
+        lastBuildMs_ = 0.0;
+        return;
+    }
+    dtNavMeshParams params{};
+    params.orig[0] = c.originX;
+    params.orig[1] = c.originY;
+    params.orig[2] = c.originZ;
+    params.tileWidth = tileWorld;
+    params.tileHeight = tileWorld;
+    params.maxTiles = 1 << tileBits;
+    params.maxPolys = 1 << std::min(14, 22 - tileBits);  // 32-bit references leave 10 bits of salt
+    impl_->mesh = dtAllocNavMesh();
+    if (!impl_->mesh || dtStatusFailed(impl_->mesh->init(&params))) {
+        Log::Error("Navigation mesh not built: Detour refused its parameters.");
+        impl_->Reset();
+        return;
+    }
+
+    // Tiles are independent: build them on a few threads, then add them here.
+    std::vector<TileResult> results(static_cast<size_t>(tilesX * tilesZ));
+    std::atomic<int> next{0};
+    auto worker = [&] {
+        std::vector<int> tris;
+        std::vector<unsigned char> areas;
+        for (int i = next++; i < tilesX * tilesZ; i = next++)
+            results[static_cast<size_t>(i)] = BuildTile(g, c, i % tilesX, i / tilesX, tris, areas);
+    };
+    unsigned hw = std::max(1u, std::thread::hardware_concurrency());
+    unsigned wanted = s.buildThreads > 0 ? static_cast<unsigned>(s.buildThreads) : std::min(hw, 8u);
+    int threads = static_cast<int>(std::min<unsigned>(wanted, static_cast<unsigned>(tilesX * tilesZ)));
+    std::vector<std::thread> pool;
+    for (int i = 1; i < threads; ++i) pool.emplace_back(worker);
+    worker();
+    for (auto& t : pool) t.join();
+
+    for (TileResult& r : results) {
+        if (!r.data) continue;
+        if (dtStatusFailed(impl_->mesh->addTile(r.data, r.size, DT_TILE_FREE_DATA, 0, nullptr))) {
+            dtFree(r.data);
+            continue;
+        }
+        ++impl_->tiles;
+    }
+    for (int i = 0; i < impl_->mesh->getMaxTiles(); ++i) {
+        const dtMeshTile* tile = static_cast<const dtNavMesh*>(impl_->mesh)->getTile(i);
+        if (tile && tile->header) impl_->polygons += tile->header->polyCount;
+    }
+    impl_->query = dtAllocNavMeshQuery();
+    if (!impl_->query || dtStatusFailed(impl_->query->init(impl_->mesh, 4096))) {
+        Log::Error("Navigation mesh not built: Detour could not make its query.");
+        impl_->Reset();
+    }
+    lastBuildMs_ = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+}
+
+bool NavigationSystem::EnsureBuilt() {
+    if (!built_) Build();
+    return impl_->query != nullptr && impl_->polygons > 0;
+}
+
+bool NavigationSystem::SamplePosition(const Vec3& point, NavMeshHit& hit, float maxDistance, int areaMask) {
+    hit = NavMeshHit{};
+    hit.position = point;
+    hit.distance = std::numeric_limits<float>::infinity();
+    if (!EnsureBuilt() || !(maxDistance >= 0.0f)) return false;
+    dtQueryFilter filter = impl_->Filter(areaMask);
+    const float ext[3] = {maxDistance, maxDistance + impl_->cellHeight, maxDistance};
+    float pos[3] = {point.x, point.y + impl_->cellHeight, point.z};
+    dtPolyRef ref = 0;
+    float nearest[3];
+    if (dtStatusFailed(impl_->query->findNearestPoly(pos, ext, &filter, &ref, nearest)) || !ref) return false;
+    Vec3 found{nearest[0], nearest[1] - impl_->cellHeight, nearest[2]};
+    float d = Distance(found, point);
+    if (d > maxDistance) return false;
+    unsigned char area = 0;
+    impl_->mesh->getPolyArea(ref, &area);
+    hit.position = found;
+    hit.distance = d;
+    hit.mask = 1 << area;
+    hit.hit = true;
+    return true;
+}
+
+bool NavigationSystem::CalculatePath(const Vec3& source, const Vec3& target, int areaMask, NavMeshPath& path) {
+    path.Clear();
+    if (!EnsureBuilt()) return false;
+    dtQueryFilter filter = impl_->Filter(areaMask);
+    dtPolyRef startRef = 0;
+    Vec3 start;
+    if (!impl_->Nearest(source, Impl::kPlaceExtents, filter, startRef, start)) return false;
+    return impl_->Plan(startRef, start, target, filter, path.corners, path.status);
+}
+
+bool NavigationSystem::Impl::Nearest(const Vec3& point, const Vec3& extents, const dtQueryFilter& filter,
+                                     dtPolyRef& ref, Vec3& meshPoint) const {
+    const float ext[3] = {extents.x, extents.y, extents.z};
+    float pos[3] = {point.x, point.y + cellHeight, point.z};
+    float nearest[3];
+    ref = 0;
+    if (dtStatusFailed(query->findNearestPoly(pos, ext, &filter, &ref, nearest)) || !ref) return false;
+    meshPoint = {nearest[0], nearest[1], nearest[2]};
+    return true;
+}
+
+bool NavigationSystem::Impl::Plan(dtPolyRef startRef, const Vec3& start, const Vec3& target,
+                                  const dtQueryFilter& filter, std::vector<Vec3>& corners,
+                                  NavMeshPathStatus& status) {
+    corners.clear();
+    status = NavMeshPathStatus::PathInvalid;
+    dtPolyRef endRef = 0;
+    Vec3 end;
+    if (!Nearest(target, kTargetExtents, filter, endRef, end)) return false;
+    float spos[3] = {start.x, start.y, start.z};
+    float epos[3] = {end.x, end.y, end.z};
+    int npolys = 0;
+    dtStatus st = query->findPath(startRef, endRef, spos, epos, &filter, polys, &npolys, kMaxPathPolys);
+    if (dtStatusFailed(st) || npolys == 0) return false;
+    bool partial = polys[npolys - 1] != endRef || dtStatusDetail(st, DT_PARTIAL_RESULT);
+    if (polys[npolys - 1] != endRef) {
+        float closest[3];
+        query->closestPointOnPoly(polys[npolys - 1], epos, closest, nullptr);
+        dtVcopy(epos, closest);
+    }
+    int ncorners = 0;
+    if (dtStatusFailed(query->findStraightPath(spos, epos, polys, npolys, straight, nullptr, nullptr, &ncorners,
+                                               kMaxPathPolys)) ||
+        ncorners == 0)
+        return false;
+    for (int i = 0; i < ncorners; ++i)
+        corners.push_back({straight[i * 3], straight[i * 3 + 1] - cellHeight, straight[i * 3 + 2]});
+    status = partial ? NavMeshPathStatus::PathPartial : NavMeshPathStatus::PathComplete;
+    return true;
+}
+
+// --- Agents ---
+
+void NavigationSystem::AddAgent(NavAgent* a) {
+    if (a->registryIndex_ >= 0) return;
+    a->system_ = this;
+    a->registryIndex_ = static_cast<int>(agents_.size());
+    agents_.push_back(a);
+}
+
+void NavigationSystem::RemoveAgent(NavAgent* a) {
+    if (a->registryIndex_ < 0) return;
+    agents_[static_cast<size_t>(a->registryIndex_)] = nullptr;
+    a->registryIndex_ = -1;
+    ++freeAgents_;
+}
+
+void NavigationSystem::Animate(float dt) {
+    // The first frame of a scene with static geometry builds its mesh.
+    if (!built_) Build();
+    const size_t n = agents_.size();
+    for (size_t i = 0; i < n; ++i) {
+        NavAgent* a = agents_[i];
+        if (!a || !a->isActiveAndEnabled()) continue;
+        Scene::Guard(a, "NavAgent", [&] { a->Step(*this, dt); });
+    }
+    if (freeAgents_ > 16 && freeAgents_ * 2 > static_cast<int>(agents_.size())) {
+        size_t w = 0;
+        for (NavAgent* a : agents_)
+            if (a) {
+                a->registryIndex_ = static_cast<int>(w);
+                agents_[w++] = a;
+            }
+        agents_.resize(w);
+        freeAgents_ = 0;
+    }
+}
+
+}  // namespace engine
