@@ -16,14 +16,15 @@ struct Options {
     bool seedGiven = false;
     std::string dataDir;
     std::string report;  // file, or "-" for standard output
-    bool window = false;         // --window: a window even where none would open by default
-    bool demo = false;           // --demo: the renderer's demo scene instead of the game
-    std::string screenshot;      // --screenshot FILE: a PNG of the frame at `screenshotAt`
-    double screenshotAt = 0.0;   // --at SECONDS of run time (the first frame at or after it)
+    bool simulateAds = false;  // --ads simulate: a stand-in partner plays rewarded videos
     // Game start: the stored "Mode" to write (1 story, 0 free roam), the story level, the scene.
     std::optional<int> mode;
     std::optional<int> level;
     std::string scene;
+    bool window = false;         // --window: a window even where none would open by default
+    bool demo = false;           // --demo: the renderer's demo scene instead of the game
+    std::string screenshot;      // --screenshot FILE: a PNG of the frame at `screenshotAt`
+    double screenshotAt = 0.0;   // --at SECONDS of run time (the first frame at or after it)
 };
 
 struct ParseResult {

@@ -11,12 +11,12 @@
 #include "app/WindowRun.h"
 #include "combat/HealthManager.h"
 #include "content/Content.h"
-#include "content/DemoScene.h"
 #include "content/GamePlayScene.h"
+#include "content/DemoScene.h"
+#include "engine/render/Graphics.h"
 #include "engine/core/Log.h"
 #include "engine/input/Input.h"
 #include "engine/input/ScriptedInput.h"
-#include "engine/render/Graphics.h"
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
 #include "engine/scene/Engine.h"
@@ -29,6 +29,7 @@
 #include "game_flow/Scenes.h"
 #include "game_flow/StoredSettings.h"
 #include "game_flow/Tov_GameController.h"
+#include "services/PlatformServices.h"
 
 namespace app {
 
@@ -118,6 +119,7 @@ int Run(const Options& options) {
         std::fprintf(stderr, "gearshift: %s\n", error.c_str());
         return 2;
     }
+    game::PlatformServices::Install(eng, options.simulateAds);
     if (options.demo)
         engine::SceneManager::LoadNow(content::kDemoSceneName, content::BuildDemoScene);
     else if (engine::SceneManager::sceneCountInBuildSettings() > 0)
@@ -161,6 +163,7 @@ int Run(const Options& options) {
     }
 
     engine::Input::SetSource(nullptr);
+    game::PlatformServices::Shutdown();
     engine::Settings::Save();
     if (!options.report.empty() && !WriteReport(options.report, Report(frames))) return 1;
     return status;

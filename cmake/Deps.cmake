@@ -27,3 +27,15 @@ endif()
 if(GS_BUILD_BENCH)
   find_package(benchmark REQUIRED)
 endif()
+
+# The java interop over a real JVM. Debian's JDK has no default-java link unless default-jdk is
+# installed, so FindJNI is pointed at the JDK that javac belongs to (the classes and the VM match).
+if(GS_JNI)
+  find_package(Java 17 REQUIRED COMPONENTS Development)
+  if(NOT JAVA_HOME)
+    file(REAL_PATH "${Java_JAVAC_EXECUTABLE}" _gs_javac)
+    cmake_path(GET _gs_javac PARENT_PATH _gs_java_bin)
+    cmake_path(GET _gs_java_bin PARENT_PATH JAVA_HOME)
+  endif()
+  find_package(JNI REQUIRED COMPONENTS JVM)
+endif()

@@ -1,0 +1,532 @@
+#include "content/EnemyTemplates.h"
+
+#include <string>
+
+#include "combat/BulletAttribute.h"
+#include "enemies/AIAttackBehaviour.h"
+#include "enemies/AIBehaviour.h"
+#include "enemies/AIHitBoxDamage.h"
+#include "enemies/BaseBehaviour.h"
+#include "enemies/BossAI.h"
+#include "enemies/EnemyLinks.h"
+#include "enemies/FieldOfView.h"
+#include "enemies/ShootingBehaviour.h"
+#include "enemies/WaypointProgressTrackerAI.h"
+#include "engine/animation/Animator.h"
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/kits/MinimapItem.h"
+#include "engine/kits/Projectile.h"
+#include "engine/navigation/NavAgent.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/CapsuleCollider.h"
+#include "engine/physics/RigidBody.h"
+#include "engine/physics/SphereCollider.h"
+#include "engine/render/Material.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+
+namespace content {
+
+using namespace engine;
+using game::AIBehaviour;
+using game::BaseBehaviour;
+using game::ColliderType;
+
+namespace {
+
+constexpr int kEnemyLayer = 9;
+constexpr int kHeroLayer = 10;
+constexpr int kWalkWallLayer = 11;
+constexpr int kClingWallLayer = 15;
+constexpr LayerMask kHeroMask = LayerBit(kHeroLayer);
+// What shots stop at: the hero, plain geometry and the city's special walls.
+constexpr LayerMask kShotMask = LayerBit(0) | LayerBit(kHeroLayer) | LayerBit(kWalkWallLayer) | LayerBit(kClingWallLayer);
+
+const Color kBrawlerColor{0.55f, 0.2f, 0.15f, 1};
+const Color kBossColor{0.35f, 0.05f, 0.4f, 1};
+const Color kGunnerColor{0.25f, 0.35f, 0.2f, 1};
+const Color kMetalColor{0.4f, 0.42f, 0.45f, 1};
+const Color kDroneColor{0.15f, 0.2f, 0.3f, 1};
+const Color kEnemyMapColor{0.9f, 0.15f, 0.1f, 1};
+
+SceneObject* Part(Scene& s, const std::string& name, Transform* parent, PrimitiveType mesh, const Vec3& local,
+                  const Vec3& size, const Color& color, bool emissive = false) {
+    SceneObject* o = s.CreateObject(name, parent);
+    o->transform().SetLocalPosition(local);
+    auto& r = o->AddComponent<MeshRenderer>();
+    r.mesh = mesh;
+    r.size = size;
+    r.material = MakeMaterial(name, color);
+    r.material->emissive = emissive;
+    return o;
+}
+
+SceneObject* Root(Scene& s, const std::string& name) {
+    SceneObject* root = s.CreateObject(name);
+    root->SetTag("Enemy");
+    root->SetLayer(kEnemyLayer);
+    auto& item = root->AddComponent<MinimapItem>();
+    item.color = kEnemyMapColor;
+    return root;
+}
+
+// A world-space bar above the enemy; returns the fill, whose parent is the whole bar.
+Image* HealthBar(Scene& s, Transform& root, float height) {
+    SceneObject* bar = s.CreateObject("HealthBar", &root);
+    bar->transform().SetLocalPosition({0, height, 0});
+    auto& canvas = bar->AddComponent<Canvas>();
+    canvas.renderMode = Canvas::RenderMode::WorldSpace;
+    canvas.referenceResolution = {120, 14};
+    SceneObject* back = s.CreateObject("Back", &bar->transform());
+    back->AddComponent<Image>().color = {0.1f, 0.1f, 0.1f, 0.8f};
+    SceneObject* fill = s.CreateObject("FG", &bar->transform());
+    auto& fg = fill->AddComponent<Image>();
+    fg.color = {0.85f, 0.1f, 0.1f, 1};
+    fg.type = Image::Type::Filled;
+    fg.fillMethod = Image::FillMethod::Horizontal;
+    return &fg;
+}
+
+CapsuleCollider& Body(SceneObject& root, float radius, float height) {
+    auto& c = root.AddComponent<CapsuleCollider>();
+    c.radius = radius;
+    c.height = height;
+    c.center = {0, height * 0.5f, 0};
+    return c;
+}
+
+// A limb with a trigger hit box. Hit boxes sit outside the ragdoll so that death never arms them.
+game::AIHitBoxDamage& HitBox(Scene& s, Transform& parent, const std::string& name, ColliderType type,
+                             const Vec3& local, const Color& color) {
+    SceneObject* limb = Part(s, name, &parent, PrimitiveType::Box, local, {0.25f, 0.25f, 0.9f}, color);
+    auto& trigger = limb->AddComponent<SphereCollider>();
+    trigger.isTrigger = true;
+    trigger.radius = 0.45f;
+    trigger.center = {0, 0, 0.35f};
+    auto& hit = limb->AddComponent<game::AIHitBoxDamage>();
+    hit.Type = type;
+    // The blow lands only when the limb touches the hero: the hit box's own damage, once per swing.
+    hit.IsSpecial = true;
+    Ref<game::AIHitBoxDamage> self = &hit;
+    hit.TriggerEnter.AddListener([self] {
+        if (self) game::EnemyLinks::HurtHero(self->DamageAmount);
+    });
+    return hit;
+}
+
+// Pelvis, spine and head bodies, kinematic until death switches them to physics.
+Transform& Ragdoll(Scene& s, Transform& root, float scale, const Color& color) {
+    SceneObject* pelvis = Part(s, "Pelvis", &root, PrimitiveType::Box, {0, 0.9f * scale, 0}, Vec3{0.6f, 0.4f, 0.35f} * scale, color);
+    SceneObject* spine = Part(s, "Spine", &pelvis->transform(), PrimitiveType::Box, {0, 0.55f * scale, 0}, Vec3{0.7f, 0.7f, 0.4f} * scale, color);
+    SceneObject* head = Part(s, "Head", &spine->transform(), PrimitiveType::Sphere, {0, 0.6f * scale, 0}, Vec3{0.45f, 0.45f, 0.45f} * scale, color);
+    for (SceneObject* bone : {pelvis, spine, head}) {
+        bone->SetLayer(kEnemyLayer);
+        auto& body = bone->AddComponent<RigidBody>();
+        body.isKinematic = true;
+        body.mass = 10.0f;
+        bone->AddComponent<BoxCollider>().size = bone->GetComponent<MeshRenderer>()->size;
+    }
+    return pelvis->transform();
+}
+
+game::FieldOfView& Eyes(SceneObject& root, float angle) {
+    auto& view = root.AddComponent<game::FieldOfView>();
+    view.viewAngle = angle;
+    view.targetMask = kHeroMask;
+    view.obstacleMask = LayerBit(0);
+    return view;
+}
+
+NavAgent& Legs(SceneObject& root, float radius) {
+    auto& agent = root.AddComponent<NavAgent>();
+    agent.radius = radius;
+    agent.stoppingDistance = 1.0f;
+    agent.angularSpeed = 360.0f;
+    return agent;
+}
+
+Animator& Animate(SceneObject& root, std::shared_ptr<const AnimatorController> controller) {
+    auto& a = root.AddComponent<Animator>();
+    a.controller = std::move(controller);
+    return a;
+}
+
+// The shared melee body: brain, eyes, legs, bar, limbs, ragdoll, blast.
+BaseBehaviour& Brawler(Scene& s, SceneObject& root, BaseBehaviour& brain, float scale, const Color& color) {
+    Body(root, 0.5f * scale, 2.0f * scale);
+    Animate(root, MeleeEnemyController(dynamic_cast<game::ShootingBehaviour*>(&brain) != nullptr));
+    Legs(root, 0.5f * scale);
+    Eyes(root, 120.0f);
+    Transform& pelvis = Ragdoll(s, root.transform(), scale, color);
+    auto& right = HitBox(s, root.transform(), "RightArm", ColliderType::RightHand, Vec3{0.5f, 1.4f, 0.2f} * scale, color);
+    auto& left = HitBox(s, root.transform(), "LeftArm", ColliderType::LeftHand, Vec3{-0.5f, 1.4f, 0.2f} * scale, color);
+    auto& kick = HitBox(s, root.transform(), "RightLeg", ColliderType::RightKick, Vec3{0.2f, 0.4f, 0.1f} * scale, color);
+    (void)right;
+    (void)left;
+    (void)kick;
+
+    brain.UpdateDelay = 0.2f;
+    brain.Speed = 3.5f;
+    brain.DetectionRange = 40.0f;
+    brain.AttackRange = 2.2f * scale;
+    brain.AttackDelay = 2.5f;
+    brain.wanderRadius = 25.0f;
+    brain.wanderTimer = 0.5f;
+    brain.BaseAttackAnimationOverrideController = {
+        {BaseBehaviour::AnimationNameAttack::Attack1, ColliderType::RightHand, "Punch", 20.0f},
+        {BaseBehaviour::AnimationNameAttack::Attack2, ColliderType::LeftHand, "Hook", 25.0f},
+        {BaseBehaviour::AnimationNameAttack::Attack3, ColliderType::RightKick, "Kick", 30.0f},
+    };
+    brain.FG = HealthBar(s, root.transform(), 2.6f * scale);
+    brain.Pelvis = &pelvis;
+    brain.ExplosinParticles = EnemyDeathBlast();
+    Ref<BaseBehaviour> self = &brain;
+    brain.EventDead.AddListener([self] {
+        if (self) self->RagdollActive(true);
+    });
+    return brain;
+}
+
+}  // namespace
+
+// --- Animator controllers ---
+
+std::shared_ptr<AnimatorController> MeleeEnemyController(bool gunner) {
+    auto c = std::make_shared<AnimatorController>(gunner ? "GunnerEnemy" : "MeleeEnemy");
+    c->AddInt("AttackNumber").AddBool("AttackEnter").AddBool("AttackExit");
+    AnimatorLayer& base = c->AddLayer("Base Layer");
+    base.AddState("Idle", 2.0f, true);
+    base.AddState("Walk", 1.0f, true).rootMotion = {};
+    base.AddState("Dead", 1.5f, false);
+    base.AddState("Hit", 0.5f, false).AddTransition("Walk", 0.1f).AtExitTime(1.0f);
+    AnimatorState& special = base.AddState("Special", 2.0f, false);
+    special.AddEvent(0.3f, "StartFireThrow").AddEvent(1.8f, "StopFireThrow");
+    special.AddTransition("Idle", 0.2f).AtExitTime(1.0f);
+    for (int k = 1; k <= 3; ++k) {
+        const std::string name = "Attack" + std::to_string(k);
+        AnimatorState& attack = base.AddState(name, 0.9f, false);
+        attack.AddBehaviour<game::AIAttackBehaviour>();
+        if (gunner) attack.AddEvent(0.3f, "InstantiateBullet");
+        attack.AddTransition("Walk", 0.15f).AtExitTime(1.0f);
+        attack.AddTransition("Walk", 0.15f).When(ConditionMode::If, "AttackExit");
+        // Only variants 1 and 2 are ever chosen; the third state stays for the data's sake.
+        base.AddAnyStateTransition(name, 0.1f)
+            .When(ConditionMode::If, "AttackEnter")
+            .When(ConditionMode::Equals, "AttackNumber", static_cast<float>(k));
+    }
+    return c;
+}
+
+std::shared_ptr<AnimatorController> RangedEnemyController() {
+    auto c = std::make_shared<AnimatorController>("RangedEnemy");
+    c->AddTrigger("Attack");
+    AnimatorLayer& base = c->AddLayer("Base Layer");
+    base.AddState("Idle", 2.0f, true);
+    base.AddState("Walk", 1.0f, true);
+    base.AddState("Chase", 0.7f, true);
+    base.AddState("Dead", 1.5f, false);
+    base.AddState("Attack", 0.6f, false).AddTransition("Chase", 0.1f).AtExitTime(1.0f);
+    base.AddAnyStateTransition("Attack", 0.05f).When(ConditionMode::If, "Attack");
+    return c;
+}
+
+std::shared_ptr<AnimatorController> GunController() {
+    auto c = std::make_shared<AnimatorController>("Gun");
+    c->AddTrigger("Fire");
+    AnimatorLayer& base = c->AddLayer("Base Layer");
+    base.AddState("Rest", 1.0f, true);
+    base.AddState("Recoil", 0.2f, false).AddTransition("Rest", 0.05f).AtExitTime(1.0f);
+    base.AddAnyStateTransition("Recoil", 0.0f).When(ConditionMode::If, "Fire");
+    return c;
+}
+
+// --- Effects and projectiles ---
+
+PrefabRef EnemyDeathBlast() {
+    static const PrefabRef prefab = MakePrefab("EnemyDeathBlast", [](Scene& s) {
+        SceneObject* fx = s.CreateObject("EnemyDeathBlast");
+        auto& p = fx->AddComponent<ParticleSystem>();
+        p.burstCount = 60;
+        p.startSpeed = 8.0f;
+        p.startSize = 0.5f;
+        p.startLifetime = 0.8f;
+        p.renderMode = ParticleSystem::RenderMode::Cube;
+        auto& sound = fx->AddComponent<AudioSource>();
+        sound.clip = clips::Noise("EnemyBlast", 0.6f, 0.3f, 0.6f);
+        // Effects are not pooled: the blast goes once it has played.
+        SceneObject::Destroy(fx, 2.0f);
+        return fx;
+    });
+    return prefab;
+}
+
+PrefabRef GunnerBullet() {
+    static const PrefabRef prefab = MakePrefab("GunnerBullet", [](Scene& s) {
+        SceneObject* b = s.CreateObject("GunnerBullet");
+        b->SetLayer(kEnemyLayer);
+        Part(s, "Slug", &b->transform(), PrimitiveType::Sphere, {}, {0.2f, 0.2f, 0.2f}, {1, 0.8f, 0.2f, 1}, true);
+        auto& body = b->AddComponent<RigidBody>();
+        body.mass = 0.2f;
+        body.useGravity = false;
+        body.collisionDetectionMode = CollisionDetectionMode::Continuous;
+        auto& trigger = b->AddComponent<SphereCollider>();
+        trigger.isTrigger = true;
+        trigger.radius = 0.15f;
+        SceneObject* hit = s.CreateObject("HitEffect", &b->transform());
+        auto& sparks = hit->AddComponent<ParticleSystem>();
+        sparks.burstCount = 12;
+        sparks.startLifetime = 0.3f;
+        hit->SetActive(false);
+        b->AddComponent<game::BulletAttribute>().HitEffect = hit;
+        return b;
+    });
+    return prefab;
+}
+
+PrefabRef KitBullet() {
+    static const PrefabRef prefab = MakePrefab("KitBullet", [](Scene& s) {
+        SceneObject* b = s.CreateObject("KitBullet");
+        b->SetLayer(kEnemyLayer);
+        Part(s, "Tracer", &b->transform(), PrimitiveType::Capsule, {}, {0.12f, 0.3f, 0.12f}, {1, 0.3f, 0.2f, 1}, true)
+            ->transform()
+            .SetLocalEulerAngles({90, 0, 0});
+        auto& body = b->AddComponent<RigidBody>();
+        body.mass = 1.0f;
+        body.useGravity = false;
+        body.collisionDetectionMode = CollisionDetectionMode::Continuous;
+        auto& trigger = b->AddComponent<SphereCollider>();
+        trigger.isTrigger = true;
+        trigger.radius = 0.15f;
+        auto& shot = b->AddComponent<Projectile>();
+        shot.damage = 15;
+        shot.hitMask = kShotMask;
+        shot.lifeTime = 4.0f;
+        return b;
+    });
+    return prefab;
+}
+
+PrefabRef LaserBeam() {
+    static const PrefabRef prefab = MakePrefab("LaserBeam", [](Scene& s) {
+        // A long thin emissive box along the muzzle's forward axis; damage is dealt by its owner.
+        return Part(s, "LaserBeam", nullptr, PrimitiveType::Box, {0, 0, 0}, {0.08f, 0.08f, 40.0f}, {1, 0.1f, 0.1f, 1}, true);
+    });
+    return prefab;
+}
+
+// --- The seven templates ---
+
+PrefabRef MeleeBrawler() {
+    static const PrefabRef prefab = MakePrefab("MeleeBrawler", [](Scene& s) {
+        SceneObject* root = Root(s, "MeleeBrawler");
+        auto& brain = root->AddComponent<BaseBehaviour>();
+        brain.Health = 100.0f;
+        Brawler(s, *root, brain, 1.0f, kBrawlerColor);
+        return root;
+    });
+    return prefab;
+}
+
+PrefabRef BossBrawler() {
+    static const PrefabRef prefab = MakePrefab("BossBrawler", [](Scene& s) {
+        SceneObject* root = Root(s, "BossBrawler");
+        root->transform().SetLocalScale({1.4f, 1.4f, 1.4f});
+        auto& brain = root->AddComponent<BaseBehaviour>();
+        brain.Health = 400.0f;
+        brain.Boss = true;
+        brain.useSpecial = true;
+        Brawler(s, *root, brain, 1.0f, kBossColor);
+        brain.AttackRange = 3.0f;
+        root->AddComponent<game::BossAI>();
+        SceneObject* flame = s.CreateObject("Flame", &root->transform());
+        flame->transform().SetLocalPosition({0, 1.5f, 0.6f});
+        auto& fire = flame->AddComponent<ParticleSystem>();
+        fire.playOnAwake = false;
+        fire.loop = true;
+        fire.burstCount = 0;
+        fire.rateOverTime = 120.0f;
+        fire.coneAngle = 15.0f;
+        fire.startSpeed = 12.0f;
+        fire.startLifetime = 0.9f;
+        fire.startColor = {1, 0.55f, 0.1f, 1};
+        brain.SpecialParticle = &fire;
+        return root;
+    });
+    return prefab;
+}
+
+PrefabRef Gunner() {
+    static const PrefabRef prefab = MakePrefab("Gunner", [](Scene& s) {
+        SceneObject* root = Root(s, "Gunner");
+        auto& brain = root->AddComponent<game::ShootingBehaviour>();
+        brain.Health = 80.0f;
+        Brawler(s, *root, brain, 1.0f, kGunnerColor);
+        brain.AttackRange = 25.0f;
+        brain.AttackDelay = 2.0f;
+        SceneObject* muzzle = Part(s, "Rifle", &root->transform(), PrimitiveType::Box, {0.35f, 1.3f, 0.6f},
+                                   {0.12f, 0.12f, 0.9f}, kMetalColor);
+        brain.LookObject = muzzle;
+        brain.Bullet = GunnerBullet();
+        brain.BulletForce = 8.0f;  // an impulse on a 0.2 kg slug: 40 m/s
+        brain.ShootDamage = 20.0f;
+        brain.accuracy = 0.7f;
+        auto& source = root->AddComponent<AudioSource>();
+        source.playOnAwake = false;
+        brain.Source = &source;
+        brain.Clip = clips::Noise("GunnerShot", 0.15f, 0.8f, 0.5f);
+        return root;
+    });
+    return prefab;
+}
+
+namespace {
+// A gun on a ranged enemy, recoiling on "Fire".
+SceneObject* Gun(Scene& s, Transform& parent, const Vec3& local) {
+    SceneObject* gun = Part(s, "Gun", &parent, PrimitiveType::Cylinder, local, {0.15f, 0.4f, 0.15f}, kMetalColor);
+    gun->transform().SetLocalEulerAngles({90, 0, 0});
+    gun->SetTag("Guns");
+    Animate(*gun, GunController());
+    return gun;
+}
+
+AIBehaviour& Ranged(SceneObject& root, AIBehaviour::Catogary category, AIBehaviour::Shoot::ShootBehaviour kind) {
+    auto& ai = root.AddComponent<AIBehaviour>();
+    ai._catogary = category;
+    ai._shoot._behaviour = kind;
+    ai._shoot.TargetMask = kHeroMask;
+    ai._health.DeadBlast = EnemyDeathBlast();
+    auto& source = root.AddComponent<AudioSource>();
+    source.playOnAwake = false;
+    source.clip = clips::Tone("EnemyShot", 660.0f, 0.12f, 0.4f);
+    return ai;
+}
+}  // namespace
+
+PrefabRef LaserTurret() {
+    static const PrefabRef prefab = MakePrefab("LaserTurret", [](Scene& s) {
+        SceneObject* root = Root(s, "LaserTurret");
+        Part(s, "Base", &root->transform(), PrimitiveType::Cylinder, {0, 0.75f, 0}, {1.2f, 0.75f, 1.2f}, kMetalColor);
+        root->AddComponent<BoxCollider>().size = {1.2f, 3.0f, 1.2f};
+        root->GetComponent<BoxCollider>()->center = {0, 1.5f, 0};
+        SceneObject* head = Part(s, "Turret", &root->transform(), PrimitiveType::Box, {0, 2.4f, 0}, {1.0f, 0.7f, 1.2f}, kDroneColor);
+        SceneObject* muzzle = s.CreateObject("Muzzle", &head->transform());
+        muzzle->transform().SetLocalPosition({0, 0, 0.7f});
+        Gun(s, head->transform(), {0.3f, 0, 0.5f});
+        Animate(*root, RangedEnemyController());
+        auto& ai = Ranged(*root, AIBehaviour::Catogary::Static, AIBehaviour::Shoot::ShootBehaviour::Laser);
+        ai.Turret = head;
+        ai._targetLook.LookObject = &head->transform();
+        ai._shoot.ShootRange = 35.0f;
+        ai._shoot.DetectRange = 60.0f;
+        ai._shoot.FireRate = 4.0f;
+        ai._shoot.LaserTime = 1.0f;
+        ai._shoot.Bullet = LaserBeam();
+        ai._shoot.ShootPoints = {&muzzle->transform()};
+        ai._health.MaxHealth = 150.0f;
+        ai._health.Damage = 0.5f;  // per frame while the beam is on
+        ai._health.FG = HealthBar(s, root->transform(), 3.4f);
+        return root;
+    });
+    return prefab;
+}
+
+PrefabRef RouteWalker() {
+    static const PrefabRef prefab = MakePrefab("RouteWalker", [](Scene& s) {
+        SceneObject* root = Root(s, "RouteWalker");
+        Body(*root, 0.45f, 1.9f);
+        Part(s, "Torso", &root->transform(), PrimitiveType::Capsule, {0, 0.95f, 0}, {0.9f, 0.95f, 0.9f}, kGunnerColor);
+        SceneObject* arm = Part(s, "GunArm", &root->transform(), PrimitiveType::Box, {0.45f, 1.3f, 0.3f}, {0.2f, 0.2f, 0.8f}, kMetalColor);
+        SceneObject* muzzle = s.CreateObject("Muzzle", &arm->transform());
+        muzzle->transform().SetLocalPosition({0, 0, 0.6f});
+        Gun(s, arm->transform(), {0, 0.15f, 0.2f});
+        Animate(*root, RangedEnemyController());
+        Legs(*root, 0.45f);
+        root->AddComponent<game::WaypointProgressTrackerAI>();
+        auto& ai = Ranged(*root, AIBehaviour::Catogary::Ground, AIBehaviour::Shoot::ShootBehaviour::Bullet);
+        ai._shoot._shootType = AIBehaviour::Shoot::ShootType::Custom;
+        ai._shoot.ShootRange = 25.0f;
+        ai._shoot.DetectRange = 45.0f;
+        ai._shoot.FireRate = 1.2f;
+        ai._shoot.SpawnPoint = {&muzzle->transform()};
+        ai._shoot._Bullet = KitBullet();
+        ai._shoot._ShootForce = 2000.0f;  // one step of 0.02 s on 1 kg: 40 m/s
+        ai._targetLook.LookObject = &arm->transform();
+        ai._move.MoveSpeed = 2.5f;
+        ai._move.RunSpeed = 4.0f;
+        ai._health.MaxHealth = 120.0f;
+        ai._health.FG = HealthBar(s, root->transform(), 2.4f);
+        return root;
+    });
+    return prefab;
+}
+
+namespace {
+SceneObject* DroneBody(Scene& s, const std::string& name, const Color& color) {
+    SceneObject* root = Root(s, name);
+    Part(s, "Hull", &root->transform(), PrimitiveType::Sphere, {}, {1.0f, 0.5f, 1.0f}, color);
+    for (int k = 0; k < 4; ++k) {
+        const float x = (k % 2 ? 0.6f : -0.6f), z = (k < 2 ? 0.6f : -0.6f);
+        Part(s, "Rotor" + std::to_string(k), &root->transform(), PrimitiveType::Cylinder, {x, 0.2f, z}, {0.5f, 0.03f, 0.5f}, kMetalColor);
+    }
+    root->AddComponent<game::WaypointProgressTrackerAI>();
+    Animate(*root, RangedEnemyController());
+    return root;
+}
+}  // namespace
+
+PrefabRef LaserDrone() {
+    static const PrefabRef prefab = MakePrefab("LaserDrone", [](Scene& s) {
+        SceneObject* root = DroneBody(s, "LaserDrone", kDroneColor);
+        root->AddComponent<SphereCollider>().radius = 0.6f;
+        SceneObject* eye = Part(s, "Eye", &root->transform(), PrimitiveType::Sphere, {0, -0.2f, 0.4f}, {0.3f, 0.3f, 0.3f}, {1, 0.2f, 0.2f, 1}, true);
+        SceneObject* muzzle = s.CreateObject("Muzzle", &eye->transform());
+        muzzle->transform().SetLocalPosition({0, 0, 0.2f});
+        Gun(s, eye->transform(), {0, -0.1f, 0});
+        auto& ai = Ranged(*root, AIBehaviour::Catogary::Fly, AIBehaviour::Shoot::ShootBehaviour::Laser);
+        ai._targetLook.LookObject = &eye->transform();
+        ai._shoot.ShootRange = 20.0f;
+        ai._shoot.DetectRange = 40.0f;
+        ai._shoot.FireRate = 3.0f;
+        ai._shoot.LaserTime = 0.8f;
+        ai._shoot.Bullet = LaserBeam();
+        ai._shoot.ShootPoints = {&muzzle->transform()};
+        ai._move.MoveSpeed = 1.0f;
+        ai._health.MaxHealth = 60.0f;
+        ai._health.Damage = 0.4f;
+        ai._health.FG = HealthBar(s, root->transform(), 1.0f);
+        return root;
+    });
+    return prefab;
+}
+
+PrefabRef KamikazeDrone() {
+    static const PrefabRef prefab = MakePrefab("KamikazeDrone", [](Scene& s) {
+        SceneObject* root = DroneBody(s, "KamikazeDrone", {0.5f, 0.1f, 0.05f});
+        // The contact that sets it off; a kinematic body so it reports touching static things too.
+        auto& trigger = root->AddComponent<SphereCollider>();
+        trigger.isTrigger = true;
+        trigger.radius = 1.0f;
+        root->AddComponent<RigidBody>().isKinematic = true;
+        Part(s, "Charge", &root->transform(), PrimitiveType::Box, {0, -0.35f, 0}, {0.4f, 0.3f, 0.4f}, {0.9f, 0.8f, 0.1f, 1});
+        auto& ai = Ranged(*root, AIBehaviour::Catogary::Fly, AIBehaviour::Shoot::ShootBehaviour::Drone_Kamikaze);
+        ai._shoot.ShootRange = 15.0f;
+        ai._shoot.DetectRange = 40.0f;
+        ai._shoot.FireRate = 0.5f;
+        ai._move.MoveSpeed = 1.2f;
+        ai._move.RunSpeed = 2.0f;
+        ai._health.MaxHealth = 40.0f;
+        ai._health.Damage = 60.0f;
+        ai._health.FG = HealthBar(s, root->transform(), 1.0f);
+        return root;
+    });
+    return prefab;
+}
+
+std::vector<PrefabRef> EnemyTemplates() {
+    return {MeleeBrawler(), BossBrawler(), Gunner(), LaserTurret(), RouteWalker(), LaserDrone(), KamikazeDrone()};
+}
+
+}  // namespace content

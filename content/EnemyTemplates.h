@@ -1,0 +1,43 @@
+// The enemy templates of free roam's spawner and the story levels, in the spawner's order:
+//   0 melee brawler, 1 boss brawler (flame special), 2 gunner (physical bullets), 3 static laser
+//   turret, 4 route-following ground walker (kit bullets), 5 flying laser drone, 6 kamikaze drone.
+// Entries 4 to 6 follow routes. Bodies are primitives; every template has its animator, a
+// world-space health bar, a minimap item and a death effect.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "engine/animation/AnimatorController.h"
+#include "engine/scene/Scene.h"
+
+namespace content {
+
+// States "Idle", "Walk", "Dead", "Special", "Hit", "Attack1".."Attack3"; parameters
+// "AttackNumber", "AttackEnter", "AttackExit"; AIAttackBehaviour on the attack states. With
+// `gunner` the attack clips call "InstantiateBullet"; the special clip calls "StartFireThrow" and
+// "StopFireThrow".
+std::shared_ptr<engine::AnimatorController> MeleeEnemyController(bool gunner);
+// States "Idle", "Walk", "Chase", "Attack", "Dead"; trigger "Attack".
+std::shared_ptr<engine::AnimatorController> RangedEnemyController();
+// A gun's recoil: trigger "Fire".
+std::shared_ptr<engine::AnimatorController> GunController();
+
+engine::PrefabRef MeleeBrawler();
+engine::PrefabRef BossBrawler();
+engine::PrefabRef Gunner();
+engine::PrefabRef LaserTurret();
+engine::PrefabRef RouteWalker();
+engine::PrefabRef LaserDrone();
+engine::PrefabRef KamikazeDrone();
+
+// The seven templates in the order of SpwanerAi.Enemies.
+std::vector<engine::PrefabRef> EnemyTemplates();
+
+// Effects: a death blast and the projectiles.
+engine::PrefabRef EnemyDeathBlast();
+engine::PrefabRef GunnerBullet();
+engine::PrefabRef KitBullet();
+engine::PrefabRef LaserBeam();
+
+}  // namespace content

@@ -1,0 +1,41 @@
+// SpwanerAi: places free roam's enemy waves, ten enemies on ten distinct spawn points, and hands
+// the route-following kinds (entries 4 to 6 of `Enemies`) the route of their spawn point.
+#pragma once
+
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/core/SceneObject.h"
+#include "engine/scene/Scene.h"
+#include "enemies/WaypointCircuitAI.h"
+
+namespace game {
+
+class SpwanerAi : public engine::Component {
+public:
+    static constexpr int kWaveSize = 10;
+
+    engine::Ref<engine::SceneObject> SpawmPointsParenet;
+    engine::Ref<engine::SceneObject> WaypointParent;
+    std::vector<int> SpwanedArray;
+    std::vector<engine::PrefabRef> Enemies;
+    int CountSpwaned = 0;
+
+    // Places enemies until the wave has ten (or every spawn point is taken).
+    void Spwan();
+    // Enemies of entries 4, 5 and 6 follow routes.
+    static bool FollowsRoute(int enemyNumber) { return enemyNumber >= 4 && enemyNumber <= 6; }
+
+    void Start() override;
+
+private:
+    int FreePoints() const;
+
+    int SpwanPointNumber = 0;
+    std::vector<engine::Ref<WaypointCircuitAI>> AiWaypoints;
+    std::vector<engine::Ref<engine::SceneObject>> Points;
+    int EnemyNumber = 0;
+    bool warnedShort_ = false;
+};
+
+}  // namespace game

@@ -1,0 +1,50 @@
+// FollowCamera: a smooth third-person camera that keeps behind and above a target transform.
+//
+// It moves `cameraTransform` (its own transform when unset) in world space each frame after all
+// updates, so the camera may be re-parented at any time: while the component is disabled it
+// leaves the camera alone (an aiming mode can parent it to a mount), and once enabled again it
+// eases back from wherever the camera is. Walls on `obstacleMask` between the target and the
+// camera pull the camera in front of them.
+#pragma once
+
+#include "engine/core/Component.h"
+#include "engine/core/Transform.h"
+#include "engine/physics/PhysicsTypes.h"
+
+namespace engine {
+
+class FollowCamera : public Component {
+public:
+    Ref<Transform> target;
+    Ref<Transform> cameraTransform;
+    float distance = 4.0f;
+    float height = 1.6f;
+    // Point above the target's origin the camera looks at.
+    float lookHeight = 1.3f;
+    // Catch-up rates per second for position and rotation (higher is stiffer).
+    float followRate = 6.0f;
+    float turnRate = 10.0f;
+    LayerMask obstacleMask = 0;
+    // Distance kept in front of a wall that blocks the view.
+    float obstacleMargin = 0.25f;
+
+    // The follow camera enabled last (and still enabled); null when none is.
+    static FollowCamera* Current();
+    // Focuses the current follow camera on `newTarget`; false when there is none.
+    static bool Focus(Transform& newTarget);
+
+    void SetTarget(Transform& newTarget) { target = &newTarget; }
+    // Jumps to the follow spot at once instead of easing there.
+    void Snap();
+    // The transform that is moved: cameraTransform, or the component's own.
+    Transform& CameraTransform() const;
+
+    void OnEnable() override;
+    void OnDisable() override;
+    void LateUpdate() override;
+
+private:
+    bool DesiredPose(Vec3& position, Quat& rotation) const;
+};
+
+}  // namespace engine

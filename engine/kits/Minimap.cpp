@@ -1,0 +1,157 @@
+#include "engine/kits/Minimap.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/SceneObject.h"
+#include "engine/kits/MinimapItem.h"
+#include "engine/scene/Scene.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/UIRect.h"
+
+namespace engine {
+
+namespace {
+// Live items of every scene; each map draws those of its own scene. Weak handles, so an item
+// that vanished without its OnDisable (a scene torn down at once) is simply skipped.
+std::vector<Ref<MinimapItem>>& Registry() {
+    static std::vector<Ref<MinimapItem>> items;
+    return items;
+}
+
+const SpriteRef& DefaultDot() {
+    static const SpriteRef dot = MakeSprite("MinimapDot", Sprite::Shape::Circle);
+    return dot;
+}
+}  // namespace
+
+void Minimap::Register(MinimapItem* item) {
+    if (!item || item->listed_) return;
+    item->listed_ = true;
+    auto& items = Registry();
+    std::erase_if(items, [](const Ref<MinimapItem>& r) { return !r; });
+    items.emplace_back(item);
+}
+
+void Minimap::Unregister(MinimapItem* item) {
+    if (!item || !item->listed_) return;
+    item->listed_ = false;
+    std::erase_if(Registry(), [item](const Ref<MinimapItem>& r) { return !r || r.Get() == item; });
+}
+
+Vec2 Minimap::HalfSize() const {
+    const UIRect* rect = GetComponent<UIRect>();
+    Vec2 size = rect ? rect->sizeDelta : Vec2{200.0f, 200.0f};
+    return size * 0.5f;
+}
+
+Vec2 Minimap::MapOffset(const Vec3& world) const {
+    const Transform* t = target.Get();
+    if (!t || range <= 0.0f) return {};
+    const Vec3 d = world - t->position();
+    float x = d.x, y = d.z;
+    if (rotateWithTarget) {
+        Vec3 f = t->forward();
+        f.y = 0.0f;
+        if (f.SqrMagnitude() > kEpsilon) {
+            f = f.Normalized();
+            const Vec3 r{f.z, 0.0f, -f.x};  // the target's right on the ground
+            x = Dot(d, r);
+            y = Dot(d, f);
+        }
+    }
+    const Vec2 half = HalfSize();
+    const float scale = std::min(half.x, half.y) / range;
+    return {x * scale, y * scale};
+}
+
+bool Minimap::OnMap(Vec2 offset) const {
+    const Vec2 half = HalfSize();
+    if (round) return offset.Length() <= std::min(half.x, half.y);
+    return std::fabs(offset.x) <= half.x && std::fabs(offset.y) <= half.y;
+}
+
+SceneObject* Minimap::IconOf(const MinimapItem& item) const {
+    auto it = icons_.find(&item);
+    if (it == icons_.end() || it->second.item.Get() != &item) return nullptr;
+    return it->second.object.Get();
+}
+
+void Minimap::EnsureLayers() {
+    Scene& scene = gameObject().scene();
+    if (!iconLayer_) {
+        SceneObject* layer = scene.CreateObject("Icons", &transform());
+        layer->SetLayer(gameObject().layer());
+        layer->AddComponent<UIRect>().Fill();
+        iconLayer_ = layer;
+    }
+    if (!marker_ && centreMarker) {
+        // Created after the icon layer so it draws over every icon.
+        SceneObject* m = scene.CreateObject("Centre", &transform());
+        m->SetLayer(gameObject().layer());
+        UIRect& r = m->AddComponent<UIRect>();
+        r.sizeDelta = {iconSize * 1.5f, iconSize * 1.5f};
+        Image& img = m->AddComponent<Image>();
+        img.sprite = centreMarker;
+        img.color = centreColor;
+        img.raycastTarget = false;
+        marker_ = m;
+    }
+}
+
+Minimap::Icon& Minimap::IconFor(MinimapItem& item) {
+    Icon& icon = icons_[&item];
+    if (icon.item.Get() != &item || !icon.object) {
+        if (SceneObject* stale = icon.object.Get()) SceneObject::Destroy(stale);
+        SceneObject* o = gameObject().scene().CreateObject("Icon " + item.name(), &iconLayer_->transform());
+        o->SetLayer(gameObject().layer());
+        o->AddComponent<UIRect>();
+        Image& img = o->AddComponent<Image>();
+        img.raycastTarget = false;
+        icon = {&item, o, false};
+    }
+    return icon;
+}
+
+void Minimap::LateUpdate() {
+    EnsureLayers();
+    for (auto& [key, icon] : icons_) icon.seen = false;
+    shown_ = 0;
+    Scene* own = &gameObject().scene();
+    const bool haveTarget = target.Get() != nullptr;
+
+    for (const Ref<MinimapItem>& ref : Registry()) {
+        MinimapItem* item = ref.Get();
+        if (!item || &item->gameObject().scene() != own || item->IsDestroyRequested()) continue;
+        Icon& icon = IconFor(*item);
+        icon.seen = true;
+        SceneObject& obj = *icon.object;
+        const Vec2 offset = MapOffset(item->transform().position());
+        const bool show = haveTarget && item->visible() && item->isActiveAndEnabled() && OnMap(offset);
+        if (obj.activeSelf() != show) obj.SetActive(show);
+        if (!show) continue;
+        ++shown_;
+        const float size = item->size > 0.0f ? item->size : iconSize;
+        UIRect& rect = *obj.GetComponent<UIRect>();
+        rect.anchoredPosition = offset;
+        rect.sizeDelta = {size, size};
+        Image& img = *obj.GetComponent<Image>();
+        img.sprite = item->icon ? item->icon : DefaultDot();
+        img.color = item->color;
+    }
+
+    // Icons whose item is gone or switched off leave the map.
+    for (auto it = icons_.begin(); it != icons_.end();) {
+        if (!it->second.seen) {
+            if (SceneObject* o = it->second.object.Get()) SceneObject::Destroy(o);
+            it = icons_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    if (SceneObject* m = marker_.Get(); m && m->activeSelf() != haveTarget) m->SetActive(haveTarget);
+}
+
+void Minimap::OnDestroy() { icons_.clear(); }
+
+}  // namespace engine

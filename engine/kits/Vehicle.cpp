@@ -1,0 +1,213 @@
+#include "engine/kits/Vehicle.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/Log.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/Time.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Physics.h"
+#include "engine/physics/RigidBody.h"
+
+namespace engine {
+
+namespace {
+// Below this speed (m/s) a car counts as standing: the throttle's sign picks the direction.
+constexpr float kStandingSpeed = 0.5f;
+// Handbraked wheels that are not steered keep this share of their sideways grip (a slide).
+constexpr float kHandbrakeGripShare = 0.35f;
+constexpr float kTwoPi = 2.0f * kPi;
+}  // namespace
+
+void Vehicle::SetInput(float throttleInput, float steeringInput, float handbrakeInput) {
+    throttle = throttleInput;
+    steering = steeringInput;
+    handbrake = handbrakeInput;
+}
+
+RigidBody* Vehicle::Body() {
+    if (RigidBody* rb = body_.Get()) return rb;
+    RigidBody* rb = GetComponent<RigidBody>();
+    body_ = rb;
+    if (!rb && !warnedNoBody_) {
+        warnedNoBody_ = true;
+        Log::Warning("Vehicle on " + name() + " has no RigidBody; it cannot drive.");
+    }
+    return rb;
+}
+
+void Vehicle::Awake() {
+    state_.assign(wheels.size(), {});
+    Body();
+}
+
+void Vehicle::OnDisable() {
+    // A car that is switched off parks: it starts again standing, wherever it is put meanwhile.
+    SetInput(0.0f, 0.0f, 0.0f);
+    steerAngle_ = 0.0f;
+    if (RigidBody* rb = body_.Get()) {
+        rb->SetVelocity(Vec3::Zero());
+        rb->SetAngularVelocity(Vec3::Zero());
+    }
+    for (WheelState& s : state_) s = {};
+}
+
+float Vehicle::speedKmh() const {
+    RigidBody* rb = body_.Get();
+    return rb ? rb->velocity().Magnitude() * kMsToKmh : 0.0f;
+}
+
+float Vehicle::forwardSpeedKmh() const {
+    RigidBody* rb = body_.Get();
+    return rb ? Dot(rb->velocity(), transform().forward()) * kMsToKmh : 0.0f;
+}
+
+int Vehicle::groundedWheelCount() const {
+    return static_cast<int>(std::count_if(state_.begin(), state_.end(), [](const WheelState& s) { return s.grounded; }));
+}
+
+bool Vehicle::WheelGrounded(int index) const {
+    return index >= 0 && index < static_cast<int>(state_.size()) && state_[index].grounded;
+}
+
+float Vehicle::WheelCompression(int index) const {
+    if (index < 0 || index >= static_cast<int>(state_.size()) || suspensionLength <= 0.0f) return 0.0f;
+    return state_[index].compression / suspensionLength;
+}
+
+std::vector<VehicleWheel> Vehicle::FourWheels(float halfTrack, float frontZ, float rearZ, float mountY, float radius,
+                                              Drive drive) {
+    bool front = drive != Drive::Rear, rear = drive != Drive::Front;
+    std::vector<VehicleWheel> w(4);
+    w[0] = {{-halfTrack, mountY, frontZ}, radius, true, front, {}};
+    w[1] = {{halfTrack, mountY, frontZ}, radius, true, front, {}};
+    w[2] = {{-halfTrack, mountY, rearZ}, radius, false, rear, {}};
+    w[3] = {{halfTrack, mountY, rearZ}, radius, false, rear, {}};
+    return w;
+}
+
+void Vehicle::FixedUpdate() {
+    RigidBody* rb = Body();
+    if (!rb || wheels.empty()) return;
+    if (state_.size() != wheels.size()) state_.resize(wheels.size());
+
+    const Transform& tr = transform();
+    const float dt = Time::fixedDeltaTime();
+    const Vec3 up = tr.up();
+    const Vec3 fwd = tr.forward();
+    const float mass = std::max(rb->mass, 1e-4f);
+    const float share = mass / static_cast<float>(wheels.size());
+    const float omega = kTwoPi * suspensionFrequency;
+    const float stiffness = share * omega * omega;
+    const float damper = 2.0f * suspensionDamping * std::sqrt(stiffness * share);
+
+    // Steering: the lock narrows with speed so a fast car does not spin out.
+    const float forwardSpeed = Dot(rb->velocity(), fwd);
+    const float speedShare = math::Clamp01(std::fabs(forwardSpeed) * kMsToKmh / std::max(maxSpeedKmh, 1.0f));
+    const float lock = maxSteerAngle * math::LerpUnclamped(1.0f, highSpeedSteerFactor, speedShare);
+    steerAngle_ = math::MoveTowards(steerAngle_, math::Clamp(steering, -1.0f, 1.0f) * lock, steerSpeed * dt);
+
+    // Throttle: push toward its sign, or brake while still rolling the other way.
+    const float th = math::Clamp(throttle, -1.0f, 1.0f);
+    float drive = 0.0f, brake = 0.0f;
+    if (th > 0.0f) {
+        if (forwardSpeed < -kStandingSpeed) brake = th;
+        else if (forwardSpeed * kMsToKmh < maxSpeedKmh) drive = th;
+    } else if (th < 0.0f) {
+        if (forwardSpeed > kStandingSpeed) brake = -th;
+        else if (-forwardSpeed * kMsToKmh < maxReverseSpeedKmh) drive = th;
+    }
+    const float hand = math::Clamp01(handbrake);
+    brake = std::max(brake, hand);
+
+    // Suspension rays first: the drive is shared among the driven wheels that touch the ground.
+    struct Contact {
+        bool hit = false;
+        Vec3 point, normal;
+        float distance = 0.0f;
+    };
+    std::vector<Contact> contacts(wheels.size());
+    int drivenGrounded = 0;
+    for (size_t i = 0; i < wheels.size(); ++i) {
+        const VehicleWheel& w = wheels[i];
+        const Vec3 mount = tr.TransformPoint(w.localPosition);
+        const float reach = suspensionLength + w.radius;
+        for (const RaycastHit& h : Physics::RaycastAll(mount, -up, reach, groundMask, QueryTriggerInteraction::Ignore)) {
+            if (h.collider && h.collider->attachedRigidbody() == rb) continue;  // our own chassis
+            contacts[i] = {true, h.point, h.normal, h.distance};
+            break;
+        }
+        if (contacts[i].hit && w.driven) ++drivenGrounded;
+    }
+
+    Vec3 groundUp{};
+    for (size_t i = 0; i < wheels.size(); ++i) {
+        const VehicleWheel& w = wheels[i];
+        WheelState& s = state_[i];
+        const Contact& c = contacts[i];
+        const Vec3 mount = tr.TransformPoint(w.localPosition);
+        s.grounded = c.hit;
+        if (!c.hit) {
+            s.distance = suspensionLength;
+            s.compression = 0.0f;
+            continue;
+        }
+        groundUp += c.normal;
+        s.distance = math::Clamp(c.distance - w.radius, 0.0f, suspensionLength);
+        s.compression = suspensionLength - s.distance;
+
+        const Vec3 pointVelocity = rb->GetPointVelocity(mount);
+        const float compressionSpeed = -Dot(pointVelocity, up);
+        const float load = std::max(0.0f, stiffness * s.compression + damper * compressionSpeed);
+        rb->AddForceAtPosition(up * load, mount);
+
+        Vec3 heading = w.steered ? Quat::AngleAxis(steerAngle_, up) * fwd : fwd;
+        heading = ProjectOnPlane(heading, c.normal).Normalized();
+        const Vec3 side = Cross(c.normal, heading).Normalized();
+        const float along = Dot(pointVelocity, heading);
+        const float across = Dot(pointVelocity, side);
+        s.rollSpeed = along;
+
+        // Sideways: cancel slip, within what the tyre's load allows.
+        float grip = lateralGrip * (hand > 0.0f && !w.steered ? math::LerpUnclamped(1.0f, kHandbrakeGripShare, hand) : 1.0f);
+        float lateral = math::Clamp(-across * share * grip, -tireFriction * load, tireFriction * load);
+
+        // Along the heading: drive, then brakes and rolling resistance that never reverse the wheel.
+        float longitudinal = 0.0f;
+        if (w.driven && drive != 0.0f && drivenGrounded > 0)
+            longitudinal += drive * acceleration * mass / static_cast<float>(drivenGrounded);
+        const float decel = brake * brakeDeceleration + (drive == 0.0f ? rollingResistance : 0.0f);
+        if (decel > 0.0f) {
+            const float stopping = share * std::fabs(along) / dt;
+            longitudinal -= std::copysign(std::min(decel * share, stopping), along);
+        }
+        rb->AddForceAtPosition(side * lateral + heading * longitudinal, mount);
+    }
+
+    if (uprightAssist > 0.0f) {
+        const Vec3 wantUp = groundUp.SqrMagnitude() > kEpsilon ? groundUp.Normalized() : Vec3::Up();
+        const Vec3 axis = Cross(up, wantUp);
+        const Vec3 w = rb->angularVelocity();
+        const Vec3 tilting = w - up * Dot(w, up);  // roll and pitch only; yaw is the driver's
+        rb->AddTorque(axis * uprightAssist - tilting * (2.0f * std::sqrt(uprightAssist)), ForceMode::Acceleration);
+    }
+}
+
+void Vehicle::LateUpdate() {
+    if (state_.size() != wheels.size()) state_.resize(wheels.size());
+    const Transform& tr = transform();
+    const float dt = Time::deltaTime();
+    for (size_t i = 0; i < wheels.size(); ++i) {
+        const VehicleWheel& w = wheels[i];
+        WheelState& s = state_[i];
+        if (w.radius > 0.0f) s.spin = math::Repeat(s.spin + s.rollSpeed / w.radius * dt * kRad2Deg, 360.0f);
+        Transform* visual = w.visual.Get();
+        if (!visual) continue;
+        const float drop = s.grounded ? s.distance : suspensionLength;
+        const Quat local = Quat::Euler(0.0f, w.steered ? steerAngle_ : 0.0f, 0.0f) * Quat::Euler(s.spin, 0.0f, 0.0f);
+        visual->SetPositionAndRotation(tr.TransformPoint(w.localPosition + Vec3::Down() * drop), tr.rotation() * local);
+    }
+}
+
+}  // namespace engine

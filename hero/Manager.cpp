@@ -1,0 +1,187 @@
+#include "hero/Manager.h"
+
+#include "engine/animation/Animator.h"
+#include "engine/scene/Scene.h"
+#include "engine/storage/Settings.h"
+#include "game_flow/GameManager.h"
+#include "game_flow/SaveData.h"
+#include "game_flow/StoredSettings.h"
+#include "game_flow/Tov_SaveLoad.h"
+
+namespace game {
+
+using namespace engine;
+
+GS_DEFINE_METHODS(Manager, Component, GS_M(Manager, OnTransformToCar), GS_M(Manager, TransformToRobot),
+                  GS_M(Manager, LevelCompleteCondition))
+
+namespace {
+void PlaceAt(SceneObject& obj, const Transform& pose) {
+    obj.transform().SetPositionAndRotation(pose.position(), pose.rotation());
+}
+}  // namespace
+
+std::string Manager::StoryKillText(int kills, int target) {
+    return std::to_string(kills) + " / " + std::to_string(target);
+}
+
+std::string Manager::FreeRoamKillText(int kills) { return std::to_string(kills) + " /999"; }
+
+std::string Manager::WaveAnnouncement(int wave) { return "Wave " + std::to_string(wave) + " Has Been Spwaned"; }
+
+void Manager::Awake() { Instance = this; }
+
+void Manager::OnDestroy() {
+    if (Instance.Get() == this) Instance.Reset();
+}
+
+void Manager::Start() {
+    AiSpwaner = GetComponent<SpwanerAi>();
+    KillCount = 0;
+    map = gameObject().scene().FindObjectOfType<Minimap>(true);
+    Mode = Settings::GetInt(StoredSettings::Mode, 0);
+    if (Mode != 0)
+        KillText->text = StoryKillText(KillCount, LevelKillsCount.at(GameManager::Instance().CurrentLevel - 1));
+    else
+        KillText->text = FreeRoamKillText(KillCount);
+    Skin();
+}
+
+void Manager::Skin() {
+    const size_t c = static_cast<size_t>(GameManager::Instance().CurrentPlayer);
+    const MaterialRef& robot = PlayermaterialsToChange.at(c);
+    PlayerRobotMesh->SetMaterial(robot);
+    PlayerRobotAminationMesh->SetMaterial(robot);
+    const MaterialRef& car = PlayerCarMaterialsToChange.at(c);
+    MeshRendereForPlayerCar->SetMaterial(car);
+    for (const Ref<MeshRenderer>& part : MeshRendereForAnimationCar) part->SetMaterial(car);
+}
+
+Animator& Manager::ModelAnimator() const {
+    Ref<Animator> anim = TransformationObject->GetComponent<Animator>();
+    return *anim;
+}
+
+// --- Robot to car ---
+
+void Manager::OnTransformToCar() {
+    ThirdPersonCanvas->SetActive(false);
+    const Transform& robot = PlayerRobot->transform();
+    PlaceAt(*PlayerCar, robot);
+    PlaceAt(*TransformationObject, robot);
+    PlayerRobot->SetActive(false);
+    ThirdPersonCamera->SetActive(false);
+    PlaceAt(*AnimationCamera, ThirdPersonCameraPosition->transform());
+    AnimationCamera->SetActive(true);
+    TransformationObject->SetActive(true);
+    Animator& anim = ModelAnimator();
+    anim.SetBool(kTransformBool, true);
+    anim.speed = kTransformAnimationSpeed;
+    StartSequence(PlayTransformSound());
+    StartSequence(ActivateCar());
+}
+
+Sequence Manager::PlayTransformSound() {
+    co_await WaitSeconds(kTransformSoundDelay);
+    Source->Play();
+}
+
+Sequence Manager::ActivateCar() {
+    co_await WaitSeconds(BoolFalseWait);
+    ModelAnimator().SetBool(kTransformBool, false);
+    co_await WaitSeconds(waitTimeForCar);
+    PlayerCar->SetActive(true);
+    map->SetTarget(PlayerCar->transform());
+    TransformationObject->SetActive(false);
+    PlaceAt(*CarCamera, ThirdPersonCameraPosition->transform());
+    AnimationCamera->SetActive(false);
+    CarCamera->SetActive(true);
+    CarCanvas->SetActive(true);
+    if (Settings::GetInt(kFirstTimeKey, 0) == 0) {
+        GuideText->SetActive(true);
+        StartSequence(HideGuideText());
+    }
+}
+
+Sequence Manager::HideGuideText() {
+    co_await WaitSeconds(kGuideTextTime);
+    GuideText->SetActive(false);
+    Settings::SetInt(kFirstTimeKey, 1);
+    // Once per installation: keep it even if the game is killed before it quits cleanly.
+    Settings::Save();
+}
+
+// --- Car to robot ---
+
+void Manager::TransformToRobot() {
+    Source->Play();
+    CarCanvas->SetActive(false);
+    const Transform& car = PlayerCar->transform();
+    PlaceAt(*PlayerRobot, car);
+    PlaceAt(*TransformationObject, car);
+    PlayerCar->SetActive(false);
+    CarCamera->SetActive(false);
+    PlaceAt(*AnimationCamera, CarCameraPosition->transform());
+    AnimationCamera->SetActive(true);
+    TransformationObject->SetActive(true);
+    Animator& anim = ModelAnimator();
+    anim.SetBool(kRobotBool, true);
+    anim.speed = kTransformAnimationSpeed;
+    StartSequence(ActivateRobot());
+}
+
+Sequence Manager::ActivateRobot() {
+    co_await WaitSeconds(BoolFalseWait);
+    ModelAnimator().SetBool(kRobotBool, false);
+    co_await WaitSeconds(kRobotWait);
+    PlayerRobot->SetActive(true);
+    map->SetTarget(PlayerRobot->transform());
+    TransformationObject->SetActive(false);
+    PlaceAt(*ThirdPersonCamera, CarCameraPosition->transform());
+    AnimationCamera->SetActive(false);
+    ThirdPersonCamera->SetActive(true);
+    ThirdPersonCanvas->SetActive(true);
+}
+
+// --- Kills and waves ---
+
+void Manager::LevelCompleteCondition() {
+    // Called from inside an enemy's death: a content fault here (a missing text, a level without
+    // a kill target) is logged and ends only this evaluation, not the caller's remaining steps.
+    Scene::Guard(this, "LevelCompleteCondition", [this] { KillCondition(); });
+}
+
+void Manager::KillCondition() {
+    if (Mode != 0) {
+        GameManager& play = GameManager::Instance();
+        const int target = LevelKillsCount.at(play.CurrentLevel - 1);
+        KillText->text = StoryKillText(KillCount, target);
+        if (KillCount < target) return;
+        const int reward = play.CurrentLevel * kCoinsPerLevel;
+        CoinsTextOnlevelComplete->text = std::to_string(reward);
+        // The record exists once the scene's controller has run the start-up load; load it
+        // first if it has not, so the reward is never lost.
+        if (!SaveData::Instance) Tov_SaveLoad::InitializeGame();
+        SaveData::Instance->Coins += reward;
+        Tov_SaveLoad::SaveProgress();
+        play.TaskComplete();
+        return;
+    }
+    KillText->text = FreeRoamKillText(KillCount);
+    if (KillCount % kKillsPerWave != 0) return;
+    WaveCount += 1;
+    WaveTextToShow->SetActive(true);
+    WaveText->text = WaveAnnouncement(WaveCount);
+    SpwanerAi& spawner = *AiSpwaner;
+    for (int& point : spawner.SpwanedArray) point = 0;
+    spawner.CountSpwaned = 0;
+    spawner.Spwan();
+    StartSequence(HideWaveText());
+}
+
+Sequence Manager::HideWaveText() {
+    co_await WaitSeconds(kWaveTextTime);
+    WaveTextToShow->SetActive(false);
+}
+
+}  // namespace game

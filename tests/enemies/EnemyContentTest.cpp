@@ -1,0 +1,119 @@
+// The enemy templates, the spawn table and a short free-roam fight with every kind.
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "combat/HealthManager.h"
+#include "combat/HeroDamageReceiver.h"
+#include "content/EnemyPlacement.h"
+#include "content/EnemyTemplates.h"
+#include "enemies/AIAttackBehaviour.h"
+#include "enemies/AIBehaviour.h"
+#include "enemies/BaseBehaviour.h"
+#include "enemies/SpwanerAi.h"
+#include "enemies/WaypointProgressTrackerAI.h"
+#include "engine/animation/Animator.h"
+#include "engine/kits/MinimapItem.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "tests/enemies/EnemyFixture.h"
+
+using namespace engine;
+
+namespace {
+
+class EnemyContentTest : public enemy_test::EnemyTest {};
+
+TEST_F(EnemyContentTest, ControllersHoldTheContractsStatesAndParameters) {
+    for (bool gunner : {false, true}) {
+        auto c = content::MeleeEnemyController(gunner);
+        EXPECT_TRUE(c->Validate().empty());
+        for (const char* p : {"AttackNumber", "AttackEnter", "AttackExit"}) EXPECT_GE(c->FindParameter(p), 0) << p;
+        const AnimatorLayer& base = c->layers()[0];
+        for (const char* s : {"Idle", "Walk", "Dead", "Special", "Hit", "Attack1", "Attack2", "Attack3"})
+            ASSERT_GE(base.FindState(s), 0) << s;
+        for (const char* s : {"Attack1", "Attack2", "Attack3"})
+            EXPECT_EQ(base.states[base.FindState(s)].behaviours.size(), 1u) << "AIAttackBehaviour on " << s;
+    }
+    auto ranged = content::RangedEnemyController();
+    EXPECT_TRUE(ranged->Validate().empty());
+    EXPECT_GE(ranged->FindParameter("Attack"), 0);
+    for (const char* s : {"Idle", "Walk", "Chase", "Attack", "Dead"}) EXPECT_GE(ranged->layers()[0].FindState(s), 0) << s;
+}
+
+TEST_F(EnemyContentTest, EveryTemplateHasItsBrainBarMinimapItemAndDeathEffect) {
+    Arena({0, 0, 90}, [](Scene&) {});
+    auto templates = content::EnemyTemplates();
+    ASSERT_EQ(templates.size(), 7u);
+    for (size_t k = 0; k < templates.size(); ++k) {
+        SCOPED_TRACE(templates[k]->name());
+        SceneObject* e = scene().Instantiate(templates[k], {float(k) * 4, 0, 0}, Quat::Identity());
+        EXPECT_TRUE(e->CompareTag("Enemy"));
+        EXPECT_EQ(e->layer(), 9);
+        EXPECT_NE(e->GetComponent<MinimapItem>(), nullptr);
+        auto* canvas = e->GetComponentInChildren<Canvas>();
+        ASSERT_NE(canvas, nullptr);
+        EXPECT_EQ(canvas->renderMode, Canvas::RenderMode::WorldSpace);
+        EXPECT_NE(e->GetComponent<Animator>(), nullptr);
+        const bool routed = game::SpwanerAi::FollowsRoute(static_cast<int>(k));
+        EXPECT_EQ(e->GetComponent<game::WaypointProgressTrackerAI>() != nullptr, routed);
+        if (auto* melee = e->GetComponent<game::BaseBehaviour>()) {
+            EXPECT_LT(k, 3u);
+            EXPECT_TRUE(melee->ExplosinParticles);
+            EXPECT_TRUE(melee->FG);
+            EXPECT_EQ(melee->HitBoxDamageCache.size(), 3u) << "hit boxes on the limbs";
+            EXPECT_EQ(melee->Boss, k == 1);
+            EXPECT_EQ(melee->useSpecial, k == 1);
+        } else {
+            auto* ai = e->GetComponent<game::AIBehaviour>();
+            ASSERT_NE(ai, nullptr);
+            EXPECT_TRUE(ai->_health.DeadBlast);
+            EXPECT_TRUE(ai->_health.FG);
+        }
+    }
+}
+
+TEST_F(EnemyContentTest, FreeRoamTableSpreadsClosedRoutesOverTheCity) {
+    const auto& table = content::FreeRoamSpawnTable();
+    ASSERT_GE(table.size(), 12u);
+    std::set<std::pair<int, int>> spots;
+    for (const auto& row : table) {
+        EXPECT_GE(row.route.size(), 4u);
+        EXPECT_LT(Distance(row.route[0], row.position + Vec3::Up() * content::kRouteHeight), 1.0f)
+            << "the route starts at its point";
+        spots.insert({int(row.position.x), int(row.position.z)});
+    }
+    EXPECT_EQ(spots.size(), table.size());
+    EXPECT_EQ(content::LevelKillsCount().size(), 6u);
+}
+
+// Every kind, placed by the real spawner on a small arena, fights a hero stand-in for a while.
+TEST_F(EnemyContentTest, FreeRoamWaveFightsTheHeroWithoutContentErrors) {
+    Settings::SetInt("Mode", 0);
+    game::EnemyLinks::Reset();  // the real hero health
+    game::HealthManager* health = nullptr;
+    std::vector<content::EnemySpawnPlacement> table;
+    for (int k = 0; k < 12; ++k) {
+        float x = -22.0f + 4.0f * float(k);
+        content::EnemySpawnPlacement row;
+        row.position = {x, 0, 12};
+        row.route = {{x, 4, 12}, {x + 3, 4, 12}, {x + 3, 4, 16}, {x, 4, 16}};
+        table.push_back(row);
+    }
+    Arena({0, 0, 0}, [&](Scene& s) {
+        hero->AddComponent<game::HeroDamageReceiver>();
+        s.CreateObject("Aim", &hero->transform())->transform().SetLocalPosition({0, 1, 0});
+        SceneObject* hud = s.CreateObject("HealthHud");
+        health = &hud->AddComponent<game::HealthManager>();
+        health->HealthBar = &hud->AddComponent<Image>();
+        content::BuildEnemySpawner(s, *s.CreateObject("Manager"), &table);
+    });
+    RunFor(8.0f, 1.0f / 30.0f);
+    auto* spawner = scene().FindObjectOfType<game::SpwanerAi>();
+    ASSERT_NE(spawner, nullptr);
+    EXPECT_EQ(spawner->CountSpwaned, 10);
+    EXPECT_EQ(log_.CountLevel(LogLevel::Error), 0) << (log_.Lines().empty() ? "" : log_.Lines().back().text);
+    EXPECT_LT(health->Health, 500.0f) << "the enemies hurt the hero";
+}
+
+}  // namespace
