@@ -44,6 +44,7 @@ std::string Usage() {
            "  --ads MODE          adverts: none (default) or simulate (a stand-in partner plays them)\n"
            "  --window            open a window (the default when a display is present)\n"
            "  --demo              show the renderer's demo scene instead of the game\n"
+           "  --viewer            fly a free camera over the city instead of playing\n"
            "  --screenshot FILE   write a PNG of one frame (1280x720 when headless)\n"
            "  --at SECONDS        the time of that frame (default 0: the first frame)\n";
 }
@@ -126,6 +127,8 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
             o.window = true;
         } else if (a == "--demo") {
             o.demo = true;
+        } else if (a == "--viewer") {
+            o.viewer = true;
         } else if (a == "--screenshot") {
             if (auto v = value(i, a); v) {
                 if (v->empty()) r.error = "--screenshot needs a file name";
@@ -146,6 +149,8 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
     if (r.error.empty()) {
         if (o.window && o.headless)
             r.error = "--window and --headless exclude each other";
+        else if (o.viewer && o.demo)
+            r.error = "--viewer and --demo exclude each other";
         else if (atGiven && o.screenshot.empty())
             r.error = "--at needs --screenshot";
         else if (!o.screenshot.empty() && o.seconds && o.screenshotAt > *o.seconds)

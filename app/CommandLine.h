@@ -23,6 +23,7 @@ struct Options {
     std::string scene;
     bool window = false;         // --window: a window even where none would open by default
     bool demo = false;           // --demo: the renderer's demo scene instead of the game
+    bool viewer = false;         // --viewer: the city viewer with the fly camera instead of the game
     std::string screenshot;      // --screenshot FILE: a PNG of the frame at `screenshotAt`
     double screenshotAt = 0.0;   // --at SECONDS of run time (the first frame at or after it)
 };

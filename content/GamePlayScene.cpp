@@ -6,6 +6,7 @@
 #include "content/CityLayout.h"
 #include "content/FinishPointTrigger.h"
 #include "content/HeroGamePlay.h"  // hero branch: the hero on foot
+#include "content/PresentationLevelIntro.h"  // presentation
 #include "content/UiKit.h"
 #include "engine/audio/AudioSource.h"
 #include "game_flow/TovDemo.h"
@@ -305,6 +306,9 @@ void BuildGamePlay(Scene& scene) {
 
     BuildHud(scene, c, ctrl);
     BuildDialogs(scene, c, ctrl);
+
+    // --- presentation: story level 1's cut-scene, the typed instruction, level 1's tutorial ---
+    AddLevelIntro(scene, c);
 }
 
 }  // namespace content

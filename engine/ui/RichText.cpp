@@ -153,15 +153,18 @@ std::vector<TextRun> RichText::Parse(std::string_view text, Color base, bool bas
     auto flushPlain = [&](size_t end) {
         append(text.substr(plainStart, end - plainStart));
     };
+    // The first '>' after a '<' is also the first after any later '<' before it: remembering it
+    // keeps the scan linear however many '<' come in a row.
+    size_t close = 0;
     while (i < text.size()) {
-        if (text[i] != '<') {
-            ++i;
-            continue;
-        }
-        size_t close = text.find('>', i + 1);
+        size_t open = text.find('<', i);
+        if (open == std::string_view::npos) break;
+        i = open;
+        if (close <= i) close = text.find('>', i + 1);
+        if (close == std::string_view::npos) break;  // no tag can end any more: the rest is text
         size_t nextOpen = text.find('<', i + 1);
-        if (close == std::string_view::npos || (nextOpen != std::string_view::npos && nextOpen < close)) {
-            ++i;  // a lone '<' is text
+        if (nextOpen < close) {
+            i = nextOpen;  // a lone '<' is text
             continue;
         }
         std::string_view content = text.substr(i + 1, close - i - 1);

@@ -120,7 +120,9 @@ std::optional<Vec2> UIEventSystem::ScreenCenter(const Button& button) {
 
 void UIEventSystem::Animate(float) {
     Button* hovered = ButtonAt(scene_, Input::mousePosition());
-    for (Button* b : scene_.FindObjectsOfType<Button>()) b->SetHighlighted(b == hovered);
+    if (Button* was = hovered_.Get(); was && was != hovered) was->SetHighlighted(false);
+    if (hovered) hovered->SetHighlighted(true);
+    hovered_ = hovered;
     // Copied: a click may load a scene or change what the input holds.
     std::vector<Vec2> clicks = Input::clicks();
     for (Vec2 c : clicks)

@@ -15,6 +15,7 @@
 #include <optional>
 
 #include "engine/core/Math.h"
+#include "engine/core/Object.h"
 #include "engine/scene/Scene.h"
 #include "engine/ui/UIRect.h"
 
@@ -48,6 +49,7 @@ public:
 
 private:
     Scene& scene_;
+    Ref<Button> hovered_;
     uint64_t delivered_ = 0;
 };
 

@@ -1,0 +1,195 @@
+// What the render phase collects from a scene: the frame handed to the device.
+#include <gtest/gtest.h>
+
+#include "engine/render/Camera.h"
+#include "engine/render/Graphics.h"
+#include "engine/render/Light.h"
+#include "engine/render/LineRenderer.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/render/PrimitiveMeshes.h"
+#include "engine/render/RenderDevice.h"
+#include "engine/render/RenderSettings.h"
+#include "engine/render/SkinnedMeshRenderer.h"
+#include "tests/support/EngineFixture.h"
+
+using namespace engine;
+using testing_support::EngineTest;
+
+namespace {
+
+class GraphicsTest : public EngineTest {
+protected:
+    void SetUp() override {
+        MakeScene();
+        SceneObject* cam = scene().CreateObject("Main Camera");
+        cam->SetTag("MainCamera");
+        cam->transform().SetPosition({0, 1, -10});
+        cam->AddComponent<Camera>();
+    }
+    const RenderFrame& Build() {
+        Graphics::BuildFrame(scene(), 640, 360, frame_);
+        return frame_;
+    }
+    MeshRenderer& Box(const char* name, MaterialRef m) {
+        auto& r = scene().CreateObject(name)->AddComponent<MeshRenderer>();
+        r.material = std::move(m);
+        return r;
+    }
+    RenderFrame frame_;
+};
+
+TEST_F(GraphicsTest, OnlyEnabledRenderersOnActiveObjectsAreDrawn) {
+    auto red = MakeMaterial("Red", Color::Red());
+    MeshRenderer& a = Box("A", red);
+    MeshRenderer& b = Box("B", red);
+    Box("C", red).gameObject().SetActive(false);
+    b.SetEnabled(false);
+    EXPECT_EQ(Build().meshes.size(), 1u);
+    EXPECT_EQ(frame_.meshes[0].material.name, "Red");
+    a.SetEnabled(false);
+    EXPECT_TRUE(Build().meshes.empty());
+}
+
+TEST_F(GraphicsTest, SwappedMaterialAndScrolledOffsetReachTheFrame) {
+    auto shared = MakeMaterial("Track", Color::White(), TexturePattern::Track);
+    MeshRenderer& left = Box("Left", shared);
+    MeshRenderer& right = Box("Right", shared);
+    // A per-renderer copy: scrolling one track leaves the other alone.
+    left.MaterialInstance().mainTextureOffset.y += 0.03f;
+    left.MaterialInstance().mainTextureOffset.y += 0.03f;
+    EXPECT_NE(left.material, shared);
+    EXPECT_EQ(right.material, shared);
+    EXPECT_FLOAT_EQ(shared->mainTextureOffset.y, 0.0f);
+    EXPECT_FLOAT_EQ(Build().meshes[0].material.mainTextureOffset.y, 0.06f);
+
+    right.SetMaterial(MakeMaterial("Hero 2", Color::Green()));
+    EXPECT_EQ(Build().meshes[1].material.name, "Hero 2");
+    // Assigning a new shared material replaces the own copy.
+    left.SetMaterial(shared);
+    left.MaterialInstance().color = Color::Black();
+    EXPECT_EQ(shared->color, Color::White());
+}
+
+TEST_F(GraphicsTest, MeshTransformIncludesCentreAndSize) {
+    MeshRenderer& r = Box("Box", nullptr);
+    r.transform().SetPosition({1, 2, 3});
+    r.transform().SetLocalScale({2, 2, 2});
+    r.center = {0, 0.5f, 0};
+    r.size = {1, 3, 1};
+    const Mat4& m = Build().meshes[0].model;
+    Vec3 top = m.MultiplyPoint({0, 0.5f, 0});  // the top face of the unit box
+    EXPECT_NEAR(top.x, 1, 1e-5);
+    EXPECT_NEAR(top.y, 2 + 2 * (0.5f + 1.5f), 1e-5);
+    EXPECT_NEAR(top.z, 3, 1e-5);
+}
+
+TEST_F(GraphicsTest, SkinnedBodyDrawsItsPartsOrAStandInCapsule) {
+    auto& body = scene().CreateObject("Robot")->AddComponent<SkinnedMeshRenderer>();
+    body.SetMaterial(MakeMaterial("Robot 3", Color::Red()));
+    ASSERT_EQ(Build().meshes.size(), 1u);
+    EXPECT_EQ(frame_.meshes[0].mesh, PrimitiveType::Capsule);
+    body.parts = SkinnedMeshRenderer::Humanoid();
+    Build();
+    EXPECT_EQ(frame_.meshes.size(), body.parts.size());
+    for (const MeshDraw& d : frame_.meshes) EXPECT_EQ(d.material.name, "Robot 3");
+}
+
+TEST_F(GraphicsTest, LineRendererAddedAndRemovedAtRunTime) {
+    SceneObject* hero = scene().CreateObject("Hero");
+    hero->transform().SetPosition({0, 5, 0});
+    auto& web = hero->AddComponent<LineRenderer>();
+    web.positions = {{0, 0, 0}, {0, 10, 0}};
+    web.width = 0.1f;
+    ASSERT_EQ(Build().lines.size(), 1u);
+    web.useWorldSpace = false;
+    EXPECT_FLOAT_EQ(Build().lines[0].points[1].y, 15.0f);
+    web.SetPosition(5, {});  // out of range: one warning, nothing changes
+    EXPECT_TRUE(log_.Contains(LogLevel::Warning, "LineRenderer on Hero: position index 5 is outside 0..1"));
+    SceneObject::Destroy(&web);
+    Frames(1);
+    EXPECT_TRUE(Build().lines.empty());
+    EXPECT_EQ(hero->GetComponent<LineRenderer>(), nullptr);
+}
+
+TEST_F(GraphicsTest, CameraLightSkyAndFogComeFromTheScene) {
+    EXPECT_TRUE(Build().hasCamera);
+    EXPECT_EQ(frame_.fogMode, -1);
+    EXPECT_EQ(frame_.lightColor, Color::Black());  // unlit but ambient without a light
+
+    SceneObject* sun = scene().CreateObject("Sun");
+    sun->transform().SetEulerAngles({90, 0, 0});  // shining straight down
+    auto& light = sun->AddComponent<Light>();
+    light.color = {1, 0.5f, 0.25f, 1};
+    light.intensity = 2;
+    RenderSettings& rs = RenderSettings::Of(scene());
+    rs.fog = true;
+    rs.fogMode = RenderSettings::FogMode::Exponential;
+    rs.fogDensity = 0.05f;
+    rs.skyColor = Color::Red();
+    Build();
+    EXPECT_NEAR(frame_.lightDirection.y, -1.0f, 1e-5);
+    EXPECT_FLOAT_EQ(frame_.lightColor.g, 1.0f);
+    EXPECT_EQ(frame_.fogMode, static_cast<int>(RenderSettings::FogMode::Exponential));
+    EXPECT_FLOAT_EQ(frame_.fogDensity, 0.05f);
+    EXPECT_EQ(frame_.skyColor, Color::Red());
+
+    Camera::main()->gameObject().SetActive(false);
+    EXPECT_FALSE(Build().hasCamera);
+    EXPECT_TRUE(frame_.meshes.empty());
+}
+
+TEST_F(GraphicsTest, ParticlesAreCollectedAsTheyLive) {
+    ParticleSystem* made = nullptr;
+    {
+        Scene::BuildScope build(scene());
+        made = &scene().CreateObject("Flash")->AddComponent<ParticleSystem>();
+        made->playOnAwake = false;
+        made->burstCount = 7;
+        made->renderMode = ParticleSystem::RenderMode::Cube;
+    }
+    ParticleSystem& p = *made;
+    EXPECT_TRUE(Build().particles.empty());
+    p.Play();
+    ASSERT_EQ(Build().particles.size(), 7u);
+    EXPECT_TRUE(frame_.particles[0].cube);
+}
+
+TEST_F(GraphicsTest, NullDeviceCountsFramesAndCollectsOnlyWhenAsked) {
+    auto device = std::make_unique<NullRenderDevice>();
+    NullRenderDevice* null = device.get();
+    RenderDevice::SetCurrent(std::move(device));
+    Graphics::Install(*engine_);
+    Box("A", nullptr);
+    Frames(3);
+    EXPECT_EQ(null->framesDrawn(), 3u);
+    EXPECT_TRUE(null->lastFrame().meshes.empty());
+    null->collect = true;
+    Frames(1);
+    EXPECT_EQ(null->lastFrame().meshes.size(), 1u);
+    RenderDevice::SetCurrent(nullptr);
+}
+
+TEST_F(GraphicsTest, PrimitiveMeshesHaveTheirConventionalSizes) {
+    struct Case {
+        PrimitiveType type;
+        Vec3 extent;  // half sizes
+    };
+    for (Case c : {Case{PrimitiveType::Box, {0.5f, 0.5f, 0.5f}}, Case{PrimitiveType::Sphere, {0.5f, 0.5f, 0.5f}},
+                   Case{PrimitiveType::Capsule, {0.5f, 1, 0.5f}}, Case{PrimitiveType::Cylinder, {0.5f, 1, 0.5f}},
+                   Case{PrimitiveType::Plane, {5, 0, 5}}, Case{PrimitiveType::Cone, {0.5f, 0.5f, 0.5f}}}) {
+        MeshData d = BuildPrimitiveMesh(c.type);
+        Vec3 hi{-1e9f, -1e9f, -1e9f};
+        for (size_t i = 0; i < d.vertexCount(); ++i)
+            for (int k = 0; k < 3; ++k) hi[k] = std::max(hi[k], d.vertices[i * 8 + static_cast<size_t>(k)]);
+        for (int k = 0; k < 3; ++k) EXPECT_NEAR(hi[k], c.extent[k], 1e-4) << static_cast<int>(c.type) << " axis " << k;
+        ASSERT_EQ(d.indices.size() % 3, 0u);
+        for (uint32_t i : d.indices) ASSERT_LT(i, d.vertexCount());
+        for (size_t i = 0; i < d.vertexCount(); ++i) {
+            Vec3 n{d.vertices[i * 8 + 3], d.vertices[i * 8 + 4], d.vertices[i * 8 + 5]};
+            ASSERT_NEAR(n.Magnitude(), 1.0f, 1e-4);
+        }
+    }
+}
+
+}  // namespace

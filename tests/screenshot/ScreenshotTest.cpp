@@ -1,0 +1,129 @@
+// Smoke test of the real program: a headless screenshot of the demo scene through Mesa's
+// software OpenGL. Run it alone with: ctest -L screenshot
+#include <gtest/gtest.h>
+
+#define STB_IMAGE_IMPLEMENTATION
+#include <stb_image.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+
+#include "app/CommandLine.h"
+#include "tests/support/EngineFixture.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path ProgramPath() {
+    // tests/test_screenshot sits beside app/ in the build folder.
+    return fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "app" / "gearshift";
+}
+
+// Runs the program with no display and returns its exit status.
+int RunProgram(const std::vector<std::string>& args) {
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        ::unsetenv("DISPLAY");
+        ::unsetenv("WAYLAND_DISPLAY");
+        ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+        std::vector<char*> argv;
+        std::string prog = ProgramPath().string();
+        argv.push_back(prog.data());
+        std::vector<std::string> copy = args;
+        for (std::string& a : copy) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        ::execv(prog.c_str(), argv.data());
+        ::_exit(127);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+struct Png {
+    int w = 0, h = 0;
+    std::vector<unsigned char> rgba;
+    const unsigned char* At(int x, int y) const { return &rgba[(static_cast<size_t>(y) * w + x) * 4]; }
+};
+
+Png Load(const fs::path& p) {
+    Png img;
+    int n = 0;
+    unsigned char* data = stbi_load(p.c_str(), &img.w, &img.h, &n, 4);
+    if (data) {
+        img.rgba.assign(data, data + static_cast<size_t>(img.w) * img.h * 4);
+        stbi_image_free(data);
+    }
+    return img;
+}
+
+TEST(ScreenshotSmoke, HeadlessDemoFrameIsRenderedWithItsHudText) {
+    ASSERT_TRUE(fs::exists(ProgramPath())) << "build the gearshift program first: " << ProgramPath();
+    testing_support::TempDir dir;
+    fs::path shot = fs::path(dir.path()) / "demo.png";
+    ASSERT_EQ(RunProgram({"--demo", "--headless", "--screenshot", shot.string(), "--at", "1"}), 0);
+    Png img = Load(shot);
+    ASSERT_EQ(img.w, 1280);
+    ASSERT_EQ(img.h, 720);
+
+    // Not one flat colour: sky, ground, props and HUD.
+    std::set<uint32_t> colours;
+    for (int y = 0; y < img.h; y += 4)
+        for (int x = 0; x < img.w; x += 4) {
+            const unsigned char* p = img.At(x, y);
+            colours.insert(static_cast<uint32_t>(p[0]) << 16 | static_cast<uint32_t>(p[1]) << 8 | p[2]);
+        }
+    EXPECT_GT(colours.size(), 200u);
+
+    // The HUD title (top-left, 24..784 x 20..68) has white and gold text pixels from its colour
+    // tags; the sky behind it has neither.
+    auto count = [&](int x0, int y0, int x1, int y1, auto pred) {
+        int n = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) n += pred(img.At(x, y)) ? 1 : 0;
+        return n;
+    };
+    auto white = [](const unsigned char* p) { return p[0] > 240 && p[1] > 240 && p[2] > 240; };
+    auto gold = [](const unsigned char* p) { return p[0] > 220 && p[1] > 180 && p[1] < 230 && p[2] < 120; };
+    EXPECT_GT(count(24, 20, 784, 68, white), 100);
+    EXPECT_GT(count(24, 20, 784, 68, gold), 40);
+    EXPECT_EQ(count(800, 20, 1100, 68, white), 0);
+    // The buy button's label: white price digits on the red button at the bottom centre.
+    EXPECT_GT(count(510, 610, 770, 680, white), 40);
+}
+
+TEST(ScreenshotSmoke, UnwritablePathFailsWithStatusOne) {
+    ASSERT_TRUE(fs::exists(ProgramPath()));
+    EXPECT_EQ(RunProgram({"--demo", "--headless", "--screenshot", "/nonexistent-dir/x.png"}), 1);
+}
+
+struct CliCase {
+    std::vector<std::string> args;
+    std::string error;  // empty: accepted
+};
+
+TEST(ScreenshotOptions, CommandLineTable) {
+    for (const CliCase& c : std::vector<CliCase>{
+             {{"--screenshot", "a.png", "--at", "1.5"}, ""},
+             {{"--demo", "--window"}, ""},
+             {{"--at", "1"}, "--at needs --screenshot"},
+             {{"--screenshot", "a.png", "--at", "-1"}, "--at needs a number of seconds, not '-1'"},
+             {{"--screenshot", "a.png", "--at", "x"}, "--at needs a number of seconds, not 'x'"},
+             {{"--screenshot"}, "option --screenshot needs a value"},
+             {{"--screenshot", "a.png", "--at", "5", "--seconds", "2"}, "--at is after the end of the run (--seconds)"},
+             {{"--window", "--headless"}, "--window and --headless exclude each other"},
+         }) {
+        app::ParseResult r = app::ParseCommandLine(c.args);
+        EXPECT_EQ(r.error, c.error) << c.args.front();
+    }
+    app::ParseResult ok = app::ParseCommandLine({"--screenshot", "a.png", "--at", "1.5"});
+    EXPECT_EQ(ok.options.screenshot, "a.png");
+    EXPECT_DOUBLE_EQ(ok.options.screenshotAt, 1.5);
+}
+
+}  // namespace
