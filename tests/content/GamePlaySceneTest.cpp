@@ -169,7 +169,8 @@ TEST_F(ContentTest, EveryStoryLevelAndFreeRoamRunsHeadlessWithoutErrors) {
         EXPECT_EQ(c.Game_Elements.Timer->activeSelf(), c.PlayedLevel()->isTimeBased) << "level " << level;
         EXPECT_FALSE(GameManager::Instance().GameStatus);
         // The hero starts at the level's spawn point, away from the first finish point.
-        EXPECT_EQ(Hero().transform().position(), c.PlayedLevel()->playerSpawnPoint->position());
+        // (Physics may settle the body a hair off the exact point.)
+        EXPECT_LT(Distance(Hero().transform().position(), c.PlayedLevel()->playerSpawnPoint->position()), 0.01f);
         EXPECT_GT(Distance(Hero().transform().position(),
                            c.PlayedLevel()->Objectives[0].FinishPoint->transform().position()),
                   content::kFinishRadius);
