@@ -37,15 +37,16 @@ std::string Usage() {
            "  --seed N            seed of the random source (default 1)\n"
            "  --data-dir DIR      folder of the progress file (default: the user's data folder)\n"
            "  --report FILE       write a JSON summary at exit to FILE, or to standard output with -\n"
-           "  --window            open a window (the default when a display is present)\n"
-           "  --demo              show the renderer's demo scene instead of the game\n"
-           "  --screenshot FILE   write a PNG of one frame (1280x720 when headless)\n"
-           "  --at SECONDS        the time of that frame (default 0: the first frame)\n"
            "  --mode story|free   play story levels or free roam (stored for later runs too)\n"
            "  --level N           story level to play (implies --mode story when no --mode is given)\n"
            "  --scene NAME        scene to start in (default: the gameplay scene with --mode or --level,\n"
            "                      else the splash screen)\n"
-           "  --ads MODE          adverts: none (default) or simulate (a stand-in partner plays them)\n";
+           "  --ads MODE          adverts: none (default) or simulate (a stand-in partner plays them)\n"
+           "  --window            open a window (the default when a display is present)\n"
+           "  --demo              show the renderer's demo scene instead of the game\n"
+           "  --viewer            fly a free camera over the city instead of playing\n"
+           "  --screenshot FILE   write a PNG of one frame (1280x720 when headless)\n"
+           "  --at SECONDS        the time of that frame (default 0: the first frame)\n";
 }
 
 ParseResult ParseCommandLine(const std::vector<std::string>& args) {
@@ -93,23 +94,6 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
                 if (v->empty()) r.error = "--report needs a file name or -";
                 o.report = *v;
             }
-        } else if (a == "--window") {
-            o.window = true;
-        } else if (a == "--demo") {
-            o.demo = true;
-        } else if (a == "--screenshot") {
-            if (auto v = value(i, a); v) {
-                if (v->empty()) r.error = "--screenshot needs a file name";
-                o.screenshot = *v;
-            }
-        } else if (a == "--at") {
-            if (auto v = value(i, a); v) {
-                if (!ParseNumber(*v, o.screenshotAt) || o.screenshotAt < 0) {
-                    r.error = "--at needs a number of seconds, not '" + *v + "'";
-                } else {
-                    atGiven = true;
-                }
-            }
         } else if (a == "--mode") {
             if (auto v = value(i, a); v) {
                 if (*v == "story")
@@ -139,6 +123,25 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
                 else
                     r.error = "--ads needs none or simulate, not '" + *v + "'";
             }
+        } else if (a == "--window") {
+            o.window = true;
+        } else if (a == "--demo") {
+            o.demo = true;
+        } else if (a == "--viewer") {
+            o.viewer = true;
+        } else if (a == "--screenshot") {
+            if (auto v = value(i, a); v) {
+                if (v->empty()) r.error = "--screenshot needs a file name";
+                o.screenshot = *v;
+            }
+        } else if (a == "--at") {
+            if (auto v = value(i, a); v) {
+                if (!ParseNumber(*v, o.screenshotAt) || o.screenshotAt < 0) {
+                    r.error = "--at needs a number of seconds, not '" + *v + "'";
+                } else {
+                    atGiven = true;
+                }
+            }
         } else {
             r.error = "unknown option '" + a + "'";
         }
@@ -146,6 +149,8 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
     if (r.error.empty()) {
         if (o.window && o.headless)
             r.error = "--window and --headless exclude each other";
+        else if (o.viewer && o.demo)
+            r.error = "--viewer and --demo exclude each other";
         else if (atGiven && o.screenshot.empty())
             r.error = "--at needs --screenshot";
         else if (!o.screenshot.empty() && o.seconds && o.screenshotAt > *o.seconds)

@@ -17,14 +17,15 @@ struct Options {
     std::string dataDir;
     std::string report;  // file, or "-" for standard output
     bool simulateAds = false;  // --ads simulate: a stand-in partner plays rewarded videos
-    bool window = false;         // --window: a window even where none would open by default
-    bool demo = false;           // --demo: the renderer's demo scene instead of the game
-    std::string screenshot;      // --screenshot FILE: a PNG of the frame at `screenshotAt`
-    double screenshotAt = 0.0;   // --at SECONDS of run time (the first frame at or after it)
     // Game start: the stored "Mode" to write (1 story, 0 free roam), the story level, the scene.
     std::optional<int> mode;
     std::optional<int> level;
     std::string scene;
+    bool window = false;         // --window: a window even where none would open by default
+    bool demo = false;           // --demo: the renderer's demo scene instead of the game
+    bool viewer = false;         // --viewer: the city viewer with the fly camera instead of the game
+    std::string screenshot;      // --screenshot FILE: a PNG of the frame at `screenshotAt`
+    double screenshotAt = 0.0;   // --at SECONDS of run time (the first frame at or after it)
 };
 
 struct ParseResult {

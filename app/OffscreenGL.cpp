@@ -14,13 +14,20 @@ std::unique_ptr<OffscreenGL> OffscreenGL::Create(std::string& error) {
     return nullptr;
 }
 
+OffscreenGL* OffscreenGL::Shared(std::string& error) {
+    static OffscreenGL* shared = nullptr;  // kept for the process, never torn down
+    if (!shared) shared = Create(error).release();
+    return shared;
+}
+
 bool OffscreenGL::TrySdl(std::string& error) {
     // Only when SDL's video is not up already (the window build has its own context).
     if (SDL_WasInit(SDL_INIT_VIDEO)) {
         error = "SDL video is already in use";
         return false;
     }
-    SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+    // Headless means no display server, whatever SDL_VIDEODRIVER says.
+    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         error = SDL_GetError();
         return false;

@@ -12,6 +12,10 @@ class OffscreenGL {
 public:
     // A current context, or null with `error` saying why.
     static std::unique_ptr<OffscreenGL> Create(std::string& error);
+    // One context made on first use and kept, current, for the rest of the process (Mesa leaks a
+    // little on every teardown of a context's display, so the process makes only one). Null with
+    // `error` when none can be made; later calls retry.
+    static OffscreenGL* Shared(std::string& error);
     ~OffscreenGL();
     OffscreenGL(const OffscreenGL&) = delete;
     OffscreenGL& operator=(const OffscreenGL&) = delete;

@@ -11,12 +11,13 @@
 #include "app/WindowRun.h"
 #include "combat/HealthManager.h"
 #include "content/Content.h"
-#include "content/DemoScene.h"
 #include "content/GamePlayScene.h"
+#include "content/DemoScene.h"
+#include "content/ViewerScene.h"
+#include "engine/render/Graphics.h"
 #include "engine/core/Log.h"
 #include "engine/input/Input.h"
 #include "engine/input/ScriptedInput.h"
-#include "engine/render/Graphics.h"
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
 #include "engine/scene/Engine.h"
@@ -120,7 +121,9 @@ int Run(const Options& options) {
         return 2;
     }
     game::PlatformServices::Install(eng, options.simulateAds);
-    if (options.demo)
+    if (options.viewer)
+        engine::SceneManager::LoadNow(content::kViewerSceneName, content::BuildViewerScene);
+    else if (options.demo)
         engine::SceneManager::LoadNow(content::kDemoSceneName, content::BuildDemoScene);
     else if (engine::SceneManager::sceneCountInBuildSettings() > 0)
         engine::SceneManager::LoadNow(firstScene);
@@ -131,6 +134,7 @@ int Run(const Options& options) {
     if (WantsWindow(options)) {
         if (std::optional<int> status = RunWindow(options, eng, frames)) {
             engine::Input::SetSource(nullptr);
+            game::PlatformServices::Shutdown();
             engine::Settings::Save();
             if (!options.report.empty() && !WriteReport(options.report, Report(frames))) return 1;
             return *status;

@@ -40,8 +40,7 @@ bool WritePng(const std::string& path, const engine::PixelImage& image, std::str
 }
 
 bool RenderScreenshot(const std::string& path, std::string& error) {
-    auto context = OffscreenGL::Create(error);
-    if (!context) return false;
+    if (!OffscreenGL::Shared(error)) return false;
     const int w = engine::Screen::width(), h = engine::Screen::height();
     auto device = engine::GLRenderDevice::Create(error, w, h);
     if (!device) return false;

@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <cstdlib>
+#include <string>
 
 #include "app/Screenshot.h"
 #include "engine/audio/AudioDevice.h"
@@ -13,6 +14,8 @@
 #include "engine/render/GLRenderDevice.h"
 #include "engine/render/Screen.h"
 #include "engine/scene/Engine.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/ui/UIEventSystem.h"
 
 namespace app {
 
@@ -70,6 +73,12 @@ std::optional<int> RunWindow(const Options& options, engine::Engine& eng, uint64
     };
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER) != 0) return fail(SDL_GetError());
     res.video = true;
+    // Without a display SDL quietly picks a driver that shows nothing; that is only wanted when
+    // asked for by name (tests run the window loop that way).
+    const char* driver = SDL_GetCurrentVideoDriver();
+    std::string driverName = driver ? driver : "";
+    if ((driverName == "offscreen" || driverName == "dummy") && !std::getenv("SDL_VIDEODRIVER"))
+        return fail("no display");
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
@@ -91,6 +100,10 @@ std::optional<int> RunWindow(const Options& options, engine::Engine& eng, uint64
     engine::SDLAudioDevice::InstallOrKeepNull();
 
     engine::DesktopInput input;
+    input.pointerOverUI = [](engine::Vec2 p) {
+        engine::Scene* s = engine::SceneManager::GetActiveScene();
+        return s && engine::UIEventSystem::RaycastTarget(*s, p) != nullptr;
+    };
     engine::InputSource* previous = engine::Input::source();
     engine::Input::SetSource(&input);
     UpdateScreen(res.window, input);

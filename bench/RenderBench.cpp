@@ -48,7 +48,7 @@ BENCHMARK(BM_DemoBuildFrame)->Unit(benchmark::kMicrosecond);
 // A whole frame: simulation step, collection, drawing, and waiting for the pixels.
 void BM_DemoFrameSoftwareGL(benchmark::State& state) {
     std::string error;
-    auto context = app::OffscreenGL::Create(error);
+    app::OffscreenGL* context = app::OffscreenGL::Shared(error);
     if (!context) {
         state.SkipWithError(error.c_str());
         return;

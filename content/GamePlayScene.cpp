@@ -6,8 +6,10 @@
 #include "content/CityLayout.h"
 #include "content/FinishPointTrigger.h"
 #include "content/HeroGamePlay.h"  // hero branch: the hero on foot
-#include "content/TransformationSetup.h"  // car branch: the hero's car form
 #include "content/CombatSetup.h"  // combat branch: the hero's gun, rams and enemy cars
+#include "content/MenuScenes.h"
+#include "content/PresentationLevelIntro.h"  // presentation
+#include "content/TransformationSetup.h"  // car branch: the hero's car form
 #include "content/UiKit.h"
 #include "engine/audio/AudioSource.h"
 #include "game_flow/TovDemo.h"
@@ -303,13 +305,17 @@ void BuildGamePlay(Scene& scene) {
 
     // --- hero branch: the hero's robot on foot, its HUD, and the street and block it starts on ---
     SceneObject* hero = BuildGamePlayHero(scene);
-    c.allPlayers = {hero};
+    // Every character of the selection roster plays this one body, skinned by the Manager.
+    c.allPlayers.assign(kRosterSize, hero);
 
     BuildHud(scene, c, ctrl);
     BuildDialogs(scene, c, ctrl);
 
     // --- car branch: the hero's car form, the transformation, its HUDs and the traffic ---
     HeroForms forms = BuildHeroForms(scene, *hero);
+
+    // --- presentation: story level 1's cut-scene, the typed instruction, level 1's tutorial ---
+    AddLevelIntro(scene, c);
 
     // --- combat branch: the hero's gun and fists, rams, wrecks and enemy cars ---
     BuildHeroCombat(scene, forms);

@@ -1,16 +1,26 @@
 #include "content/MenuScenes.h"
 
 #include <string>
+#include <utility>
 
 #include "content/GamePlayScene.h"
-#include "content/MenuPlaceholder.h"
+#include "content/MenuShowcase.h"
 #include "content/UiKit.h"
-#include "engine/scene/SceneManager.h"
-#include "engine/storage/Settings.h"
-#include "game_flow/GameManager.h"
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Light.h"
+#include "engine/render/Material.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/ui/Slider.h"
+#include "engine/ui/UIRect.h"
+#include "game_flow/ModeSelection.h"
 #include "game_flow/SaveData.h"
-#include "game_flow/StoredSettings.h"
-#include "game_flow/Tov_SaveLoad.h"
+#include "game_flow/Store.h"
+#include "game_flow/Tov_LevelSelection.h"
+#include "game_flow/Tov_MainMenu.h"
+#include "game_flow/Tov_PlayerSelection.h"
+#include "game_flow/Tov_SplashScreen.h"
 
 namespace content {
 
@@ -19,63 +29,394 @@ using namespace game;
 
 namespace {
 
-const Color kMenuBackground{0.08f, 0.10f, 0.16f, 1.0f};
+const Color kBackdrop{0.08f, 0.10f, 0.16f, 1.0f};
+const Color kDim{0.02f, 0.03f, 0.06f, 0.82f};
+const Color kWindow{0.12f, 0.15f, 0.24f, 0.96f};
+const Color kGo{0.18f, 0.62f, 0.32f, 1.0f};
+const Color kBuy{0.85f, 0.52f, 0.12f, 1.0f};
+const Color kQuiet{0.30f, 0.34f, 0.45f, 1.0f};
+const Color kDanger{0.70f, 0.20f, 0.20f, 1.0f};
+const Color kGold{1.0f, 0.82f, 0.25f, 1.0f};
+const Color kWarn{1.0f, 0.62f, 0.25f, 1.0f};
+const Color kBarBack{0.05f, 0.06f, 0.10f, 0.9f};
 
-// The menu's canvas with its background and title; the controller sits on the canvas.
-SceneObject* MenuFrame(Scene& scene, const std::string& title, Scenes next, float autoAdvance) {
-    SceneObject* canvas = MakeCanvas(scene, "MenuCanvas", 0);
-    MenuPlaceholder& menu = canvas->AddComponent<MenuPlaceholder>();
-    menu.NextScene = next;
-    menu.AutoAdvanceAfter = autoAdvance;
-    SceneObject* panel = MakePanel(scene, "Background", canvas->transform(), kMenuBackground);
-    MakeLabel(scene, "Title", panel->transform(), title, 56, {0.5f, 1.0f}, {0, -90}, {900, 90});
-    return panel;
+// --- The roster as data ---
+
+struct RosterEntry {
+    const char* name;
+    const char* info;
+    int speed, handling, acceleration;
+    bool locked;
+    int price;
+    int levelRequired;
+    Color body, trim;
+};
+
+const RosterEntry kRoster[kRosterSize] = {
+    {"Striker", "", 240, 70, 95, false, 0, -1, {0.20f, 0.45f, 0.90f, 1}, {0.85f, 0.95f, 1.0f, 1}},
+    {"Bulldozer", "", 170, 55, 140, true, 500, -1, {0.90f, 0.50f, 0.12f, 1}, {1.0f, 0.90f, 0.30f, 1}},
+    {"Phantom", "", 330, 90, 120, true, 1500, -1, {0.45f, 0.22f, 0.70f, 1}, {0.40f, 1.0f, 0.95f, 1}},
+    {"Titan", "Unlock story level 5 to open Titan.", 290, 80, 150, true, 0, 5, {0.20f, 0.62f, 0.30f, 1},
+     {1.0f, 0.85f, 0.20f, 1}},
+};
+
+// --- Small builders ---
+
+void Tint(Button& b, Color c) {
+    if (Image* face = b.GetComponent<Image>()) face->color = c;
 }
 
-void Load(Scenes s) { SceneManager::LoadScene(SceneName(s)); }
+Text& CaptionOf(Button& b) { return *b.GetComponentInChildren<Text>(); }
+
+SceneObject* Backdrop(Scene& scene, const std::string& canvasName) {
+    SceneObject* canvas = MakeCanvas(scene, canvasName, 0);
+    return MakePanel(scene, "Background", canvas->transform(), kBackdrop);
+}
+
+// A full-screen panel that catches every click behind it.
+SceneObject* Overlay(Scene& scene, const std::string& name, Transform& parent, Color color) {
+    return MakePanel(scene, name, parent, color);
+}
+
+Image& Fill(Scene& scene, const std::string& name, Transform& parent, Color color) {
+    SceneObject* o = scene.CreateObject(name, &parent);
+    o->SetLayer(5);
+    o->AddComponent<UIRect>().Fill();
+    Image& img = o->AddComponent<Image>();
+    img.sprite = MakeSprite(name, Sprite::Shape::Rect);
+    img.color = color;
+    img.type = Image::Type::Filled;
+    img.fillMethod = Image::FillMethod::Horizontal;
+    img.raycastTarget = false;
+    return img;
+}
+
+Image& Box(Scene& scene, const std::string& name, Transform& parent, Vec2 anchor, Vec2 offset, Vec2 size,
+           Color color, Sprite::Shape shape = Sprite::Shape::RoundedRect) {
+    SceneObject* o = MakeRect(scene, name, parent, anchor, offset, size);
+    Image& img = o->AddComponent<Image>();
+    img.sprite = MakeSprite(name, shape);
+    img.color = color;
+    return img;
+}
+
+AudioSource& ClickSound(SceneObject& holder) {
+    AudioSource& s = holder.AddComponent<AudioSource>();
+    s.clip = clips::Tone("ButtonClick", 1200.0f, 0.05f);
+    s.playOnAwake = false;
+    s.volume = 0.6f;
+    return s;
+}
+
+// A calls-on-click helper bound to a component that may be gone by the time of the click.
+template <typename T, typename Fn>
+std::function<void()> On(T* component, Fn fn) {
+    Ref<T> ref = component;
+    return [ref, fn] {
+        if (T* c = ref.Get()) fn(*c);
+    };
+}
+
+// A robot of primitives in the given colours, standing on its origin and facing -Z (the camera).
+SceneObject* BuildRobot(Scene& scene, const std::string& name, Color body, Color trim) {
+    SceneObject* root = scene.CreateObject(name);
+    MaterialRef bodyMat = MakeMaterial(name + "Body", body, TexturePattern::Stripes,
+                                       {body.r * 0.75f, body.g * 0.75f, body.b * 0.75f, 1}, {1, 6});
+    MaterialRef jointMat = MakeMaterial(name + "Joints", {0.18f, 0.19f, 0.22f, 1});
+    MaterialRef trimMat = MakeMaterial(name + "Trim", trim);
+    trimMat->emissive = true;
+    auto part = [&](const char* partName, PrimitiveType mesh, Vec3 pos, Vec3 scale, const MaterialRef& mat) {
+        SceneObject* o = scene.CreateObject(partName, &root->transform());
+        o->transform().SetLocalPosition(pos);
+        o->transform().SetLocalScale(scale);
+        MeshRenderer& r = o->AddComponent<MeshRenderer>();
+        r.mesh = mesh;
+        r.material = mat;
+    };
+    part("LeftLeg", PrimitiveType::Box, {-0.2f, 0.42f, 0}, {0.28f, 0.84f, 0.34f}, jointMat);
+    part("RightLeg", PrimitiveType::Box, {0.2f, 0.42f, 0}, {0.28f, 0.84f, 0.34f}, jointMat);
+    part("LeftFoot", PrimitiveType::Box, {-0.2f, 0.06f, -0.08f}, {0.32f, 0.12f, 0.5f}, bodyMat);
+    part("RightFoot", PrimitiveType::Box, {0.2f, 0.06f, -0.08f}, {0.32f, 0.12f, 0.5f}, bodyMat);
+    part("Pelvis", PrimitiveType::Box, {0, 0.9f, 0}, {0.72f, 0.2f, 0.42f}, jointMat);
+    part("Torso", PrimitiveType::Box, {0, 1.36f, 0}, {0.95f, 0.72f, 0.52f}, bodyMat);
+    part("ChestLight", PrimitiveType::Box, {0, 1.44f, -0.27f}, {0.34f, 0.14f, 0.04f}, trimMat);
+    part("LeftShoulder", PrimitiveType::Sphere, {-0.6f, 1.62f, 0}, {0.32f, 0.32f, 0.32f}, bodyMat);
+    part("RightShoulder", PrimitiveType::Sphere, {0.6f, 1.62f, 0}, {0.32f, 0.32f, 0.32f}, bodyMat);
+    part("LeftArm", PrimitiveType::Capsule, {-0.64f, 1.22f, 0}, {0.22f, 0.4f, 0.22f}, jointMat);
+    part("RightArm", PrimitiveType::Capsule, {0.64f, 1.22f, 0}, {0.22f, 0.4f, 0.22f}, jointMat);
+    part("Neck", PrimitiveType::Cylinder, {0, 1.78f, 0}, {0.18f, 0.05f, 0.18f}, jointMat);
+    part("Head", PrimitiveType::Box, {0, 1.98f, 0}, {0.46f, 0.36f, 0.42f}, bodyMat);
+    part("Visor", PrimitiveType::Box, {0, 2.0f, -0.22f}, {0.38f, 0.1f, 0.03f}, trimMat);
+    part("Antenna", PrimitiveType::Cylinder, {0.14f, 2.26f, 0}, {0.03f, 0.1f, 0.03f}, jointMat);
+    part("AntennaTip", PrimitiveType::Sphere, {0.14f, 2.38f, 0}, {0.07f, 0.07f, 0.07f}, trimMat);
+    return root;
+}
+
+// One stat row: a caption and a bar whose fill the selection sets.
+Image& StatRow(Scene& scene, Transform& panel, const std::string& stat, float y) {
+    MakeLabel(scene, stat + "Caption", panel, stat, 22, {0, 1}, {95, y}, {170, 40});
+    Image& back = Box(scene, stat + "BarBack", panel, {0, 1}, {285, y}, {190, 22}, kBarBack, Sprite::Shape::Rect);
+    return Fill(scene, stat + "Bar", back.transform(), kGo);
+}
 
 }  // namespace
 
-void BuildSplashScreen(Scene& scene) { MenuFrame(scene, "GEARSHIFT", Scenes::MainMenu, kSplashSeconds); }
+// --- Splash screen ---
+
+void BuildSplashScreen(Scene& scene) {
+    SceneObject* bg = Backdrop(scene, "SplashCanvas");
+    Box(scene, "Emblem", bg->transform(), {0.5f, 0.5f}, {0, 120}, {140, 140}, kGold, Sprite::Shape::Star);
+    MakeLabel(scene, "Title", bg->transform(), "GEARSHIFT", 96, {0.5f, 0.5f}, {0, -20}, {1000, 120});
+    MakeLabel(scene, "Subtitle", bg->transform(), "Robots, cars and a city that fights back", 30, {0.5f, 0.5f},
+              {0, -110}, {1000, 50}, {0.75f, 0.8f, 0.9f, 1});
+
+    Tov_SplashScreen& splash = scene.CreateObject("SplashScreen")->AddComponent<Tov_SplashScreen>();
+    splash.NextScene = Scenes::MainMenu;
+    splash.WaitTime = kSplashSeconds;
+}
+
+// --- Main menu ---
 
 void BuildMainMenu(Scene& scene) {
-    SceneObject* panel = MenuFrame(scene, "Main Menu", Scenes::PlayerSelection, -1.0f);
-    MakeButton(scene, "PlayButton", panel->transform(), "Play", {0.5f, 0.5f}, {0, 40},
-               [] { Load(Scenes::PlayerSelection); });
-    MakeButton(scene, "ResetButton", panel->transform(), "Reset Progress", {0.5f, 0.5f}, {0, -60},
-               [] { Tov_SaveLoad::ResetProgress(); });
+    Tov_MainMenu& menu = scene.CreateObject("MainMenu")->AddComponent<Tov_MainMenu>();
+    menu.NextScene = Scenes::PlayerSelection;
+
+    SceneObject* bg = Backdrop(scene, "MainMenuCanvas");
+    Transform& root = bg->transform();
+    MakeLabel(scene, "Title", root, "GEARSHIFT", 88, {0.5f, 1.0f}, {0, -150}, {1000, 120});
+    Button& play = MakeButton(scene, buttons::kPlay, root, "Play", {0.5f, 0.5f}, {0, 0},
+                              On(&menu, [](Tov_MainMenu& m) { m.PlayBtn(); }), {340, 96});
+    Tint(play, kGo);
+    CaptionOf(play).fontSize = 40;
+    Button& reset = MakeButton(scene, buttons::kResetProgress, root, "Reset progress", {0.5f, 0.5f}, {0, -130},
+                               On(&menu, [](Tov_MainMenu& m) { m.ResetSaveData(); }), {340, 70});
+    Tint(reset, kDanger);
+    MakeLabel(scene, "ResetHint", root, "Reset clears unlocked levels, coins and characters.", 20, {0.5f, 0.5f},
+              {0, -200}, {700, 30}, {0.7f, 0.72f, 0.8f, 1});
 }
+
+// --- Character and mode selection, with the coin store ---
 
 void BuildPlayerSelection(Scene& scene) {
-    SceneObject* panel = MenuFrame(scene, "Choose a Mode", Scenes::LevelSelection, -1.0f);
-    MakeButton(scene, "StoryButton", panel->transform(), "Story", {0.5f, 0.5f}, {-160, 0}, [] {
-        StoredSettings::SetMode(GameModes::Story);
-        Load(Scenes::LevelSelection);
+    // The showroom.
+    SceneObject* cam = scene.CreateObject("Main Camera");
+    cam->SetTag("MainCamera");
+    cam->transform().SetPosition({0.0f, 1.8f, -5.2f});
+    cam->transform().LookAt(Vec3{0.0f, 1.15f, 0.0f});
+    Camera& camera = cam->AddComponent<Camera>();
+    camera.clearFlags = Camera::ClearFlags::SolidColor;
+    camera.backgroundColor = {0.10f, 0.12f, 0.19f, 1.0f};
+    SceneObject* sun = scene.CreateObject("Sun");
+    sun->transform().SetEulerAngles({45.0f, 30.0f, 0.0f});
+    sun->AddComponent<Light>();
+
+    const Vec3 spotAt{-2.0f, 0.0f, 0.0f};
+    SceneObject* floor = scene.CreateObject("ShowroomFloor");
+    floor->transform().SetLocalScale({3.0f, 1.0f, 3.0f});
+    MeshRenderer& floorMesh = floor->AddComponent<MeshRenderer>();
+    floorMesh.mesh = PrimitiveType::Plane;
+    floorMesh.material = MakeMaterial("ShowroomFloor", {0.22f, 0.24f, 0.30f, 1}, TexturePattern::Grid,
+                                      {0.35f, 0.38f, 0.48f, 1}, {12, 12});
+    SceneObject* turntable = scene.CreateObject("Turntable");
+    turntable->transform().SetPosition(spotAt + Vec3{0, 0.03f, 0});
+    turntable->transform().SetLocalScale({2.4f, 0.03f, 2.4f});
+    MeshRenderer& tableMesh = turntable->AddComponent<MeshRenderer>();
+    tableMesh.mesh = PrimitiveType::Cylinder;
+    tableMesh.material = MakeMaterial("Turntable", {0.55f, 0.58f, 0.66f, 1}, TexturePattern::Checker,
+                                      {0.45f, 0.48f, 0.56f, 1}, {8, 1});
+    SceneObject* spot = scene.CreateObject("DisplaySpot");
+    spot->transform().SetPosition(spotAt + Vec3{0, 0.06f, 0});
+
+    // Controllers.
+    SceneObject* holder = scene.CreateObject("PlayerSelection");
+    Tov_PlayerSelection& sel = holder->AddComponent<Tov_PlayerSelection>();
+    ModeSelection& modes = holder->AddComponent<ModeSelection>();
+    Store& store = holder->AddComponent<Store>();
+    MenuShowcase& showcase = holder->AddComponent<MenuShowcase>();
+    sel.PreviousScene = Scenes::MainMenu;
+    sel.NextScene = Scenes::LevelSelection;
+    sel.vehicleDropPosition = &spot->transform();
+    sel.LoadingSequence = false;
+    for (const RosterEntry& e : kRoster) {
+        PlayerAttributes p;
+        p.Name = e.name;
+        p.Info = e.info;
+        p.PlayerObject = BuildRobot(scene, std::string(e.name) + "Robot", e.body, e.trim);
+        p.Speed = e.speed;
+        p.Handling = e.handling;
+        p.Acceleration = e.acceleration;
+        p.Locked = e.locked;
+        p.cashPrice = e.price;
+        p.LevelRequired = e.levelRequired;
+        sel.Players.push_back(std::move(p));
+    }
+    showcase.Selection = &sel;
+
+    SceneObject* canvas = MakeCanvas(scene, "SelectionCanvas", 0);
+    Transform& root = canvas->transform();
+    Selection_Elements& ui = sel.Selection_UI;
+
+    // The character panel: no backdrop, the showroom shows through.
+    SceneObject* characters = scene.CreateObject("CharacterPanel", &root);
+    characters->SetLayer(5);
+    characters->AddComponent<UIRect>().Fill();
+    Transform& cp = characters->transform();
+    MakeLabel(scene, "Title", cp, "Choose your robot", 44, {0.5f, 1.0f}, {0, -50}, {800, 70});
+
+    Image& coins = Box(scene, "CoinsBadge", cp, {1, 1}, {-140, -50}, {230, 60}, kWindow);
+    Box(scene, "CoinIcon", coins.transform(), {0, 0.5f}, {32, 0}, {36, 36}, kGold, Sprite::Shape::Circle);
+    ui.availableCashText = &MakeLabel(scene, "CoinsText", coins.transform(), "0", 30, {0.5f, 0.5f}, {20, 0},
+                                      {150, 50}, kGold);
+    Button& storeButton = MakeButton(scene, buttons::kStore, cp, "Coin store", {1, 1}, {-140, -120}, nullptr,
+                                     {230, 56});
+    Tint(storeButton, kBuy);
+
+    Image& stats = Box(scene, "StatsPanel", cp, {1, 0.5f}, {-230, 30}, {400, 280}, kWindow);
+    Transform& sp = stats.transform();
+    showcase.NameText = &MakeLabel(scene, "CharacterName", sp, "", 36, {0.5f, 1}, {0, -40}, {360, 50}, kGold);
+    ui.Speed_Bar = &StatRow(scene, sp, "Speed", -105);
+    ui.Handling_Bar = &StatRow(scene, sp, "Handling", -160);
+    ui.Acceleration_Bar = &StatRow(scene, sp, "Acceleration", -215);
+
+    Image& lock = Box(scene, "LockedIndicator", cp, {0.31f, 0.5f}, {0, -175}, {240, 54}, kDanger);
+    MakeLabel(scene, "LockedLabel", lock.transform(), "LOCKED", 30, {0.5f, 0.5f}, {0, 0}, {220, 50});
+    ui.lockedIndicator = &lock;
+    ui.InfoText = &MakeLabel(scene, "InfoText", cp, "", 24, {0.31f, 0}, {0, 95}, {560, 44}, kWarn);
+
+    Button& prev = MakeButton(scene, buttons::kPreviousCharacter, cp, "<", {0, 0.5f}, {80, 20},
+                              On(&sel, [](Tov_PlayerSelection& s) { s.Previous(); }), {90, 90});
+    Button& next = MakeButton(scene, buttons::kNextCharacter, cp, ">", {0.57f, 0.5f}, {0, 20},
+                              On(&sel, [](Tov_PlayerSelection& s) { s.Next(); }), {90, 90});
+    CaptionOf(prev).fontSize = CaptionOf(next).fontSize = 48;
+    ui.PrevBtn = &prev;
+    ui.NextBtn = &next;
+
+    Button& buy = MakeButton(scene, buttons::kBuy, cp, "", {1, 0}, {-230, 80},
+                             On(&sel, [](Tov_PlayerSelection& s) { s.BuyCurrentPlayerWithCashPrice(); }), {320, 84});
+    Tint(buy, kBuy);
+    CaptionOf(buy).color = {0.15f, 0.08f, 0.0f, 1};  // the price itself is drawn white by its colour tag
+    CaptionOf(buy).fontSize = 36;
+    ui.buyBtn = &buy;
+    Button& select = MakeButton(scene, buttons::kSelect, cp, "Select", {1, 0}, {-230, 80},
+                                On(&modes, [](ModeSelection& m) { m.OnNext(); }), {320, 84});
+    Tint(select, kGo);
+    CaptionOf(select).fontSize = 36;
+    ui.PlayLevelsBtn = &select;
+    Text& tip = MakeLabel(scene, "TipText", cp, "Not enough coins! Win story levels or visit the coin store.", 22,
+                          {1, 0}, {-300, 160}, {560, 44}, kWarn);
+    tip.gameObject().SetActive(false);
+    sel.TipsText = &tip;
+    Button& back = MakeButton(scene, buttons::kBack, cp, "Back", {0, 0}, {120, 60},
+                              On(&sel, [](Tov_PlayerSelection& s) { s.BackBtn(); }), {200, 70});
+    Tint(back, kQuiet);
+
+    // The mode panel.
+    SceneObject* modePanel = Overlay(scene, "ModePanel", root, kDim);
+    Transform& mp = modePanel->transform();
+    MakeLabel(scene, "Title", mp, "Choose a mode", 48, {0.5f, 1.0f}, {0, -110}, {800, 80});
+    Button& story = MakeButton(scene, buttons::kStoryMode, mp, "Story mode", {0.5f, 0.5f}, {-220, 0},
+                               On(&modes, [](ModeSelection& m) { m.OnStoryMode(); }), {380, 200});
+    Tint(story, kGo);
+    CaptionOf(story).fontSize = 40;
+    Button& freeRoam = MakeButton(scene, buttons::kFreeRoam, mp, "Free roam", {0.5f, 0.5f}, {220, 0},
+                                  On(&modes, [](ModeSelection& m) { m.OnFreeRoam(); }), {380, 200});
+    CaptionOf(freeRoam).fontSize = 40;
+    Image& freeLock = Box(scene, "FreeRoamLock", freeRoam.transform(), {0.5f, 0.5f}, {0, 0}, {380, 200},
+                          {0.05f, 0.05f, 0.08f, 0.72f});
+    freeLock.GetComponent<UIRect>()->Fill();
+    MakeLabel(scene, "FreeRoamLockLabel", freeLock.transform(), "Opens at level 10", 28, {0.5f, 0.5f}, {0, -60},
+              {360, 44}, kWarn);
+    Button& modeBack = MakeButton(scene, buttons::kModeBack, mp, "Back", {0, 0}, {120, 60},
+                                  On(&modes, [](ModeSelection& m) { m.OnBack(); }), {200, 70});
+    Tint(modeBack, kQuiet);
+    modes.ModeSelectionPanel = modePanel;
+    modes.CharaterSelectionPanel = characters;
+    modes.FreeMode = &freeRoam;
+    modes.Lock = &freeLock.gameObject();
+    modePanel->SetActive(false);
+
+    // The coin store.
+    SceneObject* storePanel = Overlay(scene, "StorePanel", root, kDim);
+    Image& window = Box(scene, "StoreWindow", storePanel->transform(), {0.5f, 0.5f}, {0, 0}, {660, 440}, kWindow);
+    Transform& sw = window.transform();
+    MakeLabel(scene, "Title", sw, "Coin store", 44, {0.5f, 1}, {0, -50}, {600, 60});
+    Text& storeCoins = MakeLabel(scene, "StoreCoinsText", sw, "0", 32, {0.5f, 1}, {0, -110}, {400, 50}, kGold);
+    store.availableCoinsText = &storeCoins;
+    MakeLabel(scene, "StoreHint", sw, "Watch a short video to earn coins.", 22, {0.5f, 1}, {0, -155}, {600, 36});
+    auto offer = [&](const char* name, int amount, float x) {
+        Button& b = MakeButton(scene, name, sw, "+" + std::to_string(amount) + " coins", {0.5f, 0.5f}, {x, -20},
+                               On(&store, [amount](Store& s) { s.GiveCoins_PurchaseCompleteCallback(amount); }),
+                               {260, 110});
+        Tint(b, kBuy);
+        CaptionOf(b).fontSize = 34;
+    };
+    offer(buttons::kSmallOffer, kSmallCoinOffer, -150);
+    offer(buttons::kLargeOffer, kLargeCoinOffer, 150);
+    Text& storeTip = MakeLabel(scene, "StoreTipText", sw, "Coins added!", 28, {0.5f, 0}, {0, 120}, {500, 44}, kGo);
+    storeTip.gameObject().SetActive(false);
+    store.TipsText = &storeTip;
+    Ref<SceneObject> storeRef = storePanel;
+    Button& close = MakeButton(scene, buttons::kStoreClose, sw, "Close", {0.5f, 0}, {0, 55}, [storeRef] {
+        if (SceneObject* p = storeRef.Get()) p->SetActive(false);
+    }, {220, 64});
+    Tint(close, kQuiet);
+    storePanel->SetActive(false);
+    Ref<Text> storeCoinsRef = &storeCoins;
+    storeButton.onClick.AddListener([storeRef, storeCoinsRef] {
+        if (Text* t = storeCoinsRef.Get()) t->text = std::to_string(SaveData::Instance ? SaveData::Instance->Coins : 0);
+        if (SceneObject* p = storeRef.Get()) p->SetActive(true);
     });
-    MakeButton(scene, "FreeRoamButton", panel->transform(), "Free Roam", {0.5f, 0.5f}, {160, 0}, [] {
-        StoredSettings::SetMode(GameModes::FreeRoam);
-        Load(Scenes::GamePlay);
-    });
-    MakeButton(scene, "BackButton", panel->transform(), "Back", {0.0f, 0.0f}, {170, 70},
-               [] { Load(Scenes::MainMenu); }, {220, 70});
+
+    // The loading screen, over everything.
+    SceneObject* loading = Overlay(scene, "LoadingScreen", root, kBackdrop);
+    MakeLabel(scene, "LoadingTitle", loading->transform(), "Loading...", 48, {0.5f, 0.5f}, {0, 60}, {600, 70});
+    SceneObject* bar = MakeRect(scene, "LoadingBar", loading->transform(), {0.5f, 0.5f}, {0, -30}, {700, 30});
+    Slider& slider = bar->AddComponent<Slider>();
+    slider.backgroundColor = kBarBack;
+    slider.fillColor = kGo;
+    ui.LoadingScreen = loading;
+    ui.FillBar = &slider;
+    loading->SetActive(false);
 }
 
+// --- Story level selection ---
+
 void BuildLevelSelection(Scene& scene) {
-    SceneObject* panel = MenuFrame(scene, "Choose a Level", Scenes::GamePlay, -1.0f);
+    SceneObject* holder = scene.CreateObject("LevelSelection");
+    Tov_LevelSelection& c = holder->AddComponent<Tov_LevelSelection>();
+    c.PreviousScene = Scenes::PlayerSelection;
+    c.NextScene = Scenes::GamePlay;
+    c.Locked = true;
+    c.PlayableLevels = kPlayableLevels;
+    c.LoadingSequence = true;
+    c.ButtonClick = &ClickSound(*holder);
+
+    SceneObject* bg = Backdrop(scene, "LevelSelectionCanvas");
+    Transform& root = bg->transform();
+    MakeLabel(scene, "Title", root, "Story mode: choose a level", 44, {0.5f, 1.0f}, {0, -70}, {900, 70});
+    SceneObject* panel = MakeRect(scene, "LevelsPanel", root, {0.5f, 0.5f}, {0, -10}, {900, 380});
     for (int level = 1; level <= kPlayableLevels; ++level) {
         const int column = (level - 1) % 3, row = (level - 1) / 3;
-        MakeButton(scene, "Level" + std::to_string(level), panel->transform(), "Level " + std::to_string(level),
-                   {0.5f, 0.5f}, {-300.0f + 300.0f * column, 60.0f - 120.0f * row}, [level] {
-                       // Only unlocked levels start.
-                       if (!SaveData::Instance || level > SaveData::Instance->Level) return;
-                       GameManager::Instance().CurrentLevel = level;
-                       Load(Scenes::GamePlay);
-                   });
+        // Wired by the controller: the object name is the level number.
+        Button& b = MakeButton(scene, std::to_string(level), panel->transform(), "", {0.5f, 0.5f},
+                               {-300.0f + 300.0f * static_cast<float>(column), 95.0f - 190.0f * static_cast<float>(row)},
+                               nullptr, {240, 150});
+        CaptionOf(b).fontSize = 64;
     }
-    MakeButton(scene, "BackButton", panel->transform(), "Back", {0.0f, 0.0f}, {170, 70}, [] {
-        Settings::SetInt(StoredSettings::SHOW_GARAGE, 1);
-        Load(Scenes::PlayerSelection);
-    }, {220, 70});
+    c.LevelsPanel = panel;
+    Button& back = MakeButton(scene, buttons::kBack, root, "Back", {0, 0}, {120, 60},
+                              On(&c, [](Tov_LevelSelection& s) { s.BackBtn(); }), {200, 70});
+    Tint(back, kQuiet);
+
+    SceneObject* loading = Overlay(scene, "LoadingScreen", root, kBackdrop);
+    MakeLabel(scene, "LoadingTitle", loading->transform(), "Loading level...", 48, {0.5f, 0.5f}, {0, 60}, {600, 70});
+    Image& barBack =
+        Box(scene, "LoadingBarBack", loading->transform(), {0.5f, 0.5f}, {0, -30}, {700, 30}, kBarBack, Sprite::Shape::Rect);
+    c.FillBar = &Fill(scene, "LoadingBar", barBack.transform(), kGo);
+    MakeLabel(scene, "LoadingTip", loading->transform(), "Tip: the car rams enemy cars for coins.", 24, {0.5f, 0.5f},
+              {0, -100}, {800, 40}, {0.75f, 0.8f, 0.9f, 1});
+    c.LoadingScreen = loading;
+    loading->SetActive(false);
 }
 
 }  // namespace content

@@ -1,4 +1,6 @@
-// The menu scenes: splash screen, main menu, character and mode selection, level selection.
+// The menu scenes: splash screen, main menu, character and mode selection (with the coin store)
+// and the story level selection. Every button has a stable object name, so tests and the
+// autoplay bot click through the menus as a person does.
 #pragma once
 
 #include "engine/scene/Scene.h"
@@ -7,10 +9,38 @@ namespace content {
 
 // Seconds the splash screen shows before the main menu.
 constexpr float kSplashSeconds = 2.0f;
+// Characters of the selection roster (the gameplay scene has a hero body for each).
+constexpr int kRosterSize = 4;
+// Coins of the store's two rewarded-video offers.
+constexpr int kSmallCoinOffer = 100;
+constexpr int kLargeCoinOffer = 300;
+
+// Button object names, by scene.
+namespace buttons {
+// Main menu.
+inline constexpr const char* kPlay = "PlayButton";
+inline constexpr const char* kResetProgress = "ResetProgressButton";
+// Character selection: the character panel.
+inline constexpr const char* kPreviousCharacter = "PreviousCharacterButton";
+inline constexpr const char* kNextCharacter = "NextCharacterButton";
+inline constexpr const char* kBuy = "BuyButton";
+inline constexpr const char* kSelect = "SelectButton";  // confirms the shown character
+inline constexpr const char* kStore = "StoreButton";    // opens the coin store
+inline constexpr const char* kBack = "BackButton";      // also the level selection's
+// Character selection: the mode panel.
+inline constexpr const char* kStoryMode = "StoryModeButton";
+inline constexpr const char* kFreeRoam = "FreeRoamButton";
+inline constexpr const char* kModeBack = "ModeBackButton";
+// Character selection: the coin store.
+inline constexpr const char* kSmallOffer = "CoinOffer100Button";
+inline constexpr const char* kLargeOffer = "CoinOffer300Button";
+inline constexpr const char* kStoreClose = "StoreCloseButton";
+// Level selection: the level buttons are named "1" to "6".
+}  // namespace buttons
 
 void BuildSplashScreen(engine::Scene& scene);
 void BuildMainMenu(engine::Scene& scene);
-void BuildLevelSelection(engine::Scene& scene);
 void BuildPlayerSelection(engine::Scene& scene);
+void BuildLevelSelection(engine::Scene& scene);
 
 }  // namespace content

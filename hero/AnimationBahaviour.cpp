@@ -12,7 +12,7 @@ namespace game {
 using namespace engine;
 
 void AnimationBahaviour::OnStateEnter(Animator& animator, const AnimatorStateInfo&, int) {
-    // Behaviours run outside any component callback, so a missing pool is skipped, not thrown.
+    // A scene without the hero's health pool (a selection screen) strikes silently.
     if (HealthManager* health = HealthManager::Instance.Get()) health->PlaySound();
     if (!Selection) ArmColliders(animator, true);
 }

@@ -171,12 +171,13 @@ void Manager::KillCondition() {
     if (KillCount % kKillsPerWave != 0) return;
     WaveCount += 1;
     WaveTextToShow->SetActive(true);
+    // The panel's timer starts with the panel, so a spawner fault cannot leave it up for good.
+    StartSequence(HideWaveText());
     WaveText->text = WaveAnnouncement(WaveCount);
     SpwanerAi& spawner = *AiSpwaner;
     for (int& point : spawner.SpwanedArray) point = 0;
     spawner.CountSpwaned = 0;
     spawner.Spwan();
-    StartSequence(HideWaveText());
 }
 
 Sequence Manager::HideWaveText() {

@@ -90,7 +90,7 @@ void ControlMap::Apply(const DeviceState& s, InputFrame& f) const {
     for (int m = 0; m < 3; ++m) {
         f.mouseHeld[m] = s.mouse[m];
         f.mouseTapped[m] = s.mousePressed[m];
-        anyMouse = anyMouse || s.mouse[m] || s.mousePressed[m];
+        if (!s.mouseOnUI[m]) anyMouse = anyMouse || s.mouse[m] || s.mousePressed[m];
     }
     f.mousePosition = s.mousePosition;
     f.scroll = s.wheel * kWheelPerNotch;
@@ -103,7 +103,7 @@ void ControlMap::Apply(const DeviceState& s, InputFrame& f) const {
             pressed = pressed || s.keysPressed[static_cast<int>(k)];
         }
         for (int m : b.mouseButtons) {
-            if (m < 0 || m > 2) continue;
+            if (m < 0 || m > 2 || s.mouseOnUI[m]) continue;
             held = held || s.mouse[m];
             pressed = pressed || s.mousePressed[m];
         }

@@ -23,6 +23,9 @@ struct DeviceState {
     bool keysPressed[static_cast<int>(KeyCode::Count)] = {};  // went down during the frame
     bool mouse[3] = {};
     bool mousePressed[3] = {};
+    // The button's press began over the UI (a HUD button): it clicks the UI and stays a raw mouse
+    // button, but drives no named button and no drag-look.
+    bool mouseOnUI[3] = {};
     Vec2 mousePosition;   // pixels, origin top-left
     Vec2 mouseDelta;      // pixels moved during the frame (+y down, as the screen)
     float wheel = 0.0f;   // notches, + away from the user

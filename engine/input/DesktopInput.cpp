@@ -69,7 +69,10 @@ void DesktopInput::HandleEvent(const SDL_Event& e) {
             if (m < 0) break;
             state_.mousePosition = {static_cast<float>(e.button.x) * pixelRatio_, static_cast<float>(e.button.y) * pixelRatio_};
             bool down = e.type == SDL_MOUSEBUTTONDOWN;
-            if (down) state_.mousePressed[m] = true;
+            if (down) {
+                state_.mousePressed[m] = true;
+                state_.mouseOnUI[m] = pointerOverUI && pointerOverUI(state_.mousePosition);
+            }
             // A click happens on release, where the pointer is then (as a tap on a touch screen).
             if (!down && m == 0 && state_.mouse[0]) state_.clicks.push_back(state_.mousePosition);
             state_.mouse[m] = down;
@@ -128,6 +131,8 @@ void DesktopInput::Sample(InputFrame& frame) {
     std::fill(std::begin(state_.keysPressed), std::end(state_.keysPressed), false);
     std::fill(std::begin(state_.mousePressed), std::end(state_.mousePressed), false);
     std::fill(std::begin(state_.padPressed), std::end(state_.padPressed), false);
+    for (int m = 0; m < 3; ++m)
+        if (!state_.mouse[m]) state_.mouseOnUI[m] = false;
     state_.mouseDelta = {};
     state_.wheel = 0.0f;
     state_.clicks.clear();

@@ -6,6 +6,8 @@
 
 #include <SDL.h>
 
+#include <functional>
+
 #include "engine/input/ControlMap.h"
 
 namespace engine {
@@ -29,6 +31,9 @@ public:
     // Drawable pixels per window unit (high-density displays): mouse positions are reported in
     // drawable pixels, the unit of Screen.
     void SetPixelRatio(float ratio) { pixelRatio_ = ratio > 0 ? ratio : 1.0f; }
+    // Whether a screen point is over the UI; a mouse press that begins there is the UI's (see
+    // DeviceState::mouseOnUI). The window sets it to the UI hit test.
+    std::function<bool(Vec2)> pointerOverUI;
 
 private:
     const ControlMap& map_;

@@ -4,6 +4,7 @@
 
 #include "combat/BulletAttribute.h"
 #include "combat/EnemyBullets.h"
+#include "engine/kits/WeaponPool.h"
 #include "tests/combat/CombatFixture.h"
 
 using namespace engine;
@@ -11,18 +12,6 @@ using namespace combat_test;
 using game::BulletAttribute;
 
 namespace {
-
-// Stands in for the kit's pooled object: hides the projectile when told it is spent.
-class KitPooledObject : public Component {
-public:
-    int despawns = 0;
-    void Despawn() {
-        ++despawns;
-        gameObject().SetActive(false);
-    }
-    GS_METHODS();
-};
-GS_DEFINE_METHODS(KitPooledObject, Component, GS_M(KitPooledObject, Despawn))
 
 class ProjectileTest : public CombatTest {
 protected:
@@ -103,45 +92,50 @@ TEST_F(ProjectileTest, UnspentGunnerBulletIsGoneAfterTenSeconds) {
 struct KitCase {
     const char* name;
     int targetLayer;
-    bool pooled;
+    bool fromKitPool;  // spawned by the kit's pool (carries its pooled object) or placed bare
     float healthAfter;
-    int despawns;
 };
 
 class KitProjectile : public CombatTest, public ::testing::WithParamInterface<KitCase> {};
 
 TEST_P(KitProjectile, DamagesOnlyThePlayerMaskAndIsAlwaysHandedBack) {
     const KitCase c = GetParam();
-    KitPooledObject* pooled = nullptr;
-    SceneObject* shot = nullptr;
-    Build(0, [&](Scene& s) {
-        Box(s, "Target", {0, 1, 4}, {2, 2, 1}, c.targetLayer);
-        shot = s.CreateObject("KitRocket");
-        shot->transform().SetPosition({0, 1, 0});
+    auto rocket = MakePrefab("KitRocket", [](Scene& s) {
+        SceneObject* shot = s.CreateObject("KitRocket");
         shot->AddComponent<SphereCollider>().radius = 0.2f;
-        auto& rb = shot->AddComponent<RigidBody>();
-        rb.useGravity = false;
-        if (c.pooled) pooled = &shot->AddComponent<KitPooledObject>();
+        shot->AddComponent<RigidBody>().useGravity = false;
         auto& eb = shot->AddComponent<game::EnemyBullets>();
         eb.PlayerMask = LayerBit(kHeroLayer);
         eb.Damage = 75.0f;
+        return shot;
     });
+    WeaponPool* kit = nullptr;
+    SceneObject* shot = nullptr;
+    Build(0, [&](Scene& s) {
+        Box(s, "Target", {0, 1, 4}, {2, 2, 1}, c.targetLayer);
+        kit = &s.CreateObject("WeaponKit")->AddComponent<WeaponPool>();
+    });
+    if (c.fromKitPool)
+        shot = kit->Spawn(rocket, {0, 1, 0}, Quat::Identity());
+    else
+        shot = scene().Instantiate(rocket, {0, 1, 0}, Quat::Identity());
+    Steps(1);
     auto* eb = shot->GetComponent<game::EnemyBullets>();
-    EXPECT_EQ(eb->objPool.Get(), pooled);
+    EXPECT_EQ(eb->objPool.Get(), shot->GetComponent<PooledObject>());
+    EXPECT_EQ(eb->objPool.Get() != nullptr, c.fromKitPool);
     shot->GetComponent<RigidBody>()->SetVelocity({0, 0, 15});
     Seconds(0.5f);
     EXPECT_FLOAT_EQ(health->Health, c.healthAfter);
-    if (pooled) {
-        EXPECT_EQ(pooled->despawns, c.despawns);
-        EXPECT_FALSE(shot->activeSelf());
-    }
+    // Handed back (hidden, free for the next shot), or, with no pool, simply left alone.
+    EXPECT_EQ(shot->activeSelf(), !c.fromKitPool);
+    EXPECT_EQ(kit->pool().IsSpawned(shot), false);
     EXPECT_EQ(log_.CountLevel(LogLevel::Error), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Contacts, KitProjectile,
-                         ::testing::Values(KitCase{"HeroHit", kHeroLayer, true, 425.0f, 1},
-                                           KitCase{"WallHit", 0, true, 500.0f, 1},
-                                           KitCase{"NoPool", kHeroLayer, false, 425.0f, 0}),
+                         ::testing::Values(KitCase{"HeroHit", kHeroLayer, true, 425.0f},
+                                           KitCase{"WallHit", 0, true, 500.0f},
+                                           KitCase{"NoPool", kHeroLayer, false, 425.0f}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -84,6 +84,16 @@ TEST_F(StoryTest, AMissingTextStopsOnlyTheEvaluationNotTheCaller) {
     EXPECT_EQ(m->KillCount, 15) << "the caller's count stands";
 }
 
+TEST_F(StoryTest, ARewardBeforeTheProgressIsLoadedLoadsItFirst) {
+    SaveData::Instance.reset();
+    m->KillCount = 14;
+    Kill();
+    ASSERT_TRUE(SaveData::Instance);
+    EXPECT_EQ(SaveData::Instance->Coins, 300) << "the file's 0 coins plus the reward";
+    EXPECT_EQ(SavedCoins(), 300);
+    EXPECT_EQ(TaskCompletes(), 1);
+}
+
 class LevelWithoutTargetTest : public StoryTest {
 protected:
     void Configure() override {
@@ -164,6 +174,18 @@ TEST_F(FreeRoamTest, TheCounterKeepsCountingPast999) {
     Kill();
     EXPECT_EQ(killText->text, "1001 /999");
     EXPECT_EQ(m->WaveCount, 1);
+}
+
+TEST_F(FreeRoamTest, WithoutASpawnerTheWaveIsLoggedAndItsPanelStillHides) {
+    SceneObject::Destroy(spawner);
+    Frames(1, kDt);
+    KillTo(10);
+    EXPECT_EQ(log_.CountLevel(LogLevel::Error), 1);
+    EXPECT_EQ(waveText->text, "Wave 1 Has Been Spwaned");
+    Run(3.1f);
+    EXPECT_FALSE(wavePanel->activeSelf());
+    KillTo(20);
+    EXPECT_EQ(m->WaveCount, 2);
 }
 
 TEST_F(FreeRoamTest, KillsPayNoStoryReward) {

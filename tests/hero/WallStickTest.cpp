@@ -7,8 +7,8 @@
 #include "content/HeroAnimator.h"
 #include "content/HeroWebSwing.h"
 #include "engine/core/Time.h"
+#include "engine/physics/HingeJoint.h"
 #include "engine/render/LineRenderer.h"
-#include "hero/HingeJoint.h"
 #include "hero/VantorControllerOriginal.h"
 #include "tests/hero/HeroFixture.h"
 
@@ -197,7 +197,7 @@ TEST_F(WallStickTest, BreakWebThrowsTheHeroAndResetsTheSwingWithOrWithoutJointAn
         anim->SetLayerWeight(content::kHeroSwingLayer, 1.0f);
         web->swingCamPos->SetLocalRotation(Quat::Euler(25, 10, 0));
         if (withParts) {
-            robot->AddComponent<game::HingeJoint>().connectedAnchor = {0, 12, 6};
+            robot->AddComponent<HingeJoint>().anchor = {0, 9, 6};
             robot->AddComponent<LineRenderer>();
         }
         audio().Clear();
@@ -208,7 +208,7 @@ TEST_F(WallStickTest, BreakWebThrowsTheHeroAndResetsTheSwingWithOrWithoutJointAn
         EXPECT_EQ(web->swingCamPos->localRotation(), Quat::Identity());
         EXPECT_EQ(audio().CountPlayed("WebDetach"), 1);
         Steps(1);
-        EXPECT_EQ(robot->GetComponent<game::HingeJoint>(), nullptr);
+        EXPECT_EQ(robot->GetComponent<HingeJoint>(), nullptr);
         EXPECT_EQ(robot->GetComponent<LineRenderer>(), nullptr);
         EXPECT_FALSE(web->canSwing);
         Seconds(0.5f);
@@ -219,30 +219,50 @@ TEST_F(WallStickTest, BreakWebThrowsTheHeroAndResetsTheSwingWithOrWithoutJointAn
 
 TEST_F(WallStickTest, WebSwingStarterHangsTheHeroAndItsReleaseBreaksTheWeb) {
     BuildWall(false);
-    Seconds(1.0f);  // standing on the street
     hero.control->SetEnabled(true);
+    Seconds(1.0f);  // standing on the street
     input().HoldKey(KeyCode::Q);
     Steps(2);
-    auto* joint = robot->GetComponent<game::HingeJoint>();
+    EXPECT_FALSE(web->swinging) << "no web from the ground";
+    input().HoldKey(KeyCode::Q, false);
+    input().Press("Jump");
+    Seconds(0.3f);
+    ASSERT_FALSE(motor->m_IsGrounded);
+    input().HoldKey(KeyCode::Q);
+    Steps(2);
+    auto* joint = robot->GetComponent<HingeJoint>();
     auto* line = robot->GetComponent<LineRenderer>();
+    auto* swing = robot->GetComponent<content::HeroWebSwing>();
     ASSERT_NE(joint, nullptr);
     ASSERT_NE(line, nullptr);
     EXPECT_TRUE(web->swinging);
     EXPECT_FALSE(web->canSwing);
     EXPECT_FLOAT_EQ(anim->GetLayerWeight(content::kHeroSwingLayer), 1.0f);
-    EXPECT_GT(joint->connectedAnchor.y, Position().y + 5.0f) << "anchored above";
+    EXPECT_GT(swing->anchor().y, Position().y + 5.0f) << "anchored above";
+    EXPECT_EQ(rb->constraints, kConstraintNone) << "the body swings about the anchor";
 
-    float longest = 0.0f;
-    SecondsWith(1.5f, [&] {
-        longest = std::max(longest, Distance(robot->transform().TransformPoint(joint->anchor), joint->connectedAnchor));
+    Steps(1);
+    EXPECT_TRUE(joint->isFormed());
+    const float reach = Distance(Position(), swing->anchor());
+    float nearest = reach, farthest = reach;
+    Vec3 from = Position();
+    SecondsWith(1.0f, [&] {
+        float d = Distance(Position(), swing->anchor());
+        nearest = std::min(nearest, d);
+        farthest = std::max(farthest, d);
     });
-    EXPECT_LE(longest, joint->length + 0.3f) << "the line holds the hero";
-    EXPECT_LT(Distance(line->GetPosition(1), joint->connectedAnchor), 1e-4f);
+    EXPECT_NEAR(nearest, reach, 0.2f) << "the line holds the hero at its length";
+    EXPECT_NEAR(farthest, reach, 0.2f);
+    EXPECT_GT(Position().z - from.z, 2.0f) << "swung forward";
+    EXPECT_LT(Distance(line->GetPosition(1), swing->anchor()), 1e-4f);
 
     input().HoldKey(KeyCode::Q, false);
     Steps(2);
     EXPECT_FALSE(web->swinging);
-    EXPECT_EQ(robot->GetComponent<game::HingeJoint>(), nullptr);
+    EXPECT_FALSE(swing->swinging());
+    EXPECT_EQ(rb->constraints, kFreezeRotation);
+    EXPECT_NEAR(robot->transform().up().y, 1.0f, 1e-3f) << "upright after the release";
+    EXPECT_EQ(robot->GetComponent<HingeJoint>(), nullptr);
     EXPECT_EQ(robot->GetComponent<LineRenderer>(), nullptr);
     EXPECT_FLOAT_EQ(anim->GetLayerWeight(content::kHeroSwingLayer), 0.0f);
 
@@ -262,6 +282,9 @@ TEST_F(WallStickTest, AWebShotInTheAirSwingsTheHeroOntoABuildingAhead) {
     SecondsWith(3.0f, [&] { clung = clung || web->stickToWall; });
     EXPECT_TRUE(clung);
     EXPECT_LT(Position().z, 7.0f) << "on the wall's face, not through it";
+    EXPECT_EQ(robot->GetComponent<HingeJoint>(), nullptr) << "the line let go at the catch";
+    EXPECT_FALSE(web->swinging);
+    EXPECT_EQ(audio().CountPlayed("WebDetach"), 0) << "no release throw";
 }
 
 }  // namespace

@@ -68,6 +68,11 @@ TEST(ControlMap, MouseButtonsAndDragLook) {
     EXPECT_FLOAT_EQ(drag.axes["Mouse Y"], 0.5f);
     EXPECT_TRUE(drag.buttonsHeld.count("Zoom"));
     EXPECT_TRUE(drag.mouseHeld[1]);
+    s.mouseOnUI[1] = true;  // the press began on a HUD button: no aim toggle, no look
+    InputFrame hud = Apply(s);
+    EXPECT_FALSE(hud.buttonsHeld.count("Zoom"));
+    EXPECT_FLOAT_EQ(hud.axes["Mouse X"], 0.0f);
+    EXPECT_TRUE(hud.mouseHeld[1]);
     s = {};
     s.mouse[0] = s.mousePressed[0] = true;
     s.wheel = 2;
@@ -180,6 +185,19 @@ TEST_F(DesktopInputTest, LeftReleaseIsAClickWhereThePointerIsAndFocusLossRelease
     ASSERT_EQ(Input::clicks().size(), 1u);
     EXPECT_EQ(Input::clicks()[0], (Vec2{220, 120}));
     EXPECT_TRUE(Input::GetMouseButtonUp(0));
+
+    // A press that begins over the UI clicks it and fires nothing.
+    desk_.pointerOverUI = [](Vec2 p) { return p.x < 100; };
+    Mouse(SDL_BUTTON_LEFT, true, 10, 10);
+    Frames(1);
+    EXPECT_TRUE(Input::GetMouseButtonDown(0));
+    EXPECT_FALSE(Input::GetButtonDown("Fire"));
+    Mouse(SDL_BUTTON_LEFT, false, 10, 10);
+    Mouse(SDL_BUTTON_LEFT, true, 300, 10);  // the next press, over the world, fires
+    Frames(1);
+    EXPECT_EQ(Input::clicks().size(), 1u);
+    EXPECT_TRUE(Input::GetButtonDown("Fire"));
+    Mouse(SDL_BUTTON_LEFT, false, 300, 10);
 
     Key(SDL_SCANCODE_LSHIFT, true);
     Frames(1);

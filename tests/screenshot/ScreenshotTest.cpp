@@ -10,6 +10,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <set>
 
 #include "app/CommandLine.h"
@@ -25,12 +26,22 @@ fs::path ProgramPath() {
 }
 
 // Runs the program with no display and returns its exit status.
-int RunProgram(const std::vector<std::string>& args) {
+int RunProgram(const std::vector<std::string>& args, const char* videoDriver = nullptr) {
+    // Mesa's software rasteriser keeps allocations the leak checker cannot see as reachable; in
+    // sanitizer builds they are not ours to report. (Without a sanitizer the variable is unused.)
+    testing_support::TempDir scratch;
+    std::string suppressions = scratch.path() + "/lsan.supp";
+    std::ofstream(suppressions) << "leak:swrast_dri.so\n";
     pid_t pid = ::fork();
     if (pid == 0) {
         ::unsetenv("DISPLAY");
         ::unsetenv("WAYLAND_DISPLAY");
         ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+        if (videoDriver)
+            ::setenv("SDL_VIDEODRIVER", videoDriver, 1);
+        else
+            ::unsetenv("SDL_VIDEODRIVER");
+        ::setenv("LSAN_OPTIONS", ("suppressions=" + suppressions + ":print_suppressions=0").c_str(), 1);
         std::vector<char*> argv;
         std::string prog = ProgramPath().string();
         argv.push_back(prog.data());
@@ -100,6 +111,24 @@ TEST(ScreenshotSmoke, HeadlessDemoFrameIsRenderedWithItsHudText) {
 TEST(ScreenshotSmoke, UnwritablePathFailsWithStatusOne) {
     ASSERT_TRUE(fs::exists(ProgramPath()));
     EXPECT_EQ(RunProgram({"--demo", "--headless", "--screenshot", "/nonexistent-dir/x.png"}), 1);
+}
+
+TEST(ScreenshotSmoke, WindowLoopRunsOnTheOffscreenDriverAndReadsItsBackBuffer) {
+    ASSERT_TRUE(fs::exists(ProgramPath()));
+    testing_support::TempDir dir;
+    fs::path shot = fs::path(dir.path()) / "window.png";
+    ASSERT_EQ(RunProgram({"--demo", "--window", "--seconds", "1", "--screenshot", shot.string(), "--at", "0.5"},
+                         "offscreen"),
+              0);
+    Png img = Load(shot);
+    ASSERT_EQ(img.w, 1280);
+    ASSERT_EQ(img.h, 720);
+    int white = 0;
+    for (int y = 20; y < 68; ++y)
+        for (int x = 24; x < 784; ++x) white += img.At(x, y)[0] > 240 && img.At(x, y)[1] > 240 ? 1 : 0;
+    EXPECT_GT(white, 100);
+    // Asked for a window with no display and no driver named: a clear failure, not an invisible run.
+    EXPECT_EQ(RunProgram({"--demo", "--window", "--seconds", "1"}), 1);
 }
 
 struct CliCase {

@@ -1,0 +1,181 @@
+#include "content/PresentationLevelIntro.h"
+
+#include <cmath>
+
+#include "content/CityLayout.h"
+#include "content/GamePlayScene.h"
+#include "content/UiKit.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/core/Log.h"
+#include "engine/render/Camera.h"
+#include "game_flow/Tov_GameController.h"
+#include "presentation/AutoType.h"
+#include "presentation/CutSceneFlight.h"
+#include "presentation/CutScenePlay.h"
+#include "presentation/GameTutorial.h"
+
+namespace content {
+
+using namespace engine;
+using namespace game;
+
+namespace {
+
+const Color kPanelTint{0.02f, 0.04f, 0.08f, 0.78f};
+const Color kAccent{1.0f, 0.82f, 0.25f, 1.0f};
+// Draw order: the tutorial over the HUD, the instruction panel over both.
+constexpr int kTutorialSorting = 4;
+constexpr int kInstructionSorting = 5;
+// The cut-scene camera draws over whatever camera the level has.
+constexpr float kCutSceneCameraDepth = 50.0f;
+
+// A wide sweep around the city centre, coming down toward the hero's start.
+std::vector<Vec3> FlightPath(const CityLayout& city) {
+    const Vec3 centre = city.HeroStart();
+    const float r = city.halfExtent();
+    std::vector<Vec3> path;
+    constexpr int kTurns = 6;
+    for (int k = 0; k <= kTurns; ++k) {
+        const float a = kPi * 1.25f * static_cast<float>(k) / kTurns;  // a bit over half a circle
+        const float reach = r * (1.1f - 0.75f * static_cast<float>(k) / kTurns);
+        const float height = 120.0f - 90.0f * static_cast<float>(k) / kTurns;
+        path.push_back(centre + Vec3{std::sin(a) * reach, height, -std::cos(a) * reach});
+    }
+    return path;
+}
+
+void BuildCutScene(Scene& scene, SceneObject& project) {
+    SceneObject* cut = scene.CreateObject(kCutSceneName);
+    SceneObject* camObj = scene.CreateObject("CutSceneCamera", &cut->transform());
+    Camera& cam = camObj->AddComponent<Camera>();
+    cam.depth = kCutSceneCameraDepth;
+    cam.fieldOfView = 50.0f;
+    CutSceneFlight& flight = camObj->AddComponent<CutSceneFlight>();
+    const CityLayout& city = CityLayout::Get();
+    flight.points = FlightPath(city);
+    flight.lookAt = city.HeroStart();
+    flight.duration = kCutSceneSeconds;
+
+    SceneObject* soundObj = scene.CreateObject("CutSceneSound", &cut->transform());
+    AudioSource& sound = soundObj->AddComponent<AudioSource>();
+    sound.playOnAwake = false;
+    sound.volume = 0.6f;
+    // A rising theme over the whole flight.
+    sound.clip = clips::Melody("CutSceneTheme",
+                               {196, 247, 294, 392, 330, 392, 494, 587, 523, 659, 784, 0, 784}, 0.55f, 0.35f);
+    cut->SetActive(false);
+
+    SceneObject* holder = scene.CreateObject(kCutScenePlayName);
+    CutScenePlay& play = holder->AddComponent<CutScenePlay>();
+    play.CuTscene = cut;
+    play.Project = &project;
+    play.Wait = kCutSceneSeconds;
+    play.Source = &sound;
+    play.SoundWait = kCutSceneSoundDelay;
+}
+
+void BuildInstructionPanel(Scene& scene, SceneObject& project) {
+    SceneObject* canvas = MakeCanvas(scene, "InstructionCanvas", kInstructionSorting);
+    canvas->transform().SetParent(&project.transform());
+    SceneObject* panel =
+        MakeRect(scene, kInstructionPanelName, canvas->transform(), {0.5f, 0.5f}, {0, 40}, {900, 300});
+    Image& back = panel->AddComponent<Image>();
+    back.sprite = MakeSprite("InstructionBack", Sprite::Shape::RoundedRect);
+    back.color = kPanelTint;
+    MakeLabel(scene, "Title", panel->transform(), "Mission", 40, {0.5f, 1.0f}, {0, -40}, {800, 60}, kAccent)
+        .bold = true;
+    Text& text =
+        MakeLabel(scene, "InstructionText", panel->transform(), "", 32, {0.5f, 0.5f}, {0, 0}, {820, 130});
+
+    AutoType& type = panel->AddComponent<AutoType>();
+    Ref<AutoType> typeRef = &type;
+    Button& ok = MakeButton(scene, "OkButton", panel->transform(), "OK", {0.5f, 0.0f}, {0, 55},
+                            [typeRef] { typeRef->OnOKButton(); }, {200, 64});
+    ok.gameObject().SetActive(false);
+
+    type.letterPause = kInstructionLetterPause;
+    type.Instruction = LevelInstructions();
+    type.insTructionText = &text;
+    type.okBtn = &ok.gameObject();
+    type.InstructionPanel = panel;
+}
+
+void BuildTutorial(Scene& scene, SceneObject& project, Tov_GameController& controller) {
+    if (controller.Levels.empty() || !controller.Levels.front().LevelObject) {
+        Log::Error("The gameplay scene has no level 1 for the tutorial.");
+        return;
+    }
+    Level_Data& level1 = controller.Levels.front();
+
+    SceneObject* canvas = MakeCanvas(scene, "TutorialCanvas", kTutorialSorting);
+    canvas->transform().SetParent(&project.transform());
+    SceneObject* panel =
+        MakeRect(scene, "TutorialPanel", canvas->transform(), {0.5f, 0.0f}, {0, 150}, {820, 190});
+    Image& back = panel->AddComponent<Image>();
+    back.sprite = MakeSprite("TutorialBack", Sprite::Shape::RoundedRect);
+    back.color = kPanelTint;
+    panel->SetActive(false);
+
+    // The walk lives in level 1, so other levels and free roam lose it with their level content.
+    SceneObject* holder = scene.CreateObject(kTutorialName, &level1.LevelObject->transform());
+    // Where level 1's first walk begins, so the task sits on the streets like the others.
+    if (!level1.Objectives.empty())
+        if (SceneObject* first = level1.Objectives.front().FinishPoint.Get())
+            holder->transform().SetPosition(first->transform().position());
+    GameTutorial& tutorial = holder->AddComponent<GameTutorial>();
+    Ref<GameTutorial> tutorialRef = &tutorial;
+    tutorial.MsgPanel = panel;
+    const auto& texts = TutorialMessages();
+    for (size_t i = 0; i < texts.size(); ++i) {
+        const int number = static_cast<int>(i + 1);
+        SceneObject* msg = MakeRect(scene, "TutorialMessage" + std::to_string(number), canvas->transform(),
+                                    {0.5f, 0.0f}, {0, 150}, {800, 180});
+        MakeLabel(scene, "Text", msg->transform(), texts[i], 30, {0.5f, 0.5f}, {0, 30}, {760, 100});
+        const bool last = number == static_cast<int>(texts.size());
+        MakeButton(scene, "NextButton", msg->transform(), last ? "Got it" : "Next", {0.5f, 0.0f}, {0, 40},
+                   [tutorialRef, number] { tutorialRef->ShowInstruction(number); }, {200, 56});
+        msg->SetActive(false);
+        tutorial.Instruction.emplace_back(msg);
+    }
+    // Level 1's first task: the controller switches it on when the level starts and reads its
+    // end from GameManager.TaskComplete.
+    level1.Objectives.insert(level1.Objectives.begin(), Objectives_Info{holder, "Finish the tutorial"});
+}
+
+}  // namespace
+
+const std::vector<std::string>& LevelInstructions() {
+    static const std::vector<std::string> texts = {
+        "Follow The Tutorial, Then Walk To The Marked Crossing And The Plaza",
+        "Beat The Clock: Cross The Street, Climb To The Roof And Reach The Radio Mast",
+        "Head Down To The Docks And Find The Harbour Crane",
+        "Break Through To The Park Gate Before The Time Runs Out",
+        "Slip Past The Checkpoint And Cross The Bridge In Time",
+        "Climb The Water Tower And Reach The Power Station",
+    };
+    return texts;
+}
+
+const std::vector<std::string>& TutorialMessages() {
+    static const std::vector<std::string> texts = {
+        "Move with the stick on the left. Drag on the right side to look around.",
+        "Tap Jump to leap. Swing on your web line and cling to the walls you reach.",
+        "Tap Aim, then Fire to stop the robots that attack the city.",
+    };
+    return texts;
+}
+
+void AddLevelIntro(Scene& scene, Tov_GameController& controller) {
+    if (LevelInstructions().size() != static_cast<size_t>(kPlayableLevels))
+        Log::Error("The level instructions do not match the story levels.");
+
+    SceneObject* project = scene.CreateObject(kIntroProjectName);
+    if (SceneObject* hud = scene.Find("HUDCanvas")) hud->transform().SetParent(&project->transform());
+    BuildInstructionPanel(scene, *project);
+    BuildTutorial(scene, *project, controller);
+    // Hidden until the cut-scene (or, in every other start, its component at once) reveals it.
+    project->SetActive(false);
+    BuildCutScene(scene, *project);
+}
+
+}  // namespace content

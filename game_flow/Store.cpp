@@ -1,0 +1,65 @@
+#include "game_flow/Store.h"
+
+#include <algorithm>
+#include <limits>
+#include <memory>
+#include <string>
+
+#include "engine/core/Log.h"
+#include "engine/core/SceneObject.h"
+#include "game_flow/SaveData.h"
+#include "game_flow/Tov_SaveLoad.h"
+#include "services/Sdk.h"
+
+namespace game {
+
+using namespace engine;
+
+GS_DEFINE_METHODS(Store, Component, GS_M(Store, TipsText1))
+
+void Store::GiveCoins_PurchaseCompleteCallback(int32_t coins) {
+    Ref<Store> self = this;
+    // One watched video pays once, however often the partner repeats its success report.
+    auto paid = std::make_shared<bool>(false);
+    Orv::Sdk::showVideo([self, coins, paid](Orv::AdState state) {
+        if (state != Orv::AdState::SUCC || *paid) return;
+        *paid = true;
+        Store* store = self.Get();
+        if (!store || !store->gameObject().activeInHierarchy()) {
+            // The shop went away while the video played: the coins were still earned.
+            CreditCoins(coins);
+            return;
+        }
+        store->StartSequence(store->ShowVideoCbk([self, coins] {
+            if (Store* s = self.Get()) s->GrantCoins(coins);
+        }));
+    });
+}
+
+Sequence Store::ShowVideoCbk(std::function<void()> action) {
+    co_await WaitSeconds(kRewardDelay);
+    if (action) action();
+}
+
+void Store::CreditCoins(int32_t coins) {
+    if (!SaveData::Instance) return;
+    SaveData& save = *SaveData::Instance;
+    const int64_t sum = static_cast<int64_t>(save.Coins) + coins;
+    save.Coins = static_cast<int32_t>(std::clamp<int64_t>(sum, std::numeric_limits<int32_t>::min(),
+                                                          std::numeric_limits<int32_t>::max()));
+    Tov_SaveLoad::SaveProgress();
+}
+
+void Store::GrantCoins(int32_t coins) {
+    CreditCoins(coins);
+    if (Text* t = availableCoinsText.Get()) t->text = std::to_string(SaveData::Instance ? SaveData::Instance->Coins : 0);
+    if (Text* tip = TipsText.Get()) tip->gameObject().SetActive(true);
+    CancelInvoke("TipsText1");  // a second grant keeps the tip up for its full second
+    Invoke("TipsText1", kTipSeconds);
+}
+
+void Store::TipsText1() {
+    if (Text* tip = TipsText.Get()) tip->gameObject().SetActive(false);
+}
+
+}  // namespace game

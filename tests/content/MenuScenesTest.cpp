@@ -1,0 +1,250 @@
+// The menu scenes as content: walked headless from the splash screen into play by clicking the
+// buttons at their screen positions, as a person (or the autoplay bot) does.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+#include "content/Content.h"
+#include "content/GamePlayScene.h"
+#include "content/MenuScenes.h"
+#include "engine/core/Time.h"
+#include "engine/kits/JavaBridge.h"
+#include "engine/render/Screen.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/UIEventSystem.h"
+#include "engine/ui/UIRect.h"
+#include "game_flow/Tov_GameController.h"
+#include "game_flow/Tov_LevelSelection.h"
+#include "game_flow/Tov_PlayerSelection.h"
+#include "services/SimulatedPartner.h"
+#include "tests/game_flow/GameFlowFixture.h"
+
+using namespace engine;
+using namespace game;
+using testing_support::GameFlowTest;
+namespace buttons = content::buttons;
+
+namespace {
+
+class MenuScenesTest : public GameFlowTest {
+protected:
+    void SetUp() override { content::RegisterScenes(); }
+    void TearDown() override {
+        SceneManager::SetBuildList({});
+        Screen::Reset();
+        JavaBridge::SetCurrent(nullptr);
+    }
+
+    // Progress as an earlier run left it.
+    void Progress(int level, int coins) {
+        SaveData saved(level, coins, std::nullopt);
+        saved.hashOfSaveData = Tov_SaveLoad::HashGenerator(saved.ToText());
+        WriteSave(saved.ToText());
+    }
+    void Open(Scenes s) {
+        SceneManager::LoadNow(static_cast<int>(s));
+        Frames(1);
+    }
+
+    // The active, shown button of that object name in the active scene, or null.
+    Button* Find(const std::string& name) {
+        SceneObject* o = scene().Find(name);
+        return o ? o->GetComponent<Button>() : nullptr;
+    }
+    // Clicks the button where it is drawn; fails when it is missing, hidden, covered or closed.
+    void Click(const std::string& name) {
+        SCOPED_TRACE("click " + name + " in " + scene().name());
+        Button* b = Find(name);
+        ASSERT_NE(b, nullptr) << name << " is not shown";
+        std::optional<Vec2> at = UIEventSystem::ScreenCenter(*b);
+        ASSERT_TRUE(at) << name << " has no area on screen";
+        ASSERT_EQ(UIEventSystem::ButtonAt(scene(), *at), b) << name << " is covered or not interactable";
+        input().Click(*at);
+        Frames(2);  // the click, then a scene change it asked for
+    }
+    // Runs frames until the active scene is `name` (at most `seconds` of game time).
+    bool WaitForScene(const std::string& name, float seconds = 5.0f) {
+        for (float t = 0; t < seconds && scene().name() != name; t += 1.0f / 60.0f) Frames(1);
+        return scene().name() == name;
+    }
+    Tov_GameController& Controller() {
+        SceneObject* holder = scene().FindWithTag("GameController");
+        return *Ref<Tov_GameController>(holder ? holder->GetComponent<Tov_GameController>() : nullptr);
+    }
+    int Problems() const { return log_.CountLevel(LogLevel::Error) + log_.CountLevel(LogLevel::Warning); }
+};
+
+TEST_F(MenuScenesTest, StoryModeFromTheSplashScreenToTheFirstLevel) {
+    Open(Scenes::SplashScreen);
+    ASSERT_TRUE(WaitForScene("MainMenu", content::kSplashSeconds + 0.5f));
+    Click(buttons::kPlay);
+    ASSERT_EQ(scene().name(), "PlayerSelection");
+    Click(buttons::kSelect);
+    EXPECT_NE(scene().Find("ModePanel"), nullptr);
+    EXPECT_EQ(scene().Find("CharacterPanel"), nullptr);
+    Click(buttons::kStoryMode);
+    ASSERT_TRUE(WaitForScene("LevelSelection"));
+    EXPECT_EQ(StoredSettings::GetMode(), 1);
+    EXPECT_EQ(UIEventSystem::ButtonAt(scene(), *UIEventSystem::ScreenCenter(*Find("2"))), nullptr)
+        << "level 2 is still closed";
+    Click("1");
+    EXPECT_NE(scene().Find("LoadingScreen"), nullptr);
+    ASSERT_TRUE(WaitForScene("GamePlay"));
+    EXPECT_EQ(Controller().currentLevel, 1);
+    EXPECT_EQ(GameManager::Instance().CurrentPlayer, 0);
+    EXPECT_EQ(Problems(), 0);
+}
+
+TEST_F(MenuScenesTest, FreeRoamWithABoughtCharacterGoesStraightToGamePlay) {
+    Progress(10, 600);
+    Open(Scenes::MainMenu);
+    Click(buttons::kPlay);
+    Click(buttons::kNextCharacter);
+    Text& price = *scene().Find(buttons::kBuy)->GetComponentInChildren<Text>();
+    EXPECT_EQ(price.text, "买  <color=white>500</color>");
+    EXPECT_EQ(scene().Find(buttons::kSelect), nullptr) << "locked: no select button";
+    Click(buttons::kBuy);
+    EXPECT_EQ(SaveData::Instance->Coins, 100);
+    EXPECT_EQ(scene().Find("CoinsText")->GetComponent<Text>()->text, "100");
+    Click(buttons::kSelect);
+    EXPECT_EQ(scene().Find("FreeRoamLock"), nullptr) << "free roam is open from level 10";
+    Click(buttons::kFreeRoam);
+    ASSERT_TRUE(WaitForScene("GamePlay"));
+    EXPECT_EQ(StoredSettings::GetMode(), 0);
+    EXPECT_EQ(GameManager::Instance().CurrentPlayer, 1);
+    EXPECT_EQ(Problems(), 0);
+}
+
+TEST_F(MenuScenesTest, TheRosterHasAnOpenTwoBoughtAndALevelGatedCharacter) {
+    Open(Scenes::PlayerSelection);
+    Tov_PlayerSelection& sel = *scene().FindObjectOfType<Tov_PlayerSelection>();
+    ASSERT_EQ(sel.Players.size(), static_cast<size_t>(content::kRosterSize));
+    EXPECT_FALSE(sel.Players[0].Locked);
+    EXPECT_TRUE(sel.Players[1].Locked && sel.Players[1].BoughtWithCoins());
+    EXPECT_TRUE(sel.Players[2].Locked && sel.Players[2].BoughtWithCoins());
+    EXPECT_NE(sel.Players[1].cashPrice, sel.Players[2].cashPrice);
+    EXPECT_EQ(sel.Players[3].LevelRequired, 5);
+    for (const PlayerAttributes& p : sel.Players) {
+        ASSERT_TRUE(p.PlayerObject) << p.Name;
+        EXPECT_GT(p.PlayerObject->transform().children().size(), 5u) << "a robot of several parts";
+    }
+    EXPECT_EQ(scene().Find(buttons::kPreviousCharacter), nullptr);
+    for (int i = 1; i < content::kRosterSize; ++i) Click(buttons::kNextCharacter);
+    EXPECT_EQ(sel.current, 3);
+    EXPECT_EQ(scene().Find(buttons::kNextCharacter), nullptr);
+    EXPECT_NE(scene().Find("LockedIndicator"), nullptr);
+    EXPECT_EQ(scene().Find(buttons::kBuy), nullptr) << "opened by level, not bought";
+    EXPECT_EQ(scene().Find("InfoText")->GetComponent<Text>()->text, sel.Players[3].Info);
+    EXPECT_EQ(scene().Find("CharacterName")->GetComponent<Text>()->text, "Titan");
+}
+
+TEST_F(MenuScenesTest, ClosedFreeRoamSwallowsTheClickAndModeBackReturns) {
+    Open(Scenes::PlayerSelection);
+    Click(buttons::kSelect);
+    Button* freeRoam = Find(buttons::kFreeRoam);
+    ASSERT_NE(freeRoam, nullptr);
+    EXPECT_FALSE(freeRoam->interactable);
+    EXPECT_NE(scene().Find("FreeRoamLock"), nullptr);
+    input().Click(*UIEventSystem::ScreenCenter(*freeRoam));
+    Frames(3);
+    EXPECT_EQ(scene().name(), "PlayerSelection");
+    Click(buttons::kModeBack);
+    EXPECT_NE(scene().Find("CharacterPanel"), nullptr);
+    EXPECT_EQ(scene().Find("ModePanel"), nullptr);
+}
+
+TEST_F(MenuScenesTest, TheCoinStorePaysAfterASimulatedVideo) {
+    SimulatedPartner::Install(*engine_);
+    Open(Scenes::PlayerSelection);
+    Click(buttons::kStore);
+    EXPECT_EQ(scene().Find("StoreCoinsText")->GetComponent<Text>()->text, "0");
+    Click(buttons::kSmallOffer);
+    RunFor(SimulatedPartner::kVideoSeconds - 0.5f);
+    EXPECT_EQ(SaveData::Instance->Coins, 0);
+    RunFor(0.8f);
+    EXPECT_EQ(SaveData::Instance->Coins, content::kSmallCoinOffer);
+    EXPECT_EQ(scene().Find("StoreCoinsText")->GetComponent<Text>()->text, std::to_string(content::kSmallCoinOffer));
+    EXPECT_NE(scene().Find("StoreTipText"), nullptr);
+    RunFor(1.2f);
+    EXPECT_EQ(scene().Find("StoreTipText"), nullptr);
+    Click(buttons::kStoreClose);
+    EXPECT_EQ(scene().Find("StorePanel"), nullptr);
+    EXPECT_EQ(scene().Find("CoinsText")->GetComponent<Text>()->text, std::to_string(content::kSmallCoinOffer));
+}
+
+TEST_F(MenuScenesTest, TheBackActionsWalkTheChainInReverse) {
+    Open(Scenes::LevelSelection);
+    Click(buttons::kBack);
+    ASSERT_TRUE(WaitForScene("PlayerSelection"));
+    EXPECT_EQ(Settings::GetInt(StoredSettings::SHOW_GARAGE), 1);
+    Click(buttons::kBack);
+    EXPECT_EQ(scene().name(), "MainMenu");
+
+    Settings::DeleteKey(StoredSettings::SHOW_GARAGE);
+    Open(Scenes::LevelSelection);
+    input().HoldKey(KeyCode::Escape);
+    Frames(2);
+    EXPECT_EQ(scene().name(), "PlayerSelection");
+    Frames(5);
+    EXPECT_EQ(scene().name(), "PlayerSelection") << "one press steps back once";
+    input().HoldKey(KeyCode::Escape, false);
+    Frames(1);
+    input().PressKey(KeyCode::Escape);
+    Frames(2);
+    EXPECT_EQ(scene().name(), "MainMenu");
+    EXPECT_FALSE(Settings::HasKey(StoredSettings::SHOW_GARAGE));
+    input().PressKey(KeyCode::Escape);
+    Frames(3);
+    EXPECT_EQ(scene().name(), "MainMenu") << "the main menu ignores the back key";
+}
+
+TEST_F(MenuScenesTest, ResetProgressFromTheMainMenu) {
+    Progress(5, 800);
+    Open(Scenes::MainMenu);
+    ASSERT_EQ(SaveData::Instance->Level, 5);
+    Click(buttons::kResetProgress);
+    EXPECT_EQ(SaveData::Instance->Level, 1);
+    EXPECT_EQ(SaveData::Instance->Coins, 0);
+    EXPECT_TRUE(SaveVerifies());
+}
+
+TEST_F(MenuScenesTest, EveryMenuButtonStaysOnScreenAndClickableAfterAResize) {
+    const Scenes menus[] = {Scenes::MainMenu, Scenes::PlayerSelection, Scenes::LevelSelection};
+    const std::pair<int, int> sizes[] = {{1280, 720}, {1920, 1080}, {1024, 768}, {2400, 1080}};
+    for (auto [w, h] : sizes) {
+        Screen::SetSize(w, h);
+        for (Scenes s : menus) {
+            SCOPED_TRACE(SceneName(s) + " at " + std::to_string(w) + "x" + std::to_string(h));
+            Open(s);
+            int shown = 0;
+            for (Button* b : scene().FindObjectsOfType<Button>()) {
+                std::optional<Rect> r = UIEventSystem::ScreenRect(*b->GetComponent<UIRect>());
+                ASSERT_TRUE(r) << b->name();
+                EXPECT_GE(r->x, -0.5f) << b->name();
+                EXPECT_GE(r->y, -0.5f) << b->name();
+                EXPECT_LE(r->x + r->width, static_cast<float>(w) + 0.5f) << b->name();
+                EXPECT_LE(r->y + r->height, static_cast<float>(h) + 0.5f) << b->name();
+                if (b->interactable) {
+                    EXPECT_EQ(UIEventSystem::ButtonAt(scene(), *UIEventSystem::ScreenCenter(*b)), b) << b->name();
+                }
+                ++shown;
+            }
+            EXPECT_GT(shown, 0);
+        }
+    }
+}
+
+TEST_F(MenuScenesTest, MenusBuildWithoutProblemsAndLevelButtonsAreNamedByNumber) {
+    for (Scenes s : {Scenes::SplashScreen, Scenes::MainMenu, Scenes::PlayerSelection, Scenes::LevelSelection}) {
+        Open(s);
+        Frames(2);
+    }
+    Tov_LevelSelection& c = *scene().FindObjectOfType<Tov_LevelSelection>();
+    ASSERT_EQ(c.LevelButtons.size(), static_cast<size_t>(content::kPlayableLevels));
+    for (size_t i = 0; i < c.LevelButtons.size(); ++i) EXPECT_EQ(c.LevelButtons[i]->name(), std::to_string(i + 1));
+    EXPECT_EQ(Problems(), 0);
+}
+
+}  // namespace
