@@ -314,11 +314,11 @@ void BuildGamePlay(Scene& scene) {
     // --- car branch: the hero's car form, the transformation, its HUDs and the traffic ---
     HeroForms forms = BuildHeroForms(scene, *hero);
 
-    // --- presentation: story level 1's cut-scene, the typed instruction, level 1's tutorial ---
-    AddLevelIntro(scene, c);
-
     // --- combat branch: the hero's gun and fists, rams, wrecks and enemy cars ---
     BuildHeroCombat(scene, forms);
+
+    // --- presentation: story level 1's cut-scene, the typed instruction, level 1's tutorial ---
+    AddLevelIntro(scene, c);
 }
 
 }  // namespace content
