@@ -9,6 +9,7 @@
 
 #include "app/Screenshot.h"
 #include "app/WindowRun.h"
+#include "combat/HealthManager.h"
 #include "content/Content.h"
 #include "content/GamePlayScene.h"
 #include "content/DemoScene.h"
@@ -59,6 +60,9 @@ engine::Json Report(uint64_t frames) {
     const auto& save = game::SaveData::Instance;
     j["unlocked_level"] = save ? engine::Json(save->Level) : engine::Json();
     j["coins"] = save ? engine::Json(save->Coins) : engine::Json();
+    // hero branch: the hero's current health (null outside the gameplay scene).
+    const game::HealthManager* health = game::HealthManager::Instance.Get();
+    j["health"] = health ? engine::Json(health->Health) : engine::Json();
     return j;
 }
 

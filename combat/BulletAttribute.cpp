@@ -2,6 +2,7 @@
 
 #include "combat/HealthManager.h"
 #include "engine/core/Log.h"
+#include "engine/core/SceneObject.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/RigidBody.h"
 

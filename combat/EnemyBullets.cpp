@@ -9,17 +9,7 @@ namespace game {
 
 using namespace engine;
 
-namespace {
-const Name kDespawn = "Despawn";
-}
-
-void EnemyBullets::Start() {
-    for (const auto& c : gameObject().components())
-        if (c.get() != this && !c->IsDestroyRequested() && c->Methods().Find(kDespawn)) {
-            objPool = c.get();
-            break;
-        }
-}
+void EnemyBullets::Start() { objPool = GetComponent<PooledObject>(); }
 
 void EnemyBullets::OnCollisionEnter(const Collision& collision) {
     if (collision.collider) Contact(collision.collider->gameObject().layer());
@@ -33,7 +23,7 @@ void EnemyBullets::Contact(int otherLayer) {
 }
 
 void EnemyBullets::Despawn() {
-    if (Component* pool = objPool.Get()) pool->CallByName(kDespawn);
+    if (PooledObject* pooled = objPool.Get()) pooled->Despawn();
 }
 
 }  // namespace game

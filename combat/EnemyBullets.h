@@ -3,15 +3,15 @@
 #pragma once
 
 #include "engine/core/Component.h"
+#include "engine/kits/WeaponPool.h"
 #include "engine/physics/PhysicsTypes.h"
 
 namespace game {
 
 class EnemyBullets : public engine::Component {
 public:
-    // The kit's pooled-object component on this projectile: the first other component here that
-    // publishes the by-name operation "Despawn" (found at start).
-    engine::Ref<engine::Component> objPool;
+    // The kit's pooled-object component on this projectile (found at start).
+    engine::Ref<engine::PooledObject> objPool;
     engine::LayerMask PlayerMask = 0;  // layers that count as the hero
     float Damage = 0.0f;               // damage to the hero per hit
 

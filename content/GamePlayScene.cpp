@@ -5,6 +5,7 @@
 
 #include "content/CityLayout.h"
 #include "content/FinishPointTrigger.h"
+#include "content/HeroGamePlay.h"  // hero branch: the hero on foot
 #include "content/MenuScenes.h"
 #include "content/PresentationLevelIntro.h"  // presentation
 #include "content/TransformationSetup.h"  // car branch: the hero's car form
@@ -301,10 +302,8 @@ void BuildGamePlay(Scene& scene) {
     BuildSounds(scene, c);
     BuildLevels(scene, c);
 
-    // Stand-in hero until the real one is built: the spawn and finish points only need its pose.
-    SceneObject* hero = scene.CreateObject("Hero");
-    hero->SetTag("Player");
-    hero->SetLayer(10);
+    // --- hero branch: the hero's robot on foot, its HUD, and the street and block it starts on ---
+    SceneObject* hero = BuildGamePlayHero(scene);
     // Every character of the selection roster plays this one body for now.
     c.allPlayers.assign(kRosterSize, hero);
 

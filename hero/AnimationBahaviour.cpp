@@ -1,5 +1,7 @@
 #include "hero/AnimationBahaviour.h"
 
+#include <algorithm>
+
 #include "combat/HealthManager.h"
 #include "engine/animation/Animator.h"
 #include "engine/core/SceneObject.h"
@@ -10,7 +12,7 @@ namespace game {
 using namespace engine;
 
 void AnimationBahaviour::OnStateEnter(Animator& animator, const AnimatorStateInfo&, int) {
-    // Behaviours run outside any component callback, so a missing pool is skipped, not thrown.
+    // A scene without the hero's health pool (a selection screen) strikes silently.
     if (HealthManager* health = HealthManager::Instance.Get()) health->PlaySound();
     if (!Selection) ArmColliders(animator, true);
 }
@@ -23,6 +25,10 @@ void AnimationBahaviour::OnStateExit(Animator& animator, const AnimatorStateInfo
 void AnimationBahaviour::ArmColliders(Animator& animator, bool on) {
     TPUserControl* control = animator.GetComponent<TPUserControl>();
     if (!control) return;
+    // The next strike starts before the previous one ends; only the last end disarms.
+    int& playing = control->armedMeleeStates_;
+    playing = on ? playing + 1 : std::max(0, playing - 1);
+    if (!on && playing > 0) return;
     for (const Ref<Collider>& c : control->Col)
         if (Collider* collider = c.Get()) collider->SetEnabled(on);
 }

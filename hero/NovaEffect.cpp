@@ -1,5 +1,6 @@
 #include "hero/NovaEffect.h"
 
+#include "engine/core/SceneObject.h"
 namespace game {
 
 using namespace engine;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "engine/physics/Physics.h"
@@ -34,6 +35,9 @@ void TPCharacter::Move(Vec3 move, bool crouch, bool jump) {
     move = transform().InverseTransformDirection(move);
     CheckGroundStatus();
     move = ProjectOnPlane(move, m_GroundNormal);
+    // Rounding leaves a signed crumb sideways on a stick pulled straight back; atan2 would then
+    // answer +π or -π at random and the hero would twitch instead of turning round.
+    if (std::fabs(move.x) < kEpsilon) move.x = 0.0f;
     m_TurnAmount = std::atan2(move.x, move.z);
     m_ForwardAmount = move.z;
     ApplyExtraTurnRotation();

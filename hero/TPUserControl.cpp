@@ -1,6 +1,7 @@
 #include "hero/TPUserControl.h"
 
 #include "engine/core/Log.h"
+#include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
 #include "engine/input/Input.h"
 #include "engine/render/Camera.h"
@@ -20,6 +21,12 @@ void TPUserControl::Start() {
         Log::Warning(
             "Warning: no main camera found. Third person character needs a Camera tagged \"MainCamera\", for "
             "camera-relative controls.");
+}
+
+void TPUserControl::OnDisable() {
+    armedMeleeStates_ = 0;
+    for (const Ref<Collider>& c : Col)
+        if (Collider* collider = c.Get()) collider->SetEnabled(false);
 }
 
 void TPUserControl::Update() {

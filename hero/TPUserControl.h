@@ -32,6 +32,14 @@ public:
     void Start() override;
     void Update() override;
     void FixedUpdate() override;
+    // Leaves no strike armed across a deactivation (the animator may be rebound meanwhile).
+    void OnDisable() override;
+
+private:
+    friend class AnimationBahaviour;
+    // Melee states playing now: chained strikes overlap during their cross-fade, and the
+    // colliders stay armed until the last of them ends.
+    int armedMeleeStates_ = 0;
 };
 
 }  // namespace game

@@ -2,11 +2,12 @@
 
 #include <cmath>
 
+#include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "engine/input/Input.h"
+#include "engine/physics/HingeJoint.h"
 #include "engine/physics/Physics.h"
-#include "hero/HingeJoint.h"
 
 namespace game {
 

@@ -1,5 +1,6 @@
 #include "hero/WalkOnWall.h"
 
+#include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
 #include "engine/input/Input.h"
 #include "engine/physics/Collider.h"

@@ -1,0 +1,42 @@
+// Starts and ends the hero's web swing, which the game itself leaves to the scene: on its key
+// it hangs the airborne hero from an anchor above and ahead on a hinge joint, draws the web line, raises
+// the swing flag of wall clinging and the swing animator layer; letting go of the key releases
+// the web (the forward throw), and catching a wall lets go of the line without one.
+#pragma once
+
+#include "engine/core/Component.h"
+#include "engine/input/Input.h"
+
+namespace content {
+
+class HeroWebSwing : public engine::Component {
+public:
+    engine::KeyCode AttachKey = engine::KeyCode::Q;  // held while swinging (F strikes)
+    float AnchorHeight = 9.0f;   // metres above the hero
+    float AnchorAhead = 7.0f;    // metres ahead of the hero
+    float StartSpeed = 7.0f;     // forward speed given when the web catches
+    float LineWidth = 0.03f;
+    engine::Vec3 Hand{0.2f, 1.6f, 0.1f};  // where the line leaves the hero, local
+
+    // Shoots the web; nothing on the ground, while already swinging or clinging, or before the
+    // swing re-arms.
+    void Attach();
+    // Lets go of the web with the forward throw.
+    void Release();
+    bool swinging() const { return swinging_; }
+    // The world point the line hangs from.
+    const engine::Vec3& anchor() const { return anchor_; }
+
+    void Update() override;
+    void LateUpdate() override;
+
+private:
+    // The line is gone (released or caught on a wall): the hero's body stops rotating freely,
+    // and unless it clings to a wall it is set upright, keeping its heading.
+    void EndSwing(bool upright);
+
+    engine::Vec3 anchor_{};
+    bool swinging_ = false;
+};
+
+}  // namespace content
