@@ -43,9 +43,9 @@ std::vector<LevelSpec> MakeTable() {
     t[0].objectives = {{K::Kills, {2, 4}, "Take down the 3 thugs at the next crossing"},
                        {K::Reach, {2, 5}, "Walk east to the marked crossing"}};
     t[0].tiers = UntimedTiers(100);
-    t[0].enemies = {{E::Brawler, {2, 4, {0, 0, 2}}, 270},
-                    {E::Brawler, {2, 4, {4, 0, -3}}, 270},
-                    {E::Brawler, {2, 4, {-2, 0, -5}}, 270}};
+    t[0].enemies = {{E::Brawler, {2, 4, {0, 0, 2}}, 270, 50},
+                    {E::Brawler, {2, 4, {4, 0, -3}}, 270, 50},
+                    {E::Brawler, {2, 4, {-2, 0, -5}}, 270, 50}};
 
     // 2: gunners, then a run against the clock through three points.
     t[1].title = "Against The Clock";
@@ -187,6 +187,15 @@ SceneObject* Item(Scene& scene, const std::string& name, Transform& parent) {
 
 }  // namespace
 
+void LevelEnemies::Start() {
+    for (const Placement& p : Enemies) {
+        SceneObject* enemy = gameObject().scene().Instantiate(p.enemy, p.position, Quat::Euler(0, p.yaw, 0), &transform());
+        if (!enemy || p.health <= 0) continue;
+        if (auto* melee = enemy->GetComponent<BaseBehaviour>()) melee->Health = p.health;
+        if (auto* ranged = enemy->GetComponent<AIBehaviour>()) ranged->_health.MaxHealth = p.health;
+    }
+}
+
 const std::vector<LevelSpec>& StoryLevels() {
     static const std::vector<LevelSpec> table = MakeTable();
     return table;
@@ -231,13 +240,9 @@ void BuildStoryLevels(Scene& scene, Tov_GameController& c) {
             L.Objectives.push_back({point, o.instruction});
         }
         SceneObject* enemies = scene.CreateObject(kLevelEnemiesName, &root->transform());
-        for (const LevelEnemy& e : spec.enemies) {
-            SceneObject* enemy = scene.Instantiate(Template(e.kind), e.at.Position(), Quat::Euler(0, e.yaw, 0),
-                                                   &enemies->transform());
-            if (e.health > 0) {
-                if (auto* melee = enemy->GetComponent<BaseBehaviour>()) melee->Health = e.health;
-            }
-        }
+        LevelEnemies& placer = enemies->AddComponent<LevelEnemies>();
+        for (const LevelEnemy& e : spec.enemies)
+            placer.Enemies.push_back({Template(e.kind), e.at.Position(), e.yaw, e.health});
         L.isTimeBased = spec.timed;
         L.Minutes = spec.minutes;
         L.Seconds = spec.seconds;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Component.h"
 #include "engine/core/Math.h"
 #include "engine/scene/Scene.h"
 #include "game_flow/Reward_Info.h"
@@ -68,6 +69,22 @@ struct LevelSpec {
     int killTarget = 0;  // Manager.LevelKillsCount entry: enemies placed plus cars to ram
     bool needsCar = false;
     std::vector<LevelEnemy> enemies;
+};
+
+// Places a level's enemies when the level comes alive, under its own object. Placed then rather
+// than built with the level: an enemy gathers its hit boxes when it is enabled, and a tree that
+// is switched on as a whole does not yet show them to it.
+class LevelEnemies : public engine::Component {
+public:
+    struct Placement {
+        engine::PrefabRef enemy;
+        engine::Vec3 position;
+        float yaw = 0;
+        float health = 0;  // 0 keeps the template's
+    };
+    std::vector<Placement> Enemies;
+
+    void Start() override;
 };
 
 // Story levels 1 to 6, in order.

@@ -1,0 +1,606 @@
+#include "app/Autoplay.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <ostream>
+
+#include "combat/HealthManager.h"
+#include "content/Hud.h"
+#include "content/Levels.h"
+#include "content/MenuScenes.h"
+#include "enemies/AIBehaviour.h"
+#include "enemies/BaseBehaviour.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/Time.h"
+#include "engine/kits/AIDriver.h"
+#include "engine/kits/Vehicle.h"
+#include "engine/navigation/NavMesh.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/UIEventSystem.h"
+#include "content/FinishPointTrigger.h"
+#include "game_flow/GameManager.h"
+#include "game_flow/SaveData.h"
+#include "game_flow/Scenes.h"
+#include "game_flow/Tov_GameController.h"
+#include "hero/Manager.h"
+
+namespace app {
+
+using namespace engine;
+using namespace game;
+namespace buttons = content::buttons;
+
+namespace {
+
+const Name kMoveX("Joystick Move X"), kMoveY("Joystick Move Y"), kSprint("Sprint"), kJump("Jump"),
+    kFire("Fire"), kFire2("Fire2"), kZoom("Zoom"), kMouseX("Mouse X"), kMouseY("Mouse Y");
+
+// How a person paces clicks: one, then a short look at what changed.
+constexpr float kClickPause = 0.4f;
+// On foot.
+constexpr float kStrikeRange = 1.15f;    // metres from the enemy's centre for a punch to land
+constexpr float kStrikeCone = 25.0f;     // degrees off the hero's facing
+constexpr float kStrikeInterval = 0.45f;
+constexpr float kCornerReach = 1.6f;
+constexpr float kReplanInterval = 0.75f;
+constexpr float kStuckWindow = 2.0f;     // seconds without 1 m of progress count as stuck
+constexpr float kUnstickTime = 0.8f;
+// In the car.
+constexpr float kCruiseKmh = 75.0f;
+constexpr float kCornerKmh = 28.0f;
+constexpr float kRamKmh = 75.0f;         // comfortably above the 60 km/h a ram needs
+constexpr float kRunUpTime = 2.5f;
+// Farther than this on foot, a finish point is driven to when the level wants the car.
+constexpr float kDriveDistance = 120.0f;
+
+Vec3 Flat(Vec3 v) { return {v.x, 0, v.z}; }
+
+float Yaw(const Vec3& from, const Vec3& to) {
+    Vec3 a = Flat(from), b = Flat(to);
+    if (a.SqrMagnitude() < 1e-6f || b.SqrMagnitude() < 1e-6f) return 0;
+    return SignedAngle(a, b, Vec3::Up());
+}
+
+bool Shown(const Ref<SceneObject>& o) { return o && o->activeInHierarchy(); }
+
+bool Alive(SceneObject& enemy) {
+    if (!enemy.activeInHierarchy()) return false;
+    if (auto* melee = enemy.GetComponent<BaseBehaviour>()) return !melee->isDead && melee->Health > 0;
+    if (auto* ranged = enemy.GetComponent<AIBehaviour>()) return ranged->_health.CurrentHealth > 0;
+    return false;
+}
+
+bool Flying(SceneObject& enemy) {
+    auto* ranged = enemy.GetComponent<AIBehaviour>();
+    return ranged && ranged->_catogary == AIBehaviour::Catogary::Fly;
+}
+
+Tov_GameController* Controller(Scene& scene) {
+    SceneObject* holder = scene.FindWithTag("GameController");
+    return holder ? holder->GetComponent<Tov_GameController>() : nullptr;
+}
+
+bool StoryMode(const Manager* m) { return m && m->Mode != 0; }
+
+}  // namespace
+
+Autoplay::Autoplay(ScriptedInput& input, AutoplayChoice choice, std::ostream& out, std::function<void()> startDirectly)
+    : in_(input), choice_(choice), out_(out), startDirectly_(std::move(startDirectly)) {}
+
+void Autoplay::Say(const std::string& line) { out_ << "autoplay: " << line << std::endl; }
+
+void Autoplay::Release() {
+    in_.ClearAxes();
+    in_.Hold(kSprint, false);
+    in_.Hold(kFire, false);
+}
+
+Button* Autoplay::Clickable(Scene& scene, const std::string& name, SceneObject* under) const {
+    SceneObject* o = nullptr;
+    if (under) {
+        if (Transform* t = under->transform().Find(name)) o = &t->gameObject();
+    } else {
+        o = scene.Find(name);
+    }
+    if (!o || !o->activeInHierarchy()) return nullptr;
+    Button* b = o->GetComponent<Button>();
+    if (!b) return nullptr;
+    std::optional<Vec2> at = UIEventSystem::ScreenCenter(*b);
+    if (!at || UIEventSystem::ButtonAt(scene, *at) != b) return nullptr;
+    return b;
+}
+
+bool Autoplay::ClickButton(Scene& scene, const std::string& name, SceneObject* under) {
+    if (clickWait_ > 0) return false;
+    Button* b = Clickable(scene, name, under);
+    if (!b) return false;
+    in_.Click(*UIEventSystem::ScreenCenter(*b));
+    clickWait_ = kClickPause;
+    return true;
+}
+
+void Autoplay::Step(float dt) {
+    Scene* scene = SceneManager::GetActiveScene();
+    if (!scene || finished_) {
+        Release();
+        return;
+    }
+    clickWait_ = std::max(0.0f, clickWait_ - dt);
+    if (scene->name() != sceneName_) {
+        sceneName_ = scene->name();
+        sceneTime_ = 0;
+        clickWait_ = kClickPause;
+        Release();
+        Say("scene " + sceneName_);
+    }
+    sceneTime_ += dt;
+    if (sceneName_ == SceneName(Scenes::GamePlay)) {
+        GamePlay(*scene, dt);
+    } else {
+        Menus(*scene);
+    }
+}
+
+// --- Menus ---
+
+void Autoplay::Menus(Scene& scene) {
+    if (sceneName_ == SceneName(Scenes::SplashScreen)) return;  // it moves on by itself
+    if (sceneName_ == SceneName(Scenes::MainMenu)) {
+        ClickButton(scene, buttons::kPlay);
+        return;
+    }
+    if (sceneName_ == SceneName(Scenes::PlayerSelection)) {
+        PlayerSelection(scene);
+        return;
+    }
+    if (sceneName_ == SceneName(Scenes::LevelSelection)) {
+        const std::string level = std::to_string(choice_.level);
+        if (levelChosen_) return;  // loading
+        if (ClickButton(scene, level)) {
+            Say("level " + level + " chosen");
+            levelChosen_ = true;
+        } else if (clickWait_ <= 0 && sceneTime_ > 2.0f && !startedDirectly_) {
+            // Still closed in this progress: play it anyway, as --level does without the bot.
+            Say("level " + level + " is not open yet: starting it directly");
+            startedDirectly_ = true;
+            if (startDirectly_) startDirectly_();
+        }
+    }
+}
+
+void Autoplay::PlayerSelection(Scene& scene) {
+    if (clickWait_ > 0) return;
+    // The mode panel comes after the character.
+    if (scene.Find("ModePanel")) {
+        if (choice_.mode == 1) {
+            if (ClickButton(scene, buttons::kStoryMode)) Say("story mode chosen");
+            return;
+        }
+        if (!scene.Find("FreeRoamLock")) {
+            if (ClickButton(scene, buttons::kFreeRoam)) Say("free roam chosen");
+        } else if (!startedDirectly_) {
+            Say("free roam opens at level 10: starting it directly");
+            startedDirectly_ = true;
+            if (startDirectly_) startDirectly_();
+        }
+        return;
+    }
+    if (characterSteps_ < choice_.character && ClickButton(scene, buttons::kNextCharacter)) {
+        ++characterSteps_;
+        return;
+    }
+    if (ClickButton(scene, buttons::kSelect)) {
+        Say("character " + std::to_string(characterSteps_) + " selected");
+        return;
+    }
+    if (ClickButton(scene, buttons::kBuy)) {
+        Say("character " + std::to_string(characterSteps_) + " bought");
+        return;
+    }
+    // Locked and not affordable: back to the first character, which is always open.
+    if (ClickButton(scene, buttons::kPreviousCharacter)) {
+        characterSteps_ = std::max(0, characterSteps_ - 1);
+        choice_.character = 0;
+    }
+}
+
+// --- Play ---
+
+bool Autoplay::Dismiss(Scene& scene) {
+    if (ClickButton(scene, "OkButton")) return true;
+    for (int n = 1; n <= 8; ++n)
+        if (SceneObject* msg = scene.Find("TutorialMessage" + std::to_string(n)))
+            if (ClickButton(scene, "NextButton", msg)) return true;
+    return false;
+}
+
+void Autoplay::Events(Scene& scene) {
+    const Manager* m = Manager::Instance.Get();
+    if (m) {
+        if (m->KillCount != kills_) {
+            kills_ = m->KillCount;
+            Say("kill " + std::to_string(kills_));
+        }
+        if (m->WaveCount != waves_) {
+            waves_ = m->WaveCount;
+            Say("wave " + std::to_string(waves_));
+        }
+    }
+    if (const auto& save = SaveData::Instance) {
+        if (coins_ >= 0 && save->Coins != coins_)
+            Say("coins " + std::string(save->Coins > coins_ ? "+" : "") + std::to_string(save->Coins - coins_) +
+                " (" + std::to_string(save->Coins) + ")");
+        coins_ = save->Coins;
+        if (lastUnlocked_ && save->Level > lastUnlocked_) Say("level " + std::to_string(save->Level) + " unlocked");
+        lastUnlocked_ = save->Level;
+    }
+    if (const HealthManager* h = HealthManager::Instance.Get()) lastHealth_ = h->Health;
+
+    Tov_GameController* c = Controller(scene);
+    if (!c) return;
+    const GameManager& gm = GameManager::Instance();
+    if (const Level_Data* L = c->PlayedLevel(); L && StoryMode(m)) {
+        const int total = static_cast<int>(L->Objectives.size());
+        const int done = total - gm.Objectives;
+        if (objectivesSeen_ < 0) objectivesSeen_ = done;
+        while (objectivesDone_ < done && objectivesDone_ < total) {
+            Say("objective " + std::to_string(objectivesDone_ + 1) + " done: " +
+                L->Objectives[static_cast<size_t>(objectivesDone_)].Instruction);
+            ++objectivesDone_;
+        }
+    }
+    const Game_Dialogues& ui = c->Game_Elements;
+    const bool failed = Shown(ui.LevelFailed);
+    const bool complete = Shown(ui.LevelComplete) || Shown(ui.FinalComplete);
+    if ((failed || complete) && !finished_) {
+        won_ = complete && !failed;
+        lost_ = !won_;
+        Say(won_ ? "win" : "loss");
+        if (StoryMode(m) || lost_) finished_ = true;
+        Release();
+    }
+}
+
+void Autoplay::GamePlay(Scene& scene, float dt) {
+    playTime_ += dt;
+    Events(scene);
+    if (finished_) return;
+    Manager* m = Manager::Instance.Get();
+    if (!m) return;
+    if (Dismiss(scene)) {
+        Release();
+        return;
+    }
+    // While a panel covers the game (pause, help) there is nothing to steer.
+    if (Tov_GameController* c = Controller(scene); c && Time::timeScale() == 0.0f) {
+        ClickButton(scene, "ResumeButton");
+        return;
+    }
+    transformWait_ = std::max(0.0f, transformWait_ - dt);
+    SceneObject* robot = m->PlayerRobot.Get();
+    SceneObject* car = m->PlayerCar.Get();
+    if (car && car->activeInHierarchy()) {
+        InCar(scene, *car, dt);
+    } else if (robot && robot->activeInHierarchy()) {
+        OnFoot(scene, *robot, dt);
+    } else {
+        Release();  // the transformation plays
+    }
+}
+
+SceneObject* Autoplay::NearestEnemy(Scene& scene, const Vec3& from, bool reachableOnFoot) const {
+    SceneObject* best = nullptr;
+    float bestD = std::numeric_limits<float>::max();
+    for (SceneObject* e : scene.FindObjectsWithTag("Enemy")) {
+        if (!Alive(*e) || (reachableOnFoot && Flying(*e))) continue;
+        float d = Distance(Flat(e->transform().position()), Flat(from));
+        if (d < bestD) {
+            bestD = d;
+            best = e;
+        }
+    }
+    return best;
+}
+
+SceneObject* Autoplay::NearestTraffic(Scene& scene, const Vec3& from) const {
+    SceneObject* best = nullptr;
+    float bestD = std::numeric_limits<float>::max();
+    for (AIDriver* d : scene.FindObjectsOfType<AIDriver>()) {
+        SceneObject& o = d->gameObject();
+        float dist = Distance(o.transform().position(), from);
+        if (dist < bestD) {
+            bestD = dist;
+            best = &o;
+        }
+    }
+    return best;
+}
+
+bool Autoplay::ChangeForm(Scene& scene, bool toCar) {
+    if (transformWait_ > 0) return false;
+    Manager* m = Manager::Instance.Get();
+    SceneObject* canvas = toCar ? m->ThirdPersonCanvas.Get() : m->CarCanvas.Get();
+    if (!canvas) return false;
+    if (ClickButton(scene, content::hud::kTransformButton, canvas)) {
+        Say(toCar ? "transform to car" : "transform to robot");
+        transformWait_ = 6.0f;
+        Release();
+        return true;
+    }
+    return false;
+}
+
+void Autoplay::OnFoot(Scene& scene, SceneObject& robot, float dt) {
+    Manager* m = Manager::Instance.Get();
+    Tov_GameController* c = Controller(scene);
+    const Vec3 pos = robot.transform().position();
+    in_.SetAxis(kMouseX, 0);
+    in_.SetAxis(kMouseY, 0);
+
+    // What to do: the current objective in story mode; the nearest enemy in free roam.
+    SceneObject* point = nullptr;
+    bool fight = !StoryMode(m);
+    bool wantsCar = false;
+    if (StoryMode(m) && c) {
+        const Level_Data* L = c->PlayedLevel();
+        const int current = c->FinishCount - 1;
+        if (L && current >= 0 && current < static_cast<int>(L->Objectives.size())) {
+            point = L->Objectives[static_cast<size_t>(current)].FinishPoint.Get();
+            const bool reach = point && point->GetComponent<FinishPointTrigger>();
+            fight = point && !reach;
+            const content::LevelSpec& spec = content::StoryLevels()[static_cast<size_t>(c->currentLevel - 1)];
+            if (spec.needsCar) {
+                if (fight && spec.enemies.empty()) wantsCar = true;  // the target is met by rams
+                if (reach && Distance(Flat(point->transform().position()), Flat(pos)) > kDriveDistance)
+                    wantsCar = true;
+            }
+        }
+    }
+    if (wantsCar) {
+        Release();
+        ChangeForm(scene, true);
+        return;
+    }
+
+    if (fight) {
+        SceneObject* enemy = NearestEnemy(scene, pos, true);
+        if (enemy) {
+            Fight(scene, robot, *enemy, dt);
+            return;
+        }
+        // Story: nothing alive yet in sight; go to where the fight is marked.
+        if (point) {
+            WalkTo(robot, point->transform().position(), dt, true);
+            return;
+        }
+        Release();
+        return;
+    }
+    if (point) {
+        WalkTo(robot, point->transform().position(), dt, true);
+        return;
+    }
+    Release();
+}
+
+void Autoplay::Fight(Scene& scene, SceneObject& robot, SceneObject& enemy, float dt) {
+    (void)scene;
+    const Vec3 pos = robot.transform().position();
+    const Vec3 at = enemy.transform().position();
+    const float d = Distance(Flat(at), Flat(pos));
+    strikeWait_ = std::max(0.0f, strikeWait_ - dt);
+    if (d > kStrikeRange) {
+        WalkTo(robot, at, dt, d > 6.0f);
+        return;
+    }
+    // Close enough: face it and strike.
+    in_.Hold(kSprint, false);
+    const float turn = Yaw(robot.transform().forward(), at - pos);
+    in_.SetAxis(kMoveX, std::clamp(turn / 45.0f, -1.0f, 1.0f));
+    in_.SetAxis(kMoveY, 0.0f);
+    if (std::fabs(turn) < kStrikeCone && strikeWait_ <= 0) {
+        in_.Press(kFire2);
+        strikeWait_ = kStrikeInterval;
+    }
+    stuckTime_ = 0;
+}
+
+void Autoplay::WalkTo(SceneObject& robot, const Vec3& target, float dt, bool run) {
+    const Vec3 pos = robot.transform().position();
+    replan_ -= dt;
+    if (replan_ <= 0 || Distance(target, pathTarget_) > 3.0f || pathIndex_ >= path_.size()) {
+        replan_ = kReplanInterval;
+        pathTarget_ = target;
+        path_.clear();
+        pathIndex_ = 0;
+        NavMeshPath p;
+        NavMeshHit from, to;
+        Vec3 a = pos, b = target;
+        if (NavMesh::SamplePosition(pos, from, 3.0f)) a = from.position;
+        if (NavMesh::SamplePosition(target, to, 6.0f)) b = to.position;
+        if (NavMesh::CalculatePath(a, b, NavMesh::kAllAreas, p) && p.corners.size() >= 2)
+            path_.assign(p.corners.begin() + 1, p.corners.end());
+        else
+            path_ = {target};
+    }
+    while (pathIndex_ + 1 < path_.size() && Distance(Flat(path_[pathIndex_]), Flat(pos)) < kCornerReach) ++pathIndex_;
+    const Vec3 next = path_[std::min(pathIndex_, path_.size() - 1)];
+
+    // Stuck against something: step aside and jump.
+    stuckTime_ += dt;
+    if (Distance(Flat(pos), Flat(stuckFrom_)) > 1.0f) {
+        stuckFrom_ = pos;
+        stuckTime_ = 0;
+    }
+    if (unstick_ > 0) {
+        unstick_ -= dt;
+        in_.SetAxis(kMoveX, unstickSteer_);
+        in_.SetAxis(kMoveY, 0.6f);
+        return;
+    }
+    if (stuckTime_ > kStuckWindow) {
+        stuckTime_ = 0;
+        unstick_ = kUnstickTime;
+        unstickSteer_ = (static_cast<int>(playTime_) % 2 == 0) ? 1.0f : -1.0f;
+        in_.Press(kJump);
+        replan_ = 0;
+        return;
+    }
+
+    const Transform& t = robot.transform();
+    Vec3 dir = Flat(next - pos);
+    if (dir.SqrMagnitude() < 1e-4f) {
+        in_.SetAxis(kMoveX, 0);
+        in_.SetAxis(kMoveY, 0);
+        return;
+    }
+    dir = dir.Normalized();
+    const float ahead = Dot(dir, Flat(t.forward()).Normalized());
+    const float side = Dot(dir, Flat(t.right()).Normalized());
+    // Straight at it when roughly facing it, else turn on the spot first.
+    in_.SetAxis(kMoveX, side);
+    in_.SetAxis(kMoveY, ahead > 0.3f ? ahead : 0.05f);
+    in_.Hold(kSprint, run && ahead > 0.8f);
+}
+
+// --- The car ---
+
+void Autoplay::InCar(Scene& scene, SceneObject& car, float dt) {
+    Manager* m = Manager::Instance.Get();
+    Tov_GameController* c = Controller(scene);
+    SceneObject* point = nullptr;
+    bool ram = false;
+    if (StoryMode(m) && c) {
+        const Level_Data* L = c->PlayedLevel();
+        const int current = c->FinishCount - 1;
+        if (L && current >= 0 && current < static_cast<int>(L->Objectives.size())) {
+            point = L->Objectives[static_cast<size_t>(current)].FinishPoint.Get();
+            const content::LevelSpec& spec = content::StoryLevels()[static_cast<size_t>(c->currentLevel - 1)];
+            ram = point && !point->GetComponent<FinishPointTrigger>() && spec.enemies.empty();
+            // A fight needs the robot's fists.
+            if (point && !point->GetComponent<FinishPointTrigger>() && !ram) {
+                in_.SetAxis(kMoveY, -0.3f);
+                in_.SetAxis(kMoveX, 0);
+                if (Vehicle* v = car.GetComponent<Vehicle>(); v && std::fabs(v->speedKmh()) < 5.0f) ChangeForm(scene, false);
+                return;
+            }
+        }
+    }
+    if (ram) {
+        Vehicle* v = car.GetComponent<Vehicle>();
+        SceneObject* target = NearestTraffic(scene, car.transform().position());
+        if (!v || !target) {
+            Release();
+            return;
+        }
+        const Vec3 pos = car.transform().position();
+        const Vec3 tp = target->transform().position();
+        const float d = Distance(Flat(tp), Flat(pos));
+        if (rammingBack_ > 0) {
+            rammingBack_ -= dt;
+            in_.SetAxis(kMoveY, -1.0f);
+            in_.SetAxis(kMoveX, 0);
+            return;
+        }
+        // Too close and too slow for a ram that counts: back off for a run-up.
+        if (d < 10.0f && v->speedKmh() < 45.0f && playTime_ > 1.0f) {
+            rammingBack_ = kRunUpTime;
+            return;
+        }
+        Vec3 lead = tp;
+        if (auto* body = target->GetComponent<RigidBody>())
+            lead = tp + body->velocity() * std::min(2.0f, d / std::max(10.0f, v->speedKmh() / 3.6f));
+        DriveTo(car, lead, dt, kRamKmh);
+        return;
+    }
+    if (point) {
+        DriveTo(car, point->transform().position(), dt, 30.0f);
+        return;
+    }
+    Release();
+}
+
+void Autoplay::DriveTo(SceneObject& car, const Vec3& target, float dt, float arriveKmh) {
+    Vehicle* v = car.GetComponent<Vehicle>();
+    if (!v) return;
+    const Vec3 pos = car.transform().position();
+    replan_ -= dt;
+    if (replan_ <= 0 || Distance(target, pathTarget_) > 8.0f || pathIndex_ >= path_.size()) {
+        replan_ = 1.0f;
+        pathTarget_ = target;
+        path_.clear();
+        pathIndex_ = 0;
+        NavMeshPath p;
+        NavMeshHit from, to;
+        Vec3 a = pos, b = target;
+        if (NavMesh::SamplePosition(pos, from, 4.0f)) a = from.position;
+        if (NavMesh::SamplePosition(target, to, 6.0f)) b = to.position;
+        if (NavMesh::CalculatePath(a, b, NavMesh::kAllAreas, p) && p.corners.size() >= 2)
+            path_.assign(p.corners.begin() + 1, p.corners.end());
+        else
+            path_ = {target};
+    }
+    while (pathIndex_ + 1 < path_.size() && Distance(Flat(path_[pathIndex_]), Flat(pos)) < 6.0f) ++pathIndex_;
+    const Vec3 next = path_[std::min(pathIndex_, path_.size() - 1)];
+    const bool last = pathIndex_ + 1 >= path_.size();
+
+    const float speed = v->forwardSpeedKmh();
+    if (unstick_ > 0) {
+        unstick_ -= dt;
+        in_.SetAxis(kMoveY, -1.0f);
+        in_.SetAxis(kMoveX, -unstickSteer_);
+        return;
+    }
+    stuckTime_ += dt;
+    if (std::fabs(speed) > 8.0f) stuckTime_ = 0;
+    if (stuckTime_ > 2.5f) {
+        stuckTime_ = 0;
+        unstick_ = 1.5f;
+        unstickSteer_ = Yaw(car.transform().forward(), next - pos) > 0 ? 1.0f : -1.0f;
+        replan_ = 0;
+        return;
+    }
+
+    const float turn = Yaw(car.transform().forward(), next - pos);
+    const float dist = Distance(Flat(next), Flat(pos));
+    float want = kCruiseKmh;
+    if (std::fabs(turn) > 40.0f) want = kCornerKmh;
+    if (pathIndex_ + 1 < path_.size()) {
+        // Slow down before a sharp corner.
+        const float corner = std::fabs(Yaw(next - pos, path_[pathIndex_ + 1] - next));
+        if (corner > 45.0f && dist < 35.0f) want = std::min(want, kCornerKmh + dist);
+    }
+    if (last) want = std::max(arriveKmh, std::min(want, dist * 2.0f));
+    in_.SetAxis(kMoveX, std::clamp(turn / 30.0f, -1.0f, 1.0f));
+    in_.SetAxis(kMoveY, speed < want ? 1.0f : (speed > want + 10.0f ? -0.6f : 0.0f));
+}
+
+// --- Report ---
+
+std::string Autoplay::outcome() const { return won_ ? "won" : (lost_ ? "lost" : "running"); }
+
+void Autoplay::AddToReport(Json& report) const {
+    report["mode"] = choice_.mode == 1 ? "story" : "free";
+    report["level"] = choice_.level;
+    report["outcome"] = outcome();
+    report["kills"] = kills_;
+    report["waves"] = waves_;
+    if (const auto& save = SaveData::Instance) {
+        report["coins"] = save->Coins;
+        report["unlocked_level"] = save->Level;
+    }
+    if (const HealthManager* h = HealthManager::Instance.Get())
+        report["health"] = h->Health;
+    else
+        report["health"] = lastHealth_;
+    int alive = 0;
+    if (Scene* s = SceneManager::GetActiveScene())
+        for (SceneObject* e : s->FindObjectsWithTag("Enemy"))
+            if (Alive(*e)) ++alive;
+    report["enemies"] = alive;
+}
+
+}  // namespace app
