@@ -1,6 +1,7 @@
 #include "app/Autoplay.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cmath>
 #include <limits>
 #include <ostream>
@@ -88,7 +89,10 @@ bool StoryMode(const Manager* m) { return m && m->Mode != 0; }
 }  // namespace
 
 Autoplay::Autoplay(ScriptedInput& input, AutoplayChoice choice, std::ostream& out, std::function<void()> startDirectly)
-    : in_(input), choice_(choice), out_(out), startDirectly_(std::move(startDirectly)) {}
+    : in_(input), choice_(choice), out_(out), startDirectly_(std::move(startDirectly)) {
+    // A developer's aid: one line a second of where the bot is.
+    trace_ = std::getenv("GEARSHIFT_AUTOPLAY_TRACE") != nullptr;
+}
 
 void Autoplay::Say(const std::string& line) { out_ << "autoplay: " << line << std::endl; }
 
@@ -282,6 +286,18 @@ void Autoplay::GamePlay(Scene& scene, float dt) {
     transformWait_ = std::max(0.0f, transformWait_ - dt);
     SceneObject* robot = m->PlayerRobot.Get();
     SceneObject* car = m->PlayerCar.Get();
+    if (trace_ && std::floor(playTime_) != std::floor(playTime_ - dt)) {
+        const bool driving = car && car->activeInHierarchy();
+        SceneObject* body = driving ? car : robot;
+        if (body) {
+            const Vec3 p = body->transform().position();
+            std::string extra;
+            if (driving)
+                if (Vehicle* v = car->GetComponent<Vehicle>()) extra = " " + std::to_string(v->forwardSpeedKmh()) + " km/h";
+            Say("trace t=" + std::to_string(static_cast<int>(playTime_)) + (driving ? " car " : " robot ") +
+                std::to_string(p.x) + "," + std::to_string(p.y) + "," + std::to_string(p.z) + extra);
+        }
+    }
     if (car && car->activeInHierarchy()) {
         InCar(scene, *car, dt);
     } else if (robot && robot->activeInHierarchy()) {

@@ -107,6 +107,7 @@ private:
     bool wantCar_ = false;
     float rammingBack_ = 0;  // seconds left of backing off for a run-up
     float aimWait_ = 0;
+    bool trace_ = false;
 
     // Events.
     bool finished_ = false;

@@ -6,6 +6,7 @@
 #include "engine/kits/MinimapItem.h"
 #include "engine/kits/Vehicle.h"
 #include "engine/physics/Collision.h"
+#include "engine/physics/RigidBody.h"
 #include "game_flow/SaveData.h"
 #include "game_flow/Tov_SaveLoad.h"
 #include "hero/Manager.h"
@@ -20,12 +21,21 @@ void Spawn(Scene& scene, const PrefabRef& prefab, const Transform& at) {
 }
 }  // namespace
 
+void DestroyCars::FixedUpdate() {
+    // Mirrors how contacts measure relative velocity: a kinematic body counts as standing still.
+    RigidBody* rb = GetComponent<RigidBody>();
+    velocityBeforeStep_ = rb && !rb->isKinematic ? rb->velocity() : Vec3::Zero();
+}
+
+float DestroyCars::SpeedBeforeContact(const Collision& collision) const {
+    return (collision.relativeVelocity + velocityBeforeStep_).Magnitude() * Vehicle::kMsToKmh;
+}
+
 void DestroyCars::OnCollisionEnter(const Collision& collision) {
     SceneObject* other = collision.gameObject;
     if (wrecked_ || !other || !other->CompareTag("Player")) return;
-    Vehicle* car = other->GetComponent<Vehicle>();
-    if (!car) return;
-    CurrentSpeed = car->speedKmh();
+    if (!other->GetComponent<Vehicle>()) return;
+    CurrentSpeed = SpeedBeforeContact(collision);
     if (!(CurrentSpeed > kRamSpeed)) return;
 
     Scene& scene = gameObject().scene();

@@ -9,11 +9,15 @@ namespace game {
 
 using namespace engine;
 
+void ShootingEnemyDied::FixedUpdate() {
+    Vehicle* own = GetComponent<Vehicle>();
+    speedBeforeStep_ = own ? own->speedKmh() : 0.0f;
+}
+
 void ShootingEnemyDied::OnCollisionEnter(const Collision& collision) {
     SceneObject* other = collision.gameObject;
     if (!other || !other->CompareTag("Enemy")) return;
-    Vehicle* own = GetComponent<Vehicle>();
-    if (!own || !(own->speedKmh() > kRamSpeed)) return;
+    if (!(speedBeforeStep_ > kRamSpeed)) return;
     ShootingBehaviour* gunner = other->GetComponent<ShootingBehaviour>();
     if (!gunner) return;
     Component::SendMessage(*other, "RecieveDamage", gunner->Boss ? kBossDamage : kGunnerDamage);

@@ -5,6 +5,7 @@
 
 #include "content/CityBuilder.h"
 #include "content/CityLayout.h"
+#include "content/CombatSetup.h"  // combat branch: the hero's gun, rams and enemy cars
 #include "content/EnemyPlacement.h"
 #include "content/HeroRobot.h"             // hero branch: the hero on foot
 #include "content/Hud.h"
@@ -73,7 +74,7 @@ void BuildHud(Scene& scene, Tov_GameController& c, const Ref<Tov_GameController>
     c.Game_Elements.Timer_txt = &timerText;
 
     Text& instruction =
-        MakeLabel(scene, "InstructionText", hud->transform(), "", 28, {0.0f, 1.0f}, {330, -130}, {600, 60});
+        MakeLabel(scene, "ObjectiveText", hud->transform(), "", 28, {0.0f, 1.0f}, {330, -130}, {600, 60});
     instruction.alignment = TextAnchor::MiddleLeft;
     c.Game_Elements.InstructionText = &instruction;
 
@@ -214,8 +215,11 @@ void BuildGamePlay(Scene& scene) {
     AddLevelIntro(scene, c);
     if (auto* typer = scene.FindObjectOfType<AutoType>(true)) typer->Instruction = StoryBriefings();
 
-    // --- the hero's weapons and the HUD's controls, made one layout ---
-    ArmHero(scene, robot);
+    // --- combat branch: the hero's gun and fists, rams, wrecks and enemy cars (free roam only) ---
+    HeroCombat combat = BuildHeroCombat(scene, forms);
+    KeepForFreeRoam(scene, combat.enemyCars);
+
+    // --- the HUD's controls and hints, made one layout ---
     BuildHudControls(scene, robot, forms);
 }
 

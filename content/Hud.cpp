@@ -2,17 +2,11 @@
 
 #include <string>
 
-#include "combat/SendDamage.h"
 #include "content/UiKit.h"
-#include "engine/audio/AudioClip.h"
-#include "engine/audio/AudioSource.h"
 #include "engine/input/Input.h"
-#include "engine/physics/Collider.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/UIRect.h"
-#include "hero/TPUserControl.h"
-#include "hero/aimNshootInput.h"
 
 namespace content {
 
@@ -20,9 +14,6 @@ using namespace engine;
 using namespace game;
 
 namespace {
-
-const Color kControl{0.15f, 0.45f, 0.85f, 0.85f};
-const Color kFire{0.85f, 0.2f, 0.15f, 0.9f};
 
 // `name` below `root` when given, else anywhere in the scene.
 UIRect* RectOf(Scene& scene, const char* name, SceneObject* root = nullptr) {
@@ -43,50 +34,14 @@ void Place(Scene& scene, const char* name, Vec2 anchor, Vec2 offset, SceneObject
     }
 }
 
-aimNshootInput* GunInput(const Ref<SceneObject>& robot) {
-    SceneObject* o = robot.Get();
-    return o ? o->GetComponentInChildren<aimNshootInput>(true) : nullptr;
-}
-
 }  // namespace
-
-void ArmHero(Scene& scene, const HeroRobot& robot) {
-    if (!robot.control) return;
-    AudioSource* voice = robot.robot->GetComponent<AudioSource>();
-    AudioClipRef thud = clips::Noise("FistHit", 0.12f, 0.7f, 0.6f, 21);
-    for (const Ref<Collider>& fist : robot.control->Col) {
-        Collider* c = fist.Get();
-        if (!c || c->GetComponent<SendDamage>()) continue;
-        SendDamage& d = c->gameObject().AddComponent<SendDamage>();
-        d.DamageAmount = kFistDamage;
-        d.Clip = thud;
-        d.Source = voice;
-    }
-    (void)scene;
-}
 
 void BuildHudControls(Scene& scene, const HeroRobot& robot, const HeroForms& forms) {
     (void)forms;
-    Ref<SceneObject> hero = robot.robot;
 
-    // --- The robot's controls, bottom right: aim above fire, the car button above both ---
+    // --- The robot's controls, bottom right: the gun's fire button, aim above it, the car above both ---
     if (robot.hud) {
         Transform& root = robot.hud->transform();
-        Button& fire = MakeButton(scene, hud::kFireButton, root, "FIRE", {1.0f, 0.0f}, {-120, 110},
-                                  [hero] {
-                                      if (aimNshootInput* gun = GunInput(hero)) gun->TapFire();
-                                  },
-                                  {130, 130});
-        if (Image* face = fire.GetComponent<Image>()) {
-            face->sprite = MakeSprite("FireFace", Sprite::Shape::Circle);
-            face->color = kFire;
-        }
-        if (robot.aimButton) {
-            if (Button* aim = robot.aimButton->GetComponent<Button>(); aim && aim->onClick.ListenerCount() == 0)
-                aim->onClick.AddListener([hero] {
-                    if (aimNshootInput* gun = GunInput(hero)) gun->TapZoom();
-                });
-        }
         Place(scene, "AimButton", {1.0f, 0.0f}, {-120, 260}, robot.hud);
         Place(scene, hud::kTransformButton, {1.0f, 0.0f}, {-120, 380}, robot.hud);
 
@@ -100,7 +55,7 @@ void BuildHudControls(Scene& scene, const HeroRobot& robot, const HeroForms& for
 
     // --- Top left: health, then the current objective under it ---
     Place(scene, "HealthBarFrame", {0.0f, 1.0f}, {180, -40});
-    if (UIRect* instruction = RectOf(scene, "InstructionText")) {
+    if (UIRect* instruction = RectOf(scene, "ObjectiveText", scene.FindIncludingInactive("HUDCanvas"))) {
         instruction->anchorMin = instruction->anchorMax = {0.0f, 1.0f};
         instruction->anchoredPosition = {330, -90};
         instruction->sizeDelta = {620, 50};

@@ -8,6 +8,7 @@
 #include "engine/physics/BoxCollider.h"
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
+#include "game_flow/StoredSettings.h"
 #include "game_flow/Tov_GameController.h"
 
 namespace content {
@@ -194,6 +195,17 @@ void LevelEnemies::Start() {
         if (auto* melee = enemy->GetComponent<BaseBehaviour>()) melee->Health = p.health;
         if (auto* ranged = enemy->GetComponent<AIBehaviour>()) ranged->_health.MaxHealth = p.health;
     }
+}
+
+void FreeRoamContent::Awake() {
+    if (StoredSettings::IsStory()) gameObject().SetActive(false);
+}
+
+void KeepForFreeRoam(Scene& scene, const std::vector<SceneObject*>& objects) {
+    SceneObject* holder = scene.CreateObject("FreeRoamContent");
+    holder->AddComponent<FreeRoamContent>();
+    for (SceneObject* o : objects)
+        if (o) o->transform().SetParent(&holder->transform());
 }
 
 const std::vector<LevelSpec>& StoryLevels() {

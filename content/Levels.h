@@ -87,6 +87,15 @@ public:
     void Start() override;
 };
 
+// Switches its object off in story mode: what it holds belongs to free roam alone (kills outside
+// a level's own enemies would meet its kill target early).
+class FreeRoamContent : public engine::Component {
+public:
+    void Awake() override;
+};
+// Moves `objects` under a "FreeRoamContent" object.
+void KeepForFreeRoam(engine::Scene& scene, const std::vector<engine::SceneObject*>& objects);
+
 // Story levels 1 to 6, in order.
 const std::vector<LevelSpec>& StoryLevels();
 // Manager.LevelKillsCount: the kill target of each story level.

@@ -2,6 +2,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
+#include "engine/core/Time.h"
 #include "engine/input/Input.h"
 
 namespace game {
@@ -15,6 +16,22 @@ const Name kMouseX("Mouse X");
 const Name kMouseY("Mouse Y");
 }  // namespace
 
+void aimNshootInput::Press::Tap() {
+    tapped = true;
+    tapFrame = Time::frameCount();
+}
+
+bool aimNshootInput::Press::Read(bool namedDown) {
+    const uint64_t frame = Time::frameCount();
+    const bool tap = tapped && tapFrame != namedFrame;
+    tapped = false;
+    if (namedDown) namedFrame = frame;
+    return namedDown || tap;
+}
+
+void aimNshootInput::TapZoom() { zoom_.Tap(); }
+void aimNshootInput::TapFire() { fire_.Tap(); }
+
 void aimNshootInput::Start() {
     aim_ = GetComponent<aimNshoot>();
     if (!aim_) Log::Error(std::string(kMissingLabel) + name() + kMissingText);
@@ -23,9 +40,8 @@ void aimNshootInput::Start() {
 void aimNshootInput::Update() {
     aimNshoot* aim = aim_.Get();
     if (!aim) return;
-    const bool zoom = Input::GetButtonDown(kZoom) || zoomTapped_;
-    const bool fire = Input::GetButtonDown(kFire) || fireTapped_;
-    zoomTapped_ = fireTapped_ = false;
+    const bool zoom = zoom_.Read(Input::GetButtonDown(kZoom));
+    const bool fire = fire_.Read(Input::GetButtonDown(kFire));
     aim->_inputs.AssignValue(zoom, fire, Input::GetAxis(kMouseX), Input::GetAxis(kMouseY));
 }
 
