@@ -62,10 +62,10 @@ std::vector<LevelSpec> MakeTable() {
     t[1].minutes = 3;
     t[1].seconds = 30;
     t[1].tiers = TimedTiers(100);
-    t[1].enemies = {{E::Brawler, {3, 1, {0, 0, 4}}, 180},
-                    {E::Brawler, {3, 1, {3, 0, -2}}, 180},
-                    {E::Gunner, {3, 1, {-3, 0, 8}}, 180},
-                    {E::Gunner, {3, 1, {8, 0, 2}}, 270}};
+    t[1].enemies = {{E::Brawler, {3, 1, {0, 0, 4}}, 180, 70},
+                    {E::Brawler, {3, 1, {3, 0, -2}}, 180, 70},
+                    {E::Gunner, {3, 1, {-3, 0, 8}}, 180, 60},
+                    {E::Gunner, {3, 1, {8, 0, 2}}, 270, 60}};
 
     // 3: a far finish point only the car reaches in time.
     t[2].title = "Cross Town";
@@ -126,9 +126,10 @@ std::vector<LevelSpec> MakeTable() {
     t[5].minutes = 6;
     t[5].seconds = 0;
     t[5].tiers = TimedTiers(300);
-    t[5].enemies = {{E::Brawler, {5, 2, {0, 0, 4}}, 180},  {E::Brawler, {5, 2, {4, 0, -2}}, 180},
-                    {E::Gunner, {5, 2, {-4, 0, 8}}, 180},  {E::Gunner, {4, 2, {0, 0, -6}}, 180},
-                    {E::Turret, {5, 2, {6, 0, 12}}, 180},  {E::Boss, {4, 2, {2, 0, 4}}, 180}};
+    // Two groups a street apart, so they come one at a time.
+    t[5].enemies = {{E::Brawler, {5, 2, {0, 0, 4}}, 180, 80},   {E::Brawler, {5, 2, {4, 0, -2}}, 180, 80},
+                    {E::Gunner, {5, 2, {-4, 0, 8}}, 180, 60},    {E::Gunner, {5, 3, {0, 0, -6}}, 270, 60},
+                    {E::Turret, {5, 3, {6, 0, 6}}, 270},         {E::Boss, {5, 3, {2, 0, 4}}, 270, 250}};
 
     for (LevelSpec& s : t) s.killTarget += static_cast<int>(s.enemies.size());
     return t;
