@@ -7,6 +7,7 @@
 #include <ostream>
 
 #include "combat/HealthManager.h"
+#include "content/CityLayout.h"
 #include "content/Hud.h"
 #include "content/Levels.h"
 #include "content/MenuScenes.h"
@@ -17,6 +18,8 @@
 #include "engine/kits/AIDriver.h"
 #include "engine/kits/Vehicle.h"
 #include "engine/navigation/NavMesh.h"
+#include "engine/physics/Physics.h"
+#include "engine/physics/RigidBody.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/ui/Button.h"
@@ -27,6 +30,7 @@
 #include "game_flow/Scenes.h"
 #include "game_flow/Tov_GameController.h"
 #include "hero/Manager.h"
+#include "hero/aimNshoot.h"
 
 namespace app {
 
@@ -49,6 +53,13 @@ constexpr float kCornerReach = 1.6f;
 constexpr float kReplanInterval = 0.75f;
 constexpr float kStuckWindow = 2.0f;     // seconds without 1 m of progress count as stuck
 constexpr float kUnstickTime = 0.8f;
+// The gun.
+constexpr float kShootRange = 40.0f;
+constexpr float kAimLineUp = 3.0f;       // degrees off before aiming
+constexpr float kAimGiveUp = 25.0f;      // degrees off while aiming before turning on foot again
+constexpr float kShotInterval = 0.16f;   // a quick thumb on the fire button
+constexpr float kHitRadius = 0.45f;      // the aim ray passes this close to the target's centre
+constexpr float kMeleeOnly = 3.0f;       // closer than this a brawler gets fists, not bullets
 // In the car.
 constexpr float kCruiseKmh = 75.0f;
 constexpr float kCornerKmh = 28.0f;
@@ -72,6 +83,21 @@ bool Alive(SceneObject& enemy) {
     if (auto* melee = enemy.GetComponent<BaseBehaviour>()) return !melee->isDead && melee->Health > 0;
     if (auto* ranged = enemy.GetComponent<AIBehaviour>()) return ranged->_health.CurrentHealth > 0;
     return false;
+}
+
+// Brawlers and the boss fight hand to hand; everything else is shot.
+bool HandToHand(SceneObject& enemy) {
+    auto* melee = enemy.GetComponent<BaseBehaviour>();
+    return melee && melee->AttackRange < 5.0f;
+}
+
+// Where to aim: the middle of the body (the enemy's "LookAt" child when it has one).
+Vec3 AimPoint(SceneObject& enemy) {
+    for (Transform* c : enemy.transform().children())
+        if (c->gameObject().CompareTag("LookAt")) return c->position();
+    auto* ranged = enemy.GetComponent<AIBehaviour>();
+    if (ranged && ranged->_catogary == AIBehaviour::Catogary::Fly) return enemy.transform().position();
+    return enemy.transform().position() + Vec3::Up() * 1.0f;
 }
 
 bool Flying(SceneObject& enemy) {
@@ -353,8 +379,10 @@ void Autoplay::OnFoot(Scene& scene, SceneObject& robot, float dt) {
     Manager* m = Manager::Instance.Get();
     Tov_GameController* c = Controller(scene);
     const Vec3 pos = robot.transform().position();
-    in_.SetAxis(kMouseX, 0);
-    in_.SetAxis(kMouseY, 0);
+    if (!aimNshoot::Aiming()) {
+        in_.SetAxis(kMouseX, 0);
+        in_.SetAxis(kMouseY, 0);
+    }
 
     // What to do: the current objective in story mode; the nearest enemy in free roam.
     SceneObject* point = nullptr;
@@ -376,13 +404,19 @@ void Autoplay::OnFoot(Scene& scene, SceneObject& robot, float dt) {
         }
     }
     if (wantsCar) {
+        // Out on the open street first: the car needs room to get going.
+        const Vec3 street = NearestStreet(pos);
+        if (Distance(Flat(street), Flat(pos)) > 3.0f) {
+            WalkTo(robot, street, dt, true);
+            return;
+        }
         Release();
         ChangeForm(scene, true);
         return;
     }
 
     if (fight) {
-        SceneObject* enemy = NearestEnemy(scene, pos, true);
+        SceneObject* enemy = NearestEnemy(scene, pos, aimNshoot::Instance.Get() == nullptr);
         if (enemy) {
             Fight(scene, robot, *enemy, dt);
             return;
@@ -408,6 +442,12 @@ void Autoplay::Fight(Scene& scene, SceneObject& robot, SceneObject& enemy, float
     const Vec3 at = enemy.transform().position();
     const float d = Distance(Flat(at), Flat(pos));
     strikeWait_ = std::max(0.0f, strikeWait_ - dt);
+    aimWait_ = std::max(0.0f, aimWait_ - dt);
+    shotWait_ = std::max(0.0f, shotWait_ - dt);
+    const bool hasGun = aimNshoot::Instance.Get() != nullptr;
+    const bool shoot = hasGun && (!HandToHand(enemy) ? d > 2.0f : (d > kMeleeOnly && d < 12.0f && aimNshoot::Aiming()));
+    if (shoot && d < kShootRange && Shoot(robot, enemy, dt)) return;
+    if (!StopAiming()) return;
     if (d > kStrikeRange) {
         WalkTo(robot, at, dt, d > 6.0f);
         return;
@@ -424,8 +464,93 @@ void Autoplay::Fight(Scene& scene, SceneObject& robot, SceneObject& enemy, float
     stuckTime_ = 0;
 }
 
+Vec3 Autoplay::NearestStreet(const Vec3& p) {
+    // The streets are the grid's row and column lines; the point on the nearest centre line.
+    const content::CityLayout& city = content::CityLayout::Get();
+    float bestX = 0, bestZ = 0, dx = std::numeric_limits<float>::max(), dz = dx;
+    for (int j = 0; j <= city.cols(); ++j) {
+        const float x = city.Intersection(0, j).x;
+        if (std::fabs(p.x - x) < dx) dx = std::fabs(p.x - x), bestX = x;
+    }
+    for (int i = 0; i <= city.rows(); ++i) {
+        const float z = city.Intersection(i, 0).z;
+        if (std::fabs(p.z - z) < dz) dz = std::fabs(p.z - z), bestZ = z;
+    }
+    return dx < dz ? Vec3{bestX, p.y, p.z} : Vec3{p.x, p.y, bestZ};
+}
+
+bool Autoplay::StopAiming() {
+    if (!aimNshoot::Aiming()) return true;
+    in_.SetAxis(kMoveX, 0);
+    in_.SetAxis(kMoveY, 0);
+    in_.SetAxis(kMouseX, 0);
+    in_.SetAxis(kMouseY, 0);
+    if (aimWait_ <= 0) {
+        in_.Press(kZoom);
+        aimWait_ = 0.3f;
+    }
+    return false;
+}
+
+bool Autoplay::Shoot(SceneObject& robot, SceneObject& enemy, float dt) {
+    (void)robot;
+    aimNshoot* gun = aimNshoot::Instance.Get();
+    Transform* mount = gun ? gun->_shoot.RaycastPoint.Get() : nullptr;
+    if (!mount) return false;
+    const Vec3 target = AimPoint(enemy);
+    const Vec3 origin = mount->position();
+    const Vec3 toTarget = target - origin;
+    const float range = toTarget.Magnitude();
+    // Only with a clear line from the shoulder; else walk round first.
+    RaycastHit block;
+    if (Physics::Raycast(origin, toTarget / std::max(range, 0.01f), block, range - 0.8f,
+                         LayerBit(0) | LayerBit(11) | LayerBit(15), QueryTriggerInteraction::Ignore))
+        return false;
+    const float yawError = Yaw(mount->forward(), toTarget);
+    in_.Hold(kSprint, false);
+    stuckTime_ = 0;
+    if (!aimNshoot::Aiming()) {
+        // Line up on foot (the stick turns fast and true), then raise the gun.
+        const float e = yawError * kDeg2Rad;
+        in_.SetAxis(kMoveX, std::sin(e) * 0.2f);
+        in_.SetAxis(kMoveY, std::cos(e) * 0.2f);
+        in_.SetAxis(kMouseX, 0);
+        in_.SetAxis(kMouseY, 0);
+        if (std::fabs(yawError) < kAimLineUp && aimWait_ <= 0) {
+            in_.Press(kZoom);
+            aimWait_ = 0.3f;
+            aimTime_ = 0;
+        }
+        return true;
+    }
+    aimTime_ += dt;
+    if (std::fabs(yawError) > kAimGiveUp || aimTime_ > 6.0f) return false;  // turn on foot again
+    in_.SetAxis(kMoveX, 0);
+    in_.SetAxis(kMoveY, 0);
+    // The look is smoothed and keeps turning after the swipe ends: swipe for what is still
+    // missing once the turn already under way has run out.
+    const float frames = 1.0f / std::max(dt * gun->_sidewayLook.LerpSpeed, 1e-4f);
+    const float turning = gun->mouseX * gun->_sidewayLook.rotationSpeed * frames;
+    in_.SetAxis(kMouseX, std::clamp((yawError - turning) / 15.0f, -1.0f, 1.0f));
+    const float elevation = std::asin(std::clamp(toTarget.y / std::max(range, 0.01f), -1.0f, 1.0f)) * kRad2Deg;
+    const float current = std::asin(std::clamp(mount->forward().y, -1.0f, 1.0f)) * kRad2Deg;
+    const float framesY = 1.0f / std::max(dt * gun->_updownLook.LerpSpeed, 1e-4f);
+    const float tilting = gun->mouseY * gun->_updownLook.rotationSpeed * framesY;
+    in_.SetAxis(kMouseY, std::clamp((elevation - current - tilting) / 10.0f, -1.0f, 1.0f));
+    // Fire when the aim ray passes through the body.
+    const Vec3 f = mount->forward();
+    const float along = Dot(toTarget, f);
+    const float miss = (toTarget - f * along).Magnitude();
+    if (along > 0 && miss < kHitRadius && shotWait_ <= 0) {
+        in_.Press(kFire);
+        shotWait_ = kShotInterval;
+    }
+    return true;
+}
+
 void Autoplay::WalkTo(SceneObject& robot, const Vec3& target, float dt, bool run) {
     const Vec3 pos = robot.transform().position();
+    if (!StopAiming()) return;
     replan_ -= dt;
     if (replan_ <= 0 || Distance(target, pathTarget_) > 3.0f || pathIndex_ >= path_.size()) {
         replan_ = kReplanInterval;
@@ -573,9 +698,12 @@ void Autoplay::DriveTo(SceneObject& car, const Vec3& target, float dt, float arr
     stuckTime_ += dt;
     if (std::fabs(speed) > 8.0f) stuckTime_ = 0;
     if (stuckTime_ > 2.5f) {
+        // Back out steering away from where it wants to go; every other try the other way.
         stuckTime_ = 0;
         unstick_ = 1.5f;
-        unstickSteer_ = Yaw(car.transform().forward(), next - pos) > 0 ? 1.0f : -1.0f;
+        ++unstickTries_;
+        const float side = Yaw(car.transform().forward(), next - pos) > 0 ? 1.0f : -1.0f;
+        unstickSteer_ = unstickTries_ % 2 == 0 ? side : -side;
         replan_ = 0;
         return;
     }

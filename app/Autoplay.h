@@ -65,6 +65,12 @@ private:
     void OnFoot(engine::Scene& scene, engine::SceneObject& robot, float dt);
     void InCar(engine::Scene& scene, engine::SceneObject& car, float dt);
     void Fight(engine::Scene& scene, engine::SceneObject& robot, engine::SceneObject& enemy, float dt);
+    // Lines up, raises the gun and fires; false when the target cannot be shot from here.
+    bool Shoot(engine::SceneObject& robot, engine::SceneObject& enemy, float dt);
+    // The nearest point on a street's centre line.
+    static engine::Vec3 NearestStreet(const engine::Vec3& p);
+    // Lowers the gun; false while it is still up.
+    bool StopAiming();
     void WalkTo(engine::SceneObject& robot, const engine::Vec3& target, float dt, bool run);
     void DriveTo(engine::SceneObject& car, const engine::Vec3& target, float dt, float arriveKmh);
     bool ChangeForm(engine::Scene& scene, bool toCar);
@@ -103,10 +109,13 @@ private:
     engine::Vec3 stuckFrom_{};
     float unstick_ = 0;     // seconds left of an escape move
     float unstickSteer_ = 0;
+    int unstickTries_ = 0;
     float transformWait_ = 0;
     bool wantCar_ = false;
     float rammingBack_ = 0;  // seconds left of backing off for a run-up
     float aimWait_ = 0;
+    float aimTime_ = 0;
+    float shotWait_ = 0;
     bool trace_ = false;
 
     // Events.
