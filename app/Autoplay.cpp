@@ -445,7 +445,8 @@ void Autoplay::Fight(Scene& scene, SceneObject& robot, SceneObject& enemy, float
     aimWait_ = std::max(0.0f, aimWait_ - dt);
     shotWait_ = std::max(0.0f, shotWait_ - dt);
     const bool hasGun = aimNshoot::Instance.Get() != nullptr;
-    const bool shoot = hasGun && (!HandToHand(enemy) ? d > 2.0f : (d > kMeleeOnly && d < 12.0f && aimNshoot::Aiming()));
+    // Bullets from a distance; fists once a brawler is at arm's length.
+    const bool shoot = hasGun && (HandToHand(enemy) ? d > kMeleeOnly : d > 2.0f);
     if (shoot && d < kShootRange && Shoot(robot, enemy, dt)) return;
     if (!StopAiming()) return;
     if (d > kStrikeRange) {
