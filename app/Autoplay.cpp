@@ -15,6 +15,7 @@
 #include "enemies/BaseBehaviour.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
+#include "engine/input/Input.h"
 #include "engine/kits/AIDriver.h"
 #include "engine/kits/Vehicle.h"
 #include "engine/navigation/NavMesh.h"
@@ -54,9 +55,10 @@ constexpr float kReplanInterval = 0.75f;
 constexpr float kStuckWindow = 2.0f;     // seconds without 1 m of progress count as stuck
 constexpr float kUnstickTime = 0.8f;
 // The gun.
-constexpr float kShootRange = 40.0f;
-constexpr float kAimLineUp = 3.0f;       // degrees off before aiming
-constexpr float kAimGiveUp = 25.0f;      // degrees off while aiming before turning on foot again
+constexpr float kShootRange = 40.0f;     // at flying enemies
+constexpr float kGroundShootRange = 16.0f;  // the lowered aim ray meets the street beyond this
+constexpr float kAimLineUp = 2.0f;       // degrees off before aiming
+constexpr float kAimGiveUp = 5.0f;       // degrees off while aiming, for a while, before turning on foot again
 constexpr float kShotInterval = 0.16f;   // a quick thumb on the fire button
 constexpr float kHitRadius = 0.45f;      // the aim ray passes this close to the target's centre
 constexpr float kMeleeOnly = 3.0f;       // closer than this a brawler gets fists, not bullets
@@ -100,6 +102,13 @@ Vec3 AimPoint(SceneObject& enemy) {
     return enemy.transform().position() + Vec3::Up() * 1.0f;
 }
 
+// A kamikaze drone is a trigger volume that bullets pass through: it is met by walking up to it,
+// and it dives.
+bool Kamikaze(SceneObject& enemy) {
+    auto* ranged = enemy.GetComponent<AIBehaviour>();
+    return ranged && ranged->_shoot._behaviour == AIBehaviour::Shoot::ShootBehaviour::Drone_Kamikaze;
+}
+
 bool Flying(SceneObject& enemy) {
     auto* ranged = enemy.GetComponent<AIBehaviour>();
     return ranged && ranged->_catogary == AIBehaviour::Catogary::Fly;
@@ -117,7 +126,9 @@ bool StoryMode(const Manager* m) { return m && m->Mode != 0; }
 Autoplay::Autoplay(ScriptedInput& input, AutoplayChoice choice, std::ostream& out, std::function<void()> startDirectly)
     : in_(input), choice_(choice), out_(out), startDirectly_(std::move(startDirectly)) {
     // A developer's aid: one line a second of where the bot is.
-    trace_ = std::getenv("GEARSHIFT_AUTOPLAY_TRACE") != nullptr;
+    const char* trace = std::getenv("GEARSHIFT_AUTOPLAY_TRACE");
+    trace_ = trace != nullptr;
+    traceEvery_ = trace && std::string(trace) == "frames";
 }
 
 void Autoplay::Say(const std::string& line) { out_ << "autoplay: " << line << std::endl; }
@@ -312,7 +323,7 @@ void Autoplay::GamePlay(Scene& scene, float dt) {
     transformWait_ = std::max(0.0f, transformWait_ - dt);
     SceneObject* robot = m->PlayerRobot.Get();
     SceneObject* car = m->PlayerCar.Get();
-    if (trace_ && std::floor(playTime_) != std::floor(playTime_ - dt)) {
+    if (trace_ && (traceEvery_ || std::floor(playTime_) != std::floor(playTime_ - dt))) {
         const bool driving = car && car->activeInHierarchy();
         SceneObject* body = driving ? car : robot;
         if (body) {
@@ -321,7 +332,8 @@ void Autoplay::GamePlay(Scene& scene, float dt) {
             if (driving)
                 if (Vehicle* v = car->GetComponent<Vehicle>()) extra = " " + std::to_string(v->forwardSpeedKmh()) + " km/h";
             Say("trace t=" + std::to_string(static_cast<int>(playTime_)) + (driving ? " car " : " robot ") +
-                std::to_string(p.x) + "," + std::to_string(p.y) + "," + std::to_string(p.z) + extra);
+                std::to_string(p.x) + "," + std::to_string(p.y) + "," + std::to_string(p.z) + extra + (aimNshoot::Aiming() ? " aiming" : "") + " stick " +
+                std::to_string(Input::GetAxis(kMoveX)) + "," + std::to_string(Input::GetAxis(kMoveY)) + " " + note_);
         }
     }
     if (car && car->activeInHierarchy()) {
@@ -446,9 +458,14 @@ void Autoplay::Fight(Scene& scene, SceneObject& robot, SceneObject& enemy, float
     shotWait_ = std::max(0.0f, shotWait_ - dt);
     const bool hasGun = aimNshoot::Instance.Get() != nullptr;
     // Bullets from a distance; fists once a brawler is at arm's length.
-    const bool shoot = hasGun && (HandToHand(enemy) ? d > kMeleeOnly : d > 2.0f);
-    if (shoot && d < kShootRange && Shoot(robot, enemy, dt)) return;
+    const bool shoot = hasGun && !Kamikaze(enemy) && (HandToHand(enemy) ? d > kMeleeOnly : d > 2.0f);
+    note_ = enemy.name() + " at " + std::to_string(static_cast<int>(d)) + " m";
+    if (shoot && d < (Flying(enemy) ? kShootRange : kGroundShootRange) && Shoot(robot, enemy, dt)) return;
     if (!StopAiming()) return;
+    if (Kamikaze(enemy)) {
+        WalkTo(robot, at, dt, true);
+        return;
+    }
     if (d > kStrikeRange) {
         WalkTo(robot, at, dt, d > 6.0f);
         return;
@@ -505,8 +522,11 @@ bool Autoplay::Shoot(SceneObject& robot, SceneObject& enemy, float dt) {
     // Only with a clear line from the shoulder; else walk round first.
     RaycastHit block;
     if (Physics::Raycast(origin, toTarget / std::max(range, 0.01f), block, range - 0.8f,
-                         LayerBit(0) | LayerBit(11) | LayerBit(15), QueryTriggerInteraction::Ignore))
+                         LayerBit(0) | LayerBit(11) | LayerBit(15), QueryTriggerInteraction::Ignore)) {
+        note_ += " blocked";
         return false;
+    }
+    note_ += " shooting";
     const float yawError = Yaw(mount->forward(), toTarget);
     in_.Hold(kSprint, false);
     stuckTime_ = 0;
@@ -525,23 +545,41 @@ bool Autoplay::Shoot(SceneObject& robot, SceneObject& enemy, float dt) {
         return true;
     }
     aimTime_ += dt;
-    if (std::fabs(yawError) > kAimGiveUp || aimTime_ > 6.0f) return false;  // turn on foot again
+    offTime_ = std::fabs(yawError) > kAimGiveUp ? offTime_ + dt : 0.0f;
+    if (offTime_ > 0.5f || aimTime_ > 8.0f) {
+        // Drifted off: lower the gun and line up on foot again.
+        offTime_ = 0;
+        return StopAiming(), true;
+    }
     in_.SetAxis(kMoveX, 0);
     in_.SetAxis(kMoveY, 0);
     // The look is smoothed and keeps turning after the swipe ends: swipe for what is still
     // missing once the turn already under way has run out.
     const float frames = 1.0f / std::max(dt * gun->_sidewayLook.LerpSpeed, 1e-4f);
     const float turning = gun->mouseX * gun->_sidewayLook.rotationSpeed * frames;
-    in_.SetAxis(kMouseX, std::clamp((yawError - turning) / 15.0f, -1.0f, 1.0f));
+    in_.SetAxis(kMouseX, std::clamp((yawError - turning) / 4.0f, -1.0f, 1.0f));
     const float elevation = std::asin(std::clamp(toTarget.y / std::max(range, 0.01f), -1.0f, 1.0f)) * kRad2Deg;
     const float current = std::asin(std::clamp(mount->forward().y, -1.0f, 1.0f)) * kRad2Deg;
     const float framesY = 1.0f / std::max(dt * gun->_updownLook.LerpSpeed, 1e-4f);
     const float tilting = gun->mouseY * gun->_updownLook.rotationSpeed * framesY;
-    in_.SetAxis(kMouseY, std::clamp((elevation - current - tilting) / 10.0f, -1.0f, 1.0f));
-    // Fire when the aim ray passes through the body.
+    in_.SetAxis(kMouseY, std::clamp((elevation - current - tilting) / 3.0f, -1.0f, 1.0f));
+    // Fire when the aim ray passes through the body: a ball for a drone, an upright segment
+    // (the trunk) for the rest.
     const Vec3 f = mount->forward();
     const float along = Dot(toTarget, f);
-    const float miss = (toTarget - f * along).Magnitude();
+    float miss = (toTarget - f * along).Magnitude();
+    if (!Flying(enemy)) {
+        const Vec3 base = enemy.transform().position();
+        const float height = 1.8f * enemy.transform().lossyScale().y;
+        float best = miss;
+        for (int k = 0; k <= 6; ++k) {
+            const Vec3 p = base + Vec3::Up() * (0.3f + (height - 0.3f) * static_cast<float>(k) / 6.0f) - origin;
+            const float a = Dot(p, f);
+            if (a > 0) best = std::min(best, (p - f * a).Magnitude());
+        }
+        miss = best;
+    }
+    if (trace_) note_ += " yaw " + std::to_string(static_cast<int>(yawError)) + " miss " + std::to_string(miss);
     if (along > 0 && miss < kHitRadius && shotWait_ <= 0) {
         in_.Press(kFire);
         shotWait_ = kShotInterval;
@@ -580,14 +618,17 @@ void Autoplay::WalkTo(SceneObject& robot, const Vec3& target, float dt, bool run
     if (unstick_ > 0) {
         unstick_ -= dt;
         in_.SetAxis(kMoveX, unstickSteer_);
-        in_.SetAxis(kMoveY, 0.6f);
+        in_.SetAxis(kMoveY, 0.3f);
         return;
     }
     if (stuckTime_ > kStuckWindow) {
+        // Step aside, one way and then the other; every third time jump as well (a jump is
+        // spent in the air, so not every time).
         stuckTime_ = 0;
         unstick_ = kUnstickTime;
-        unstickSteer_ = (static_cast<int>(playTime_) % 2 == 0) ? 1.0f : -1.0f;
-        in_.Press(kJump);
+        ++unstickTries_;
+        unstickSteer_ = unstickTries_ % 2 == 0 ? 1.0f : -1.0f;
+        if (unstickTries_ % 3 == 0) in_.Press(kJump);
         replan_ = 0;
         return;
     }

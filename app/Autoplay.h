@@ -115,8 +115,11 @@ private:
     float rammingBack_ = 0;  // seconds left of backing off for a run-up
     float aimWait_ = 0;
     float aimTime_ = 0;
+    float offTime_ = 0;
     float shotWait_ = 0;
     bool trace_ = false;
+    bool traceEvery_ = false;
+    std::string note_;  // what the bot is at, for the trace
 
     // Events.
     bool finished_ = false;

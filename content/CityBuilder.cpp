@@ -22,7 +22,7 @@ constexpr float kMarkingTop = 0.015f;
 constexpr float kMarkingWidth = 0.25f;
 constexpr float kBarrierThickness = 1.0f;
 // Lamps stand on the pavement at each block's corners, this far in from the kerb.
-constexpr float kLampInset = 1.5f;
+constexpr float kLampInset = 2.5f;
 constexpr float kLampHeight = 6.0f;
 constexpr float kTrunkWidth = 0.5f;
 
