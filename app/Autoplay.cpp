@@ -61,6 +61,7 @@ constexpr float kAimLineUp = 2.0f;       // degrees off before aiming
 constexpr float kAimGiveUp = 5.0f;       // degrees off while aiming, for a while, before turning on foot again
 constexpr float kShotInterval = 0.16f;   // a quick thumb on the fire button
 constexpr float kHitRadius = 0.45f;      // the aim ray passes this close to the target's centre
+constexpr float kMaxElevation = 22.0f;   // degrees up the aim ray reaches, with a margin
 constexpr float kMeleeOnly = 3.0f;       // closer than this a brawler gets fists, not bullets
 // In the car.
 constexpr float kCruiseKmh = 75.0f;
@@ -528,6 +529,17 @@ bool Autoplay::Shoot(SceneObject& robot, SceneObject& enemy, float dt) {
     }
     note_ += " shooting";
     const float yawError = Yaw(mount->forward(), toTarget);
+    // The gun tilts up to 25 degrees: a drone overhead is shot from farther out.
+    const float flat = Flat(toTarget).Magnitude();
+    if (Flying(enemy) && std::atan2(toTarget.y, std::max(flat, 0.01f)) * kRad2Deg > kMaxElevation) {
+        if (!StopAiming()) return true;
+        const Vec3 away = Flat(robot.transform().position() - enemy.transform().position());
+        const float need = toTarget.y / std::tan((kMaxElevation - 5.0f) * kDeg2Rad);
+        const Vec3 dir = away.SqrMagnitude() > 0.01f ? away.Normalized() : Vec3::Back();
+        note_ += " backing off";
+        WalkTo(robot, Flat(enemy.transform().position()) + dir * (need + 2.0f), dt, false);
+        return true;
+    }
     in_.Hold(kSprint, false);
     stuckTime_ = 0;
     if (!aimNshoot::Aiming()) {

@@ -10,6 +10,7 @@
 #include "content/HeroRobot.h"             // hero branch: the hero on foot
 #include "content/Hud.h"
 #include "content/Levels.h"
+#include "content/LevelsFreeRoam.h"
 #include "content/MenuScenes.h"
 #include "content/PresentationLevelIntro.h"  // presentation
 #include "content/TransformationSetup.h"    // car branch: the hero's car form
@@ -207,8 +208,9 @@ void BuildGamePlay(Scene& scene) {
     HeroForms forms = BuildHeroForms(scene, *hero, robot.hud, nullptr, kTrafficCars);
     forms.manager->LevelKillsCount = StoryKillTargets();
 
-    // --- enemies branch: free roam's spawner, its points and routes, on the Manager's object ---
-    BuildEnemySpawner(scene, *forms.managerObject);
+    // --- enemies branch: free roam's spawner, its points and routes (the inner city), on the
+    //     Manager's object ---
+    BuildEnemySpawner(scene, *forms.managerObject, &FreeRoamArena());
 
     // --- presentation: rooftop turrets; story level 1's cut-scene, typed briefings, tutorial ---
     PlaceRooftopTurrets(scene, kRooftopTurrets);
