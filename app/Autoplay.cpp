@@ -32,6 +32,7 @@
 #include "game_flow/Tov_GameController.h"
 #include "hero/Manager.h"
 #include "hero/aimNshoot.h"
+#include "presentation/GameTutorial.h"
 
 namespace app {
 
@@ -406,6 +407,12 @@ void Autoplay::OnFoot(Scene& scene, SceneObject& robot, float dt) {
         const int current = c->FinishCount - 1;
         if (L && current >= 0 && current < static_cast<int>(L->Objectives.size())) {
             point = L->Objectives[static_cast<size_t>(current)].FinishPoint.Get();
+            // The tutorial is walked by its buttons (see Dismiss).
+            if (point && point->GetComponent<GameTutorial>()) {
+                note_ = "tutorial";
+                Release();
+                return;
+            }
             const bool reach = point && point->GetComponent<FinishPointTrigger>();
             fight = point && !reach;
             const content::LevelSpec& spec = content::StoryLevels()[static_cast<size_t>(c->currentLevel - 1)];
@@ -428,6 +435,7 @@ void Autoplay::OnFoot(Scene& scene, SceneObject& robot, float dt) {
         return;
     }
 
+    note_.clear();
     if (fight) {
         SceneObject* enemy = NearestEnemy(scene, pos, aimNshoot::Instance.Get() == nullptr);
         if (enemy) {

@@ -191,7 +191,8 @@ SceneObject* Item(Scene& scene, const std::string& name, Transform& parent) {
 
 void LevelEnemies::Start() {
     for (const Placement& p : Enemies) {
-        SceneObject* enemy = gameObject().scene().Instantiate(p.enemy, p.position, Quat::Euler(0, p.yaw, 0), &transform());
+        SceneObject* enemy = gameObject().scene().Instantiate(p.enemy, p.position, Quat::Euler(0, p.yaw, 0),
+                                                              Parent ? &Parent->transform() : &transform());
         if (!enemy || p.health <= 0) continue;
         if (auto* melee = enemy->GetComponent<BaseBehaviour>()) melee->Health = p.health;
         if (auto* ranged = enemy->GetComponent<AIBehaviour>()) ranged->_health.MaxHealth = p.health;
@@ -243,6 +244,7 @@ void BuildStoryLevels(Scene& scene, Tov_GameController& c) {
             SceneObject* point = Marker(scene, item.name + "Spawn", root->transform(), item.at.Position(), item.yaw);
             L.Items.push_back({obj, &point->transform()});
         }
+        SceneObject* killBeacon = nullptr;
         for (size_t k = 0; k < spec.objectives.size(); ++k) {
             const LevelObjective& o = spec.objectives[k];
             const bool reach = o.kind == K::Reach;
@@ -250,12 +252,16 @@ void BuildStoryLevels(Scene& scene, Tov_GameController& c) {
                                         root->transform(), o.at.Position(), 0);
             if (reach) point->AddComponent<FinishPointTrigger>().radius = kFinishRadius;
             Beacon(scene, *point, reach ? kReach : kFight, reach ? kFinishRadius : 2.0f);
+            if (!reach && !killBeacon) killBeacon = point;
             L.Objectives.push_back({point, o.instruction});
         }
         SceneObject* enemies = scene.CreateObject(kLevelEnemiesName, &root->transform());
-        LevelEnemies& placer = enemies->AddComponent<LevelEnemies>();
-        for (const LevelEnemy& e : spec.enemies)
-            placer.Enemies.push_back({Template(e.kind), e.at.Position(), e.yaw, e.health});
+        if (killBeacon && !spec.enemies.empty()) {
+            LevelEnemies& placer = killBeacon->AddComponent<LevelEnemies>();
+            placer.Parent = enemies;
+            for (const LevelEnemy& e : spec.enemies)
+                placer.Enemies.push_back({Template(e.kind), e.at.Position(), e.yaw, e.health});
+        }
         L.isTimeBased = spec.timed;
         L.Minutes = spec.minutes;
         L.Seconds = spec.seconds;

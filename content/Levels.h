@@ -71,9 +71,11 @@ struct LevelSpec {
     std::vector<LevelEnemy> enemies;
 };
 
-// Places a level's enemies when the level comes alive, under its own object. Placed then rather
-// than built with the level: an enemy gathers its hit boxes when it is enabled, and a tree that
-// is switched on as a whole does not yet show them to it.
+// Sits on a level's kill beacon and places the level's enemies under `Parent` when the beacon is
+// first shown, that is when the kill objective becomes current: no kill made before it (during
+// level 1's tutorial, say) can use up the target. Placed then rather than built with the level
+// also because an enemy gathers its hit boxes when it is enabled, and a tree switched on as a
+// whole does not yet show them to it.
 class LevelEnemies : public engine::Component {
 public:
     struct Placement {
@@ -83,6 +85,7 @@ public:
         float health = 0;  // 0 keeps the template's
     };
     std::vector<Placement> Enemies;
+    engine::Ref<engine::SceneObject> Parent;  // the level's "Enemies" object
 
     void Start() override;
 };
