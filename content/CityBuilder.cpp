@@ -15,7 +15,11 @@ using namespace engine;
 
 namespace {
 
-constexpr float kGroundThickness = 1.0f;
+// Thick, so nothing falling fast passes through the street in one physics step.
+constexpr float kGroundThickness = 4.0f;
+// The walkable skin of a walk-up wall: only its west face is on layer 11, since the hero takes one
+// orientation on every such wall (the scene's single orientation object).
+constexpr float kWalkSkin = 0.3f;
 // Decoration sits this far above the street so it never fights with it in the depth buffer.
 constexpr float kPavementTop = 0.03f;
 constexpr float kMarkingTop = 0.015f;
@@ -184,9 +188,24 @@ City BuildCity(Scene& scene) {
         auto facade = MakeMaterial(bd.name, bd.color, bd.layer == 11 ? TexturePattern::Bricks : TexturePattern::Grid,
                                    bd.layer == 11 ? Color{0.85f, 0.78f, 0.7f, 1} : Color{0.15f, 0.18f, 0.24f, 1},
                                    {bd.size.x / 3.0f, bd.size.y / 3.5f});
-        b.SolidBox(bd.name, buildings->transform(), bd.center, bd.size, facade, bd.layer);
+        if (bd.layer != 11) {
+            b.SolidBox(bd.name, buildings->transform(), bd.center, bd.size, facade, bd.layer);
+        } else {
+            // Drawn whole; solid as a plain core and the walkable skin on its west face.
+            SceneObject* wall = b.FlatBox(bd.name, buildings->transform(), bd.center, bd.size, facade);
+            BoxCollider& core = wall->AddComponent<BoxCollider>();
+            core.size = bd.size - Vec3{kWalkSkin, 0, 0};
+            core.center = {kWalkSkin * 0.5f, 0, 0};
+            SceneObject* skin = scene.CreateObject(bd.name + "_Skin", &wall->transform());
+            skin->SetStatic(true);
+            skin->SetLayer(11);
+            BoxCollider& face = skin->AddComponent<BoxCollider>();
+            face.size = {kWalkSkin, bd.size.y, bd.size.z};
+            face.center = {(kWalkSkin - bd.size.x) * 0.5f, 0, 0};
+            city.solidCount += 2;
+        }
         if (bd.layer == 11 && !walkWallSeen) {
-            // On the wall's west face the hero's up is the face's normal (-X) and its forward is up.
+            // On a wall's west face the hero's up is the face's normal (-X) and its forward is up.
             walkWallSeen = true;
             SceneObject* ro = scene.CreateObject("WalkWallOrientation", &buildings->transform());
             ro->transform().SetPosition(bd.center - Vec3{bd.size.x * 0.5f, 0, 0});
