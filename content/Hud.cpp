@@ -39,11 +39,12 @@ void Place(Scene& scene, const char* name, Vec2 anchor, Vec2 offset, SceneObject
 void BuildHudControls(Scene& scene, const HeroRobot& robot, const HeroForms& forms) {
     (void)forms;
 
-    // --- The robot's controls, bottom right: the gun's fire button, aim above it, the car above both ---
+    // --- The robot's controls, bottom right: aim in the corner, the car button beside it, where
+    //     the gun's fire button shows while aiming (the car button hides then) ---
     if (robot.hud) {
         Transform& root = robot.hud->transform();
         Place(scene, "AimButton", {1.0f, 0.0f}, {-120, 260}, robot.hud);
-        Place(scene, hud::kTransformButton, {1.0f, 0.0f}, {-120, 380}, robot.hud);
+        Place(scene, hud::kTransformButton, {1.0f, 0.0f}, {-290, 140}, robot.hud);
 
         // Desktop keys, bottom left, small and out of the way.
         Text& hints = MakeLabel(scene, hud::kKeyHints, root,
@@ -53,12 +54,13 @@ void BuildHudControls(Scene& scene, const HeroRobot& robot, const HeroForms& for
         hints.alignment = TextAnchor::MiddleLeft;
     }
 
-    // --- Top left: health, then the current objective under it ---
+    // --- Top left: health; the current objective under it, below the top centre's column ---
     Place(scene, "HealthBarFrame", {0.0f, 1.0f}, {180, -40});
     if (UIRect* instruction = RectOf(scene, "ObjectiveText", scene.FindIncludingInactive("HUDCanvas"))) {
         instruction->anchorMin = instruction->anchorMax = {0.0f, 1.0f};
-        instruction->anchoredPosition = {330, -90};
-        instruction->sizeDelta = {620, 50};
+        instruction->anchoredPosition = {320, -170};
+        instruction->sizeDelta = {600, 56};
+        if (Text* t = instruction->GetComponent<Text>()) t->fontSize = 26;
     }
     // --- Top centre: countdown, kill counter under it; top right: pause, minimap ---
     Place(scene, "Timer", {0.5f, 1.0f}, {0, -45});
