@@ -212,14 +212,14 @@ void BuildGamePlay(Scene& scene) {
     //     Manager's object ---
     BuildEnemySpawner(scene, *forms.managerObject, &FreeRoamArena());
 
+    // --- combat branch: the hero's gun and fists, rams, wrecks and enemy cars (free roam only) ---
+    HeroCombat combat = BuildHeroCombat(scene, forms);
+    KeepForFreeRoam(scene, combat.enemyCars);
+
     // --- presentation: rooftop turrets; story level 1's cut-scene, typed briefings, tutorial ---
     PlaceRooftopTurrets(scene, kRooftopTurrets);
     AddLevelIntro(scene, c);
     if (auto* typer = scene.FindObjectOfType<AutoType>(true)) typer->Instruction = StoryBriefings();
-
-    // --- combat branch: the hero's gun and fists, rams, wrecks and enemy cars (free roam only) ---
-    HeroCombat combat = BuildHeroCombat(scene, forms);
-    KeepForFreeRoam(scene, combat.enemyCars);
 
     // --- the HUD's controls and hints, made one layout ---
     BuildHudControls(scene, robot, forms);

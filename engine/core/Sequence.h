@@ -4,11 +4,18 @@
 //       co_await WaitSeconds(1.0f);      // scaled game time
 //       co_await WaitRealSeconds(2.0f);  // real time, runs at time scale 0 too
 //       co_await NextFrame();
-//       co_await Until([&] { return ready; });
-//       co_await OtherSequence();        // runs nested, continues when it ends
+//       Until ready([this] { return done; });
+//       co_await ready;
+//       Sequence inner = OtherSequence(name);
+//       co_await inner;                  // runs nested, continues when it ends
 //   }
 //
 // A sequence runs synchronously up to its first wait when it is started.
+//
+// GCC 12 destroys the temporaries of a co_await expression twice (a lambda passed to Until, or
+// an argument copied into a nested sequence's parameter). Only waits with trivial arguments may be
+// awaited in place (WaitSeconds, WaitRealSeconds, NextFrame); bind anything else to a named local
+// first, as above. tests/core/CoroutineUsageTest.cpp checks the tree for it.
 #pragma once
 
 #include <coroutine>

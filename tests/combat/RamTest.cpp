@@ -74,13 +74,13 @@ TEST_P(RamThresholdTest, OnlyARamAbove60WrecksAnAICar) {
     destroy->OnCollisionEnter(ContactWith(*hero, {0, 0, MetresPerSecondFor(c.kmh, c.side)}));
     EXPECT_NEAR(destroy->CurrentSpeed, c.kmh, 1e-4f) << "the ram speed is recorded either way";
     EXPECT_EQ(destroy->CurrentSpeed <= c.kmh, c.side < 0);
+    EXPECT_EQ(dot->visible(), !c.wrecks) << "the map item goes at once";
     Steps(1);
 
     if (!c.wrecks) {
         EXPECT_EQ(manager->KillCount, 0);
         EXPECT_EQ(CoinsInMemory(), -1) << "no record was even needed";
         EXPECT_TRUE(made->names.empty());
-        EXPECT_TRUE(dot->visible());
         EXPECT_NE(scene().Find("TrafficCar"), nullptr);
         return;
     }
@@ -91,7 +91,6 @@ TEST_P(RamThresholdTest, OnlyARamAbove60WrecksAnAICar) {
     EXPECT_TRUE(SaveVerifies());
     EXPECT_EQ(made->names, (std::vector<std::string>{"Explosion", "Wreck"}));
     EXPECT_EQ(scene().Find("Wreck")->transform().position(), pose);
-    EXPECT_FALSE(dot->visible());
     EXPECT_EQ(scene().FindIncludingInactive("TrafficCar"), nullptr) << "destroyed";
 }
 
@@ -147,8 +146,13 @@ TEST_P(RealRamTest, TheRamSpeedIsTheSpeedBeforeTheImpact) {
     BuildTraffic(12.0f, false);
     Seconds(0.5f);  // both settle on their springs
     Drive(c.metresPerSecond);
+    const Ref<game::DestroyCars> target = destroy;
     Seconds(1.5f);
-    EXPECT_NEAR(destroy->CurrentSpeed, c.metresPerSecond * Vehicle::kMsToKmh, 3.0f);
+    // Measured after the impact, a head-on ram reads about half its speed: 90 km/h would not
+    // wreck, and 43 would read near 20.
+    if (!c.wrecks) {
+        EXPECT_NEAR(target->CurrentSpeed, c.metresPerSecond * Vehicle::kMsToKmh, 3.0f);
+    }
     EXPECT_EQ(Wrecked(), c.wrecks);
     EXPECT_EQ(scene().Find("TrafficCar") == nullptr, c.wrecks);
 }

@@ -107,9 +107,11 @@ TEST_F(SchedulingTest, NestedSequencesAndConditions) {
     };
     auto outer = [&](std::vector<int>& o) -> Sequence {
         o.push_back(1);
-        co_await inner(o);
+        Sequence nested = inner(o);
+        co_await nested;
         o.push_back(4);
-        co_await Until([&] { return go; });
+        Until ready([&] { return go; });
+        co_await ready;
         o.push_back(5);
     };
     host->StartSequence(outer(order));
