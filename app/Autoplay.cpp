@@ -69,8 +69,13 @@ constexpr float kCruiseKmh = 75.0f;
 constexpr float kCornerKmh = 28.0f;
 constexpr float kRamKmh = 75.0f;         // comfortably above the 60 km/h a ram needs
 constexpr float kRunUpTime = 2.5f;
+constexpr float kRamDirect = 60.0f;      // metres within which the car heads straight for its target
 // Farther than this on foot, a finish point is driven to when the level wants the car.
 constexpr float kDriveDistance = 120.0f;
+// Free roam: an enemy farther than this is driven to, and the robot takes over this close.
+constexpr float kCarTrip = 110.0f;
+constexpr float kCarArrive = 35.0f;
+constexpr float kKamikazeDetour = 60.0f;
 
 Vec3 Flat(Vec3 v) { return {v.x, 0, v.z}; }
 
@@ -352,7 +357,8 @@ SceneObject* Autoplay::NearestEnemy(Scene& scene, const Vec3& from, bool reachab
     float bestD = std::numeric_limits<float>::max();
     for (SceneObject* e : scene.FindObjectsWithTag("Enemy")) {
         if (!Alive(*e) || (reachableOnFoot && Flying(*e))) continue;
-        float d = Distance(Flat(e->transform().position()), Flat(from));
+        // A kamikaze drone wanders its route until it sees the hero: the others come first.
+        float d = Distance(Flat(e->transform().position()), Flat(from)) + (Kamikaze(*e) ? kKamikazeDetour : 0.0f);
         if (d < bestD) {
             bestD = d;
             best = e;
@@ -438,6 +444,18 @@ void Autoplay::OnFoot(Scene& scene, SceneObject& robot, float dt) {
     note_.clear();
     if (fight) {
         SceneObject* enemy = NearestEnemy(scene, pos, aimNshoot::Instance.Get() == nullptr);
+        // Free roam: far enemies are driven to.
+        if (enemy && !StoryMode(m) && Distance(Flat(enemy->transform().position()), Flat(pos)) > kCarTrip &&
+            !aimNshoot::Aiming()) {
+            const Vec3 street = NearestStreet(pos);
+            if (Distance(Flat(street), Flat(pos)) > 3.0f) {
+                WalkTo(robot, street, dt, true);
+            } else {
+                Release();
+                ChangeForm(scene, true);
+            }
+            return;
+        }
         if (enemy) {
             Fight(scene, robot, *enemy, dt);
             return;
@@ -491,7 +509,7 @@ void Autoplay::Fight(Scene& scene, SceneObject& robot, SceneObject& enemy, float
     stuckTime_ = 0;
 }
 
-Vec3 Autoplay::NearestStreet(const Vec3& p) {
+Vec3 Autoplay::NearestStreet(const Vec3& p, bool* row) {
     // The streets are the grid's row and column lines; the point on the nearest centre line.
     const content::CityLayout& city = content::CityLayout::Get();
     float bestX = 0, bestZ = 0, dx = std::numeric_limits<float>::max(), dz = dx;
@@ -503,7 +521,49 @@ Vec3 Autoplay::NearestStreet(const Vec3& p) {
         const float z = city.Intersection(i, 0).z;
         if (std::fabs(p.z - z) < dz) dz = std::fabs(p.z - z), bestZ = z;
     }
+    if (row) *row = dx >= dz;  // a row street runs east-west, at one z
     return dx < dz ? Vec3{bestX, p.y, p.z} : Vec3{p.x, p.y, bestZ};
+}
+
+std::vector<Vec3> Autoplay::StreetRoute(const Vec3& from, const Vec3& to) {
+    const content::CityLayout& city = content::CityLayout::Get();
+    bool aRow = false, bRow = false;
+    const Vec3 a = NearestStreet(from, &aRow), b = NearestStreet(to, &bRow);
+    std::vector<Vec3> route{a};
+    auto nearestColumn = [&](float x) {
+        float best = 0, d = std::numeric_limits<float>::max();
+        for (int j = 0; j <= city.cols(); ++j) {
+            const float cx = city.Intersection(0, j).x;
+            if (std::fabs(cx - x) < d) d = std::fabs(cx - x), best = cx;
+        }
+        return best;
+    };
+    auto nearestRow = [&](float z) {
+        float best = 0, d = std::numeric_limits<float>::max();
+        for (int i = 0; i <= city.rows(); ++i) {
+            const float rz = city.Intersection(i, 0).z;
+            if (std::fabs(rz - z) < d) d = std::fabs(rz - z), best = rz;
+        }
+        return best;
+    };
+    if (aRow && !bRow) {
+        route.push_back({b.x, 0, a.z});
+    } else if (!aRow && bRow) {
+        route.push_back({a.x, 0, b.z});
+    } else if (aRow && bRow) {
+        if (std::fabs(a.z - b.z) > 0.01f) {
+            const float x = nearestColumn((a.x + b.x) * 0.5f);
+            route.push_back({x, 0, a.z});
+            route.push_back({x, 0, b.z});
+        }
+    } else if (std::fabs(a.x - b.x) > 0.01f) {
+        const float z = nearestRow((a.z + b.z) * 0.5f);
+        route.push_back({a.x, 0, z});
+        route.push_back({b.x, 0, z});
+    }
+    route.push_back(b);
+    route.push_back(to);
+    return route;
 }
 
 bool Autoplay::StopAiming() {
@@ -716,17 +776,37 @@ void Autoplay::InCar(Scene& scene, SceneObject& car, float dt) {
         Vec3 lead = tp;
         if (auto* body = target->GetComponent<RigidBody>())
             lead = tp + body->velocity() * std::min(2.0f, d / std::max(10.0f, v->speedKmh() / 3.6f));
-        DriveTo(car, lead, dt, kRamKmh);
+        // Close in along the streets, then straight at it.
+        DriveTo(car, lead, dt, kRamKmh, d < kRamDirect);
         return;
     }
     if (point) {
         DriveTo(car, point->transform().position(), dt, 30.0f);
         return;
     }
+    if (!StoryMode(m)) {
+        // Free roam: drive up to the nearest enemy, then on foot again.
+        SceneObject* enemy = NearestEnemy(scene, car.transform().position(), false);
+        Vehicle* v = car.GetComponent<Vehicle>();
+        if (!enemy || !v) {
+            Release();
+            return;
+        }
+        const float d = Distance(Flat(enemy->transform().position()), Flat(car.transform().position()));
+        note_ = "driving to " + enemy->name() + " at " + std::to_string(static_cast<int>(d)) + " m";
+        if (d < kCarArrive) {
+            in_.SetAxis(kMoveX, 0);
+            in_.SetAxis(kMoveY, v->forwardSpeedKmh() > 3.0f ? -1.0f : 0.0f);
+            if (std::fabs(v->speedKmh()) < 5.0f) ChangeForm(scene, false);
+            return;
+        }
+        DriveTo(car, enemy->transform().position(), dt, 40.0f);
+        return;
+    }
     Release();
 }
 
-void Autoplay::DriveTo(SceneObject& car, const Vec3& target, float dt, float arriveKmh) {
+void Autoplay::DriveTo(SceneObject& car, const Vec3& target, float dt, float arriveKmh, bool direct) {
     Vehicle* v = car.GetComponent<Vehicle>();
     if (!v) return;
     const Vec3 pos = car.transform().position();
@@ -736,15 +816,9 @@ void Autoplay::DriveTo(SceneObject& car, const Vec3& target, float dt, float arr
         pathTarget_ = target;
         path_.clear();
         pathIndex_ = 0;
-        NavMeshPath p;
-        NavMeshHit from, to;
-        Vec3 a = pos, b = target;
-        if (NavMesh::SamplePosition(pos, from, 4.0f)) a = from.position;
-        if (NavMesh::SamplePosition(target, to, 6.0f)) b = to.position;
-        if (NavMesh::CalculatePath(a, b, NavMesh::kAllAreas, p) && p.corners.size() >= 2)
-            path_.assign(p.corners.begin() + 1, p.corners.end());
-        else
-            path_ = {target};
+        // Cars keep to the streets: the alleys between buildings that the walking mesh offers
+        // are too narrow for them.
+        path_ = direct ? std::vector<Vec3>{target} : StreetRoute(pos, target);
     }
     while (pathIndex_ + 1 < path_.size() && Distance(Flat(path_[pathIndex_]), Flat(pos)) < 6.0f) ++pathIndex_;
     const Vec3 next = path_[std::min(pathIndex_, path_.size() - 1)];

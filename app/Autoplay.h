@@ -67,12 +67,17 @@ private:
     void Fight(engine::Scene& scene, engine::SceneObject& robot, engine::SceneObject& enemy, float dt);
     // Lines up, raises the gun and fires; false when the target cannot be shot from here.
     bool Shoot(engine::SceneObject& robot, engine::SceneObject& enemy, float dt);
-    // The nearest point on a street's centre line.
-    static engine::Vec3 NearestStreet(const engine::Vec3& p);
+    // The nearest point on a street's centre line; `row` tells whether that street runs
+    // east-west.
+    static engine::Vec3 NearestStreet(const engine::Vec3& p, bool* row = nullptr);
+    // A car's way from `from` to `to` along the streets' centre lines: out to the nearest
+    // street, round at most two corners of the grid, then to the point.
+    static std::vector<engine::Vec3> StreetRoute(const engine::Vec3& from, const engine::Vec3& to);
     // Lowers the gun; false while it is still up.
     bool StopAiming();
     void WalkTo(engine::SceneObject& robot, const engine::Vec3& target, float dt, bool run);
-    void DriveTo(engine::SceneObject& car, const engine::Vec3& target, float dt, float arriveKmh);
+    // `direct`: straight at the target, not along the streets.
+    void DriveTo(engine::SceneObject& car, const engine::Vec3& target, float dt, float arriveKmh, bool direct = false);
     bool ChangeForm(engine::Scene& scene, bool toCar);
 
     engine::SceneObject* NearestEnemy(engine::Scene& scene, const engine::Vec3& from, bool reachableOnFoot) const;
