@@ -73,7 +73,7 @@ constexpr float kRamDirect = 60.0f;      // metres within which the car heads st
 // Farther than this on foot, a finish point is driven to when the level wants the car.
 constexpr float kDriveDistance = 120.0f;
 // Free roam: an enemy farther than this is driven to, and the robot takes over this close.
-constexpr float kCarTrip = 110.0f;
+constexpr float kCarTrip = 90.0f;
 constexpr float kCarArrive = 35.0f;
 constexpr float kKamikazeDetour = 60.0f;
 
