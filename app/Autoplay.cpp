@@ -30,6 +30,7 @@
 #include "game_flow/SaveData.h"
 #include "game_flow/Scenes.h"
 #include "game_flow/Tov_GameController.h"
+#include "game_flow/Tov_PlayerSelection.h"
 #include "hero/Manager.h"
 #include "hero/aimNshoot.h"
 #include "presentation/GameTutorial.h"
@@ -236,21 +237,31 @@ void Autoplay::PlayerSelection(Scene& scene) {
         }
         return;
     }
-    if (characterSteps_ < choice_.character && ClickButton(scene, buttons::kNextCharacter)) {
-        ++characterSteps_;
+    // Which character is on show, as the showcase tells a person.
+    const Tov_PlayerSelection* sel = scene.FindObjectOfType<Tov_PlayerSelection>();
+    const int shown = sel ? sel->current : 0;
+    if (shown < choice_.character) {
+        if (!ClickButton(scene, buttons::kNextCharacter)) choice_.character = shown;  // no further
+        return;
+    }
+    if (shown > choice_.character) {
+        ClickButton(scene, buttons::kPreviousCharacter);
         return;
     }
     if (ClickButton(scene, buttons::kSelect)) {
-        Say("character " + std::to_string(characterSteps_) + " selected");
+        Say("character " + std::to_string(shown) + " selected");
         return;
     }
-    if (ClickButton(scene, buttons::kBuy)) {
-        Say("character " + std::to_string(characterSteps_) + " bought");
+    // Locked: buy it once; when that does not open it (too few coins), take the first character,
+    // which is always open.
+    if (!triedBuying_ && ClickButton(scene, buttons::kBuy)) {
+        triedBuying_ = true;
         return;
     }
-    // Locked and not affordable: back to the first character, which is always open.
-    if (ClickButton(scene, buttons::kPreviousCharacter)) {
-        characterSteps_ = std::max(0, characterSteps_ - 1);
+    // (A character opened by level count has nothing to buy.)
+    const bool buyable = Clickable(scene, buttons::kBuy) != nullptr;
+    if ((triedBuying_ || !buyable) && shown != 0) {
+        Say("character " + std::to_string(shown) + " is locked: taking character 0");
         choice_.character = 0;
     }
 }

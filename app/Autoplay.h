@@ -98,7 +98,7 @@ private:
     std::string sceneName_;
     float sceneTime_ = 0;
     float clickWait_ = 0;  // seconds before the next click
-    int characterSteps_ = 0;
+    bool triedBuying_ = false;
     bool startedDirectly_ = false;
     bool levelChosen_ = false;
 

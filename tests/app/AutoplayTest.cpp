@@ -13,6 +13,7 @@
 #include "engine/storage/Settings.h"
 #include "game_flow/GameManager.h"
 #include "game_flow/SaveData.h"
+#include "game_flow/Tov_SaveLoad.h"
 #include "tests/support/EngineFixture.h"
 
 using namespace engine;
@@ -96,6 +97,25 @@ TEST_F(AutoplayRun, StoryLevelOneIsWonFromTheSplashScreen) {
     EXPECT_GT(j.value("health", 0.0), 0.0);
     EXPECT_EQ(j.value("enemies", -1), 0);
     EXPECT_LT(j.value("game_seconds", 1e9), 300.0);
+}
+
+TEST_F(AutoplayRun, TheBotBuysTheCharacterItWantsOrTakesTheFirst) {
+    // Enough coins for the second character: bought in the store of the selection, then played.
+    game::SaveData saved(1, 600, std::nullopt);
+    saved.hashOfSaveData = game::Tov_SaveLoad::HashGenerator(saved.ToText());
+    ASSERT_TRUE(Files::WriteAtomic(Paths::Join(data.path(), "SavedGame.json"), saved.ToText()));
+    ASSERT_EQ(Run({"--level", "1", "--character", "1", "--seconds", "15"}), 0) << printed;
+    EXPECT_TRUE(Printed("character 1 selected")) << printed;
+    EXPECT_EQ(game::GameManager::Instance().CurrentPlayer, 1);
+    EXPECT_EQ(Report().value("coins", -1), 100);
+
+    // Opened by level count only: nothing to buy, so the first character plays.
+    game::GameManager::Instance() = game::GameManager();
+    game::SaveData::Instance.reset();
+    ASSERT_EQ(Run({"--level", "1", "--character", "3", "--seconds", "15"}), 0) << printed;
+    EXPECT_TRUE(Printed("character 3 is locked: taking character 0")) << printed;
+    EXPECT_TRUE(Printed("character 0 selected")) << printed;
+    EXPECT_EQ(game::GameManager::Instance().CurrentPlayer, 0);
 }
 
 TEST_F(AutoplayRun, ALevelNotYetOpenIsStartedDirectlyAndSecondsEndTheRun) {
