@@ -186,7 +186,8 @@ void BuildGamePlay(Scene& scene) {
     c.GameWinDelay = 2.0f;
     c.GameLooseDelay = 2.0f;
     c.States = {
-        {MakeSprite("TimeUp", Sprite::Shape::Clock, kBad), "Time is up !"},
+        // Reason 0 is the only one reported: by the countdown and by the hero's empty health bar.
+        {MakeSprite("TimeUp", Sprite::Shape::Clock, kBad), "Out of time or out of health !"},
         {MakeSprite("Destroyed", Sprite::Shape::Skull, kBad), "You have been destroyed !"},
         {MakeSprite("Wrecked", Sprite::Shape::Cross, kBad), "Your car has been wrecked !"},
     };
