@@ -304,7 +304,6 @@ void Autoplay::Events(Scene& scene) {
     if (const Level_Data* L = c->PlayedLevel(); L && StoryMode(m)) {
         const int total = static_cast<int>(L->Objectives.size());
         const int done = total - gm.Objectives;
-        if (objectivesSeen_ < 0) objectivesSeen_ = done;
         while (objectivesDone_ < done && objectivesDone_ < total) {
             Say("objective " + std::to_string(objectivesDone_ + 1) + " done: " +
                 L->Objectives[static_cast<size_t>(objectivesDone_)].Instruction);

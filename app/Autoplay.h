@@ -44,7 +44,7 @@ public:
     // Reads the scene and sets this frame's inputs; call before each frame.
     void Step(float dt);
 
-    // A story level reached its result panel.
+    // The run is over: a story level reached its result panel, or the hero died in free roam.
     bool finished() const { return finished_; }
     // 0 after a win, 1 after a loss or while unfinished.
     int exitStatus() const { return won_ ? 0 : 1; }
@@ -54,8 +54,6 @@ public:
     void AddToReport(engine::Json& report) const;
 
 private:
-    enum class Goal { None, Reach, Fight, Drive, Ram };
-
     void Menus(engine::Scene& scene);
     void PlayerSelection(engine::Scene& scene);
     void GamePlay(engine::Scene& scene, float dt);
@@ -104,7 +102,6 @@ private:
 
     // Play.
     float playTime_ = 0;
-    Goal goal_ = Goal::None;
     std::vector<engine::Vec3> path_;
     size_t pathIndex_ = 0;
     engine::Vec3 pathTarget_{};
@@ -116,7 +113,6 @@ private:
     float unstickSteer_ = 0;
     int unstickTries_ = 0;
     float transformWait_ = 0;
-    bool wantCar_ = false;
     float rammingBack_ = 0;  // seconds left of backing off for a run-up
     float aimWait_ = 0;
     float aimTime_ = 0;
@@ -133,7 +129,6 @@ private:
     int kills_ = 0, waves_ = 0;
     int64_t coins_ = -1;
     int objectivesDone_ = 0;
-    int objectivesSeen_ = -1;
     int lastUnlocked_ = 0;
     float lastHealth_ = 0;
 };
