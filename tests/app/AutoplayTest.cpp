@@ -118,6 +118,19 @@ TEST_F(AutoplayRun, TheBotBuysTheCharacterItWantsOrTakesTheFirst) {
     EXPECT_EQ(game::GameManager::Instance().CurrentPlayer, 0);
 }
 
+TEST_F(AutoplayRun, FreeRoamIsHuntedOnFootAndByCarWithKillsPaidInCoins) {
+    ASSERT_EQ(Run({"--mode", "free", "--seed", "1", "--seconds", "60"}), 0) << printed;
+    EXPECT_TRUE(Printed("free roam opens at level 10: starting it directly")) << printed;
+    EXPECT_TRUE(Printed("kill 3")) << printed;
+    EXPECT_TRUE(Printed("transform to car")) << "far enemies are driven to\n" << printed;
+    Json j = Report();
+    EXPECT_EQ(j.value("mode", ""), "free");
+    EXPECT_EQ(j.value("outcome", ""), "running");
+    EXPECT_GE(j.value("kills", 0), 3);
+    EXPECT_GE(j.value("coins", -1), 50 * j.value("kills", 0)) << "every free-roam kill pays";
+    EXPECT_GT(j.value("enemies", 0), 0);
+}
+
 TEST_F(AutoplayRun, ALevelNotYetOpenIsStartedDirectlyAndSecondsEndTheRun) {
     // Level 3 is closed in a new progress: the bot says so and plays it anyway, until --seconds.
     ASSERT_EQ(Run({"--level", "3", "--seconds", "12"}), 0) << printed;
