@@ -34,6 +34,7 @@ TEST(AutoplayOptions, ParseAndRejectWhatDoesNotFit) {
         {"--autoplay", "--character", "x"},
         {"--autoplay", "--viewer"},
         {"--autoplay", "--demo"},
+        {"--autoplay", "--window"},
     };
     for (const auto& args : bad) EXPECT_NE(app::ParseCommandLine(args).error, "") << args.back();
     EXPECT_NE(app::Usage().find("--autoplay"), std::string::npos);
