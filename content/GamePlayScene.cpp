@@ -138,8 +138,11 @@ void BuildDialogs(Scene& scene, Tov_GameController& c, const Ref<Tov_GameControl
 
     SceneObject* help = ResultPanel(scene, root, "HelpScreen", "How to Play", Color::White());
     MakeLabel(scene, "Text", help->transform(),
-              "Reach each marked point in turn.\nBeat the clock on timed levels.\nStay alive.", 30, {0.5f, 0.5f},
-              {0, 60}, {900, 200});
+              "Beat the robots at the red beacon, then reach each blue one in turn.\n"
+              "Beat the clock on timed levels. Stay alive.\n"
+              "Change into the car to go far, and ram the traffic at speed.\n"
+              "W A S D move, Shift run, Space jump, F punch, Z aim, click fire.",
+              26, {0.5f, 0.5f}, {0, 50}, {1000, 220});
     Ref<SceneObject> helpRef = help;
     MakeButton(scene, "CloseButton", help->transform(), "Close", {0.5f, 0.5f}, {0, -120},
                [helpRef] { helpRef->SetActive(false); });
