@@ -17,6 +17,7 @@
 #include "content/TurretTemplates.h"
 #include "content/UiKit.h"
 #include "presentation/AutoType.h"
+#include "combat/HeroDamageReceiver.h"
 #include "engine/audio/AudioSource.h"
 #include "game_flow/TovDemo.h"
 #include "game_flow/Tov_GameController.h"
@@ -214,7 +215,12 @@ void BuildGamePlay(Scene& scene) {
 
     // --- enemies branch: free roam's spawner, its points and routes (the inner city), on the
     //     Manager's object ---
-    BuildEnemySpawner(scene, *forms.managerObject, &FreeRoamArena());
+    BuildEnemySpawner(scene, *forms.managerObject, &FreeRoamArena()).Enemies = FreeRoamEnemies();
+
+    // --- enemies branch: blows, lasers and dives by name, and the weapon kit's hooks, reach the
+    //     hero's one health pool in either form ---
+    hero->AddComponent<HeroDamageReceiver>();
+    if (forms.car.car) forms.car.car->AddComponent<HeroDamageReceiver>();
 
     // --- combat branch: the hero's gun and fists, rams, wrecks and enemy cars (free roam only) ---
     HeroCombat combat = BuildHeroCombat(scene, forms);
