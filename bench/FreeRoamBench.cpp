@@ -1,0 +1,96 @@
+// Costs of free roam as it plays: the gameplay scene with its city, the hero on foot, the
+// traffic and whole waves of enemies fighting the hero; loading that scene with its navigation
+// mesh; and a headless run of it against the clock.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+
+#include "bench/BenchWorld.h"
+#include "content/FreeRoamCrowd.h"
+#include "engine/core/Time.h"
+#include "engine/navigation/NavigationSystem.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/scene/SceneManager.h"
+
+using namespace engine;
+
+namespace {
+
+// Arg: waves of ten enemies. Per enemy: the frame's cost above the empty city's, per enemy
+// (the scripts subtract the 0-wave frame).
+void BM_FreeRoamFrame(benchmark::State& state) {
+    const int waves = static_cast<int>(state.range(0));
+    bench::FreeRoamWorld world(waves);
+    uint64_t steps = 0;
+    for (auto _ : state) {
+        world.engine().Frame(bench::FreeRoamWorld::kFrame);
+        steps += static_cast<uint64_t>(world.engine().fixedStepsLastFrame());
+    }
+    state.counters["enemies"] = content::LiveEnemies(world.scene());
+    state.counters["engaged"] = world.EnemiesEngaged();
+    state.counters["placed"] = world.enemiesPlaced();
+    state.counters["steps_per_frame"] = static_cast<double>(steps) / static_cast<double>(state.iterations());
+    state.counters["colliders"] = world.scene().GetSystem<PhysicsWorld>().colliderCount();
+}
+// Ten seconds of play per repetition, so every repetition measures the same stretch of the fight.
+BENCHMARK(BM_FreeRoamFrame)
+    ->ArgName("waves")
+    ->Arg(0)
+    ->Arg(10)
+    ->Arg(100)
+    ->Iterations(600)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMillisecond);
+
+// Loading the gameplay scene in free roam: building it, then its navigation mesh.
+void BM_GamePlaySceneLoad(benchmark::State& state) {
+    bench::HeadlessGame game;
+    double navMs = 0;
+    int polygons = 0;
+    for (auto _ : state) {
+        Scene& s = bench::LoadFreeRoamGamePlay();
+        NavigationSystem& nav = s.GetSystem<NavigationSystem>();
+        navMs += nav.lastBuildMilliseconds();
+        polygons = nav.polygonCount();
+        state.PauseTiming();
+        SceneManager::LoadNow("Empty", nullptr);
+        state.ResumeTiming();
+    }
+    state.counters["navmesh_ms"] = navMs / static_cast<double>(state.iterations());
+    state.counters["polygons"] = polygons;
+}
+BENCHMARK(BM_GamePlaySceneLoad)
+    ->Iterations(3)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+// A headless free-roam run with ten waves alive, as `--headless` plays it: fixed frame time,
+// null devices. Reports how many times faster than real time the game runs.
+void BM_HeadlessFreeRoam(benchmark::State& state) {
+    const int waves = static_cast<int>(state.range(0));
+    constexpr int kFrames = 600;  // ten seconds of game time per iteration
+    bench::FreeRoamWorld world(waves);
+    double wall = 0, game = 0;
+    for (auto _ : state) {
+        const double t0 = Time::timeAsDouble();
+        auto start = std::chrono::steady_clock::now();
+        world.engine().Run(kFrames, bench::FreeRoamWorld::kFrame);
+        wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        game += Time::timeAsDouble() - t0;
+    }
+    state.counters["x_realtime"] = wall > 0 ? game / wall : 0.0;
+    state.counters["enemies"] = content::LiveEnemies(world.scene());
+}
+BENCHMARK(BM_HeadlessFreeRoam)
+    ->ArgName("waves")
+    ->Arg(10)
+    ->Iterations(3)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
