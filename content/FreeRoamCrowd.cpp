@@ -1,6 +1,7 @@
 #include "content/FreeRoamCrowd.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "combat/HealthManager.h"
@@ -10,7 +11,8 @@
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
 #include "enemies/SpwanerAi.h"
-#include "hero/Manager.h"
+#include "enemies/Waypoint.h"
+#include "enemies/WaypointCircuitAI.h"
 
 namespace content {
 
@@ -23,6 +25,17 @@ constexpr float kStreetStep = 4.0f;
 constexpr float kLaneOffset = 3.5f;
 // The crowd must not end the match while it is measured.
 constexpr float kUnendingHealth = 1e9f;
+
+// The patrol loop round the block beside the street crossing nearest `p`, at the routes' height.
+std::vector<Vec3> LoopNear(const Vec3& p) {
+    const CityLayout& city = CityLayout::Get();
+    const Vec3 first = city.Intersection(0, 0);
+    const int i = std::clamp(static_cast<int>(std::lround((first.z - p.z) / CityLayout::kPitch)), 0, city.rows());
+    const int j = std::clamp(static_cast<int>(std::lround((p.x - first.x) / CityLayout::kPitch)), 0, city.cols());
+    std::vector<Vec3> loop = city.PatrolRoute(i, j);
+    for (Vec3& w : loop) w += Vec3::Up() * kRouteHeight;
+    return loop;
+}
 
 }  // namespace
 
@@ -72,35 +85,45 @@ bool EnsureCityAndSpawner(Scene& scene) {
 }
 
 int FillWithWaves(Engine& engine, Scene& scene, int waves, bool lastingKindsOnly) {
-    SceneObject* pointsRoot = scene.FindIncludingInactive("EnemySpawnPoints");
-    SceneObject* hero = scene.FindWithTag("Player");
-    const Vec3 near = hero ? hero->transform().position() : Vec3::Zero();
-    const std::vector<Vec3> streets = StreetPointsNearest(near);
-    size_t next = 0;
-    // Every spawn point of a wave gets its own street point, so no two enemies share one.
-    auto movePoints = [&] {
-        if (!pointsRoot) return;
-        Transform& t = pointsRoot->transform();
-        for (int k = 0; k < t.childCount() && next < streets.size(); ++k) {
-            const Vec3 p = streets[next++];
-            const Vec3 toHero = near - p;
-            t.GetChild(k)->SetPositionAndRotation(p, Quat::LookRotation({toHero.x, 0.0f, toHero.z}));
-        }
-    };
-
-    if (game::SpwanerAi* spawner = scene.FindObjectOfType<game::SpwanerAi>(true)) {
-        if (waves <= 0) spawner->SetEnabled(false);  // it would place the first wave when it starts
+    game::SpwanerAi* spawner = scene.FindObjectOfType<game::SpwanerAi>(true);
+    if (spawner && waves <= 0) spawner->SetEnabled(false);  // it would place the first wave when it starts
+    if (spawner && waves > 0) {
         if (lastingKindsOnly && static_cast<int>(spawner->Enemies.size()) > kLastingEnemyKinds)
             spawner->Enemies.resize(kLastingEnemyKinds);
+        // The crowd's spawn table: one point per enemy on the streets nearest the hero, each with
+        // the patrol loop beside it, so no two enemies share a point and every route is local.
+        SceneObject* hero = scene.FindWithTag("Player");
+        const Vec3 near = hero ? hero->transform().position() : Vec3::Zero();
+        std::vector<Vec3> streets = StreetPointsNearest(near);
+        streets.resize(std::min(streets.size(), static_cast<size_t>(waves) * game::SpwanerAi::kWaveSize));
+        Scene::BuildScope build(scene);
+        SceneObject* points = scene.CreateObject("CrowdSpawnPoints");
+        SceneObject* routes = scene.CreateObject("CrowdRoutes");
+        for (size_t k = 0; k < streets.size(); ++k) {
+            const Vec3 p = streets[k];
+            const Vec3 toHero = near - p;
+            SceneObject* point = scene.CreateObject("SpawnPoint " + std::to_string(k), &points->transform());
+            point->transform().SetPositionAndRotation(p, Quat::LookRotation({toHero.x, 0.0f, toHero.z}));
+            SceneObject* route = scene.CreateObject("Route " + std::to_string(k), &routes->transform());
+            auto& circuit = route->AddComponent<game::WaypointCircuitAI>();
+            const std::vector<Vec3> loop = LoopNear(p);
+            for (size_t w = 0; w < loop.size(); ++w) {
+                SceneObject* wp = scene.CreateObject("Waypoint " + std::to_string(w), &route->transform());
+                wp->transform().SetPosition(loop[w]);
+                wp->AddComponent<game::Waypoint>();
+                circuit.waypointList.items.emplace_back(&wp->transform());
+            }
+        }
+        spawner->SpawmPointsParenet = points;
+        spawner->WaypointParent = routes;
     }
-    movePoints();
     engine.Frame(1.0f / 60.0f);  // Starts: the spawner places its first wave
     if (game::HealthManager* health = game::HealthManager::Instance.Get()) health->Health = kUnendingHealth;
-    game::Manager* manager = game::Manager::Instance.Get();
-    for (int w = 1; w < waves && manager; ++w) {
-        movePoints();
-        manager->KillCount += game::Manager::kKillsPerWave;
-        manager->LevelCompleteCondition();
+    // The later waves, as the Manager's wave step spawns them, but with the earlier waves'
+    // points still taken.
+    for (int w = 1; w < waves && spawner; ++w) {
+        spawner->CountSpwaned = 0;
+        spawner->Spwan();
     }
     return LiveEnemies(scene);
 }

@@ -1,6 +1,6 @@
 // Free roam with the city full, for the benchmarks and the allocation test: the gameplay scene's
-// own spawner and the Manager's wave step place whole waves of ten enemies on the streets nearest
-// the hero, so they find it, close in and fight while the traffic drives.
+// own spawner places whole waves of ten enemies on the streets nearest the hero, so they find it,
+// close in and fight while the traffic drives.
 #pragma once
 
 #include <vector>
@@ -27,9 +27,10 @@ std::vector<engine::Vec3> StreetPointsNearest(const engine::Vec3& from);
 bool EnsureCityAndSpawner(engine::Scene& scene);
 
 // Runs the first frame of a freshly loaded free-roam gameplay scene and fills it with `waves`
-// waves (the spawner's own first wave counts as one; with 0 the spawner never starts). Before
-// each wave the spawn points move to the next free street points nearest the hero; later waves
-// come through the Manager's wave step after ten counted kills, as in play. With
+// waves of ten (the spawner's own first wave counts as one; with 0 the spawner never starts).
+// The spawner is given one spawn point per enemy on the streets nearest the hero, each with its
+// own patrol route beside it; the later waves come from its Spwan as the Manager's wave step
+// calls it, with the earlier waves' points left taken so no two enemies share one. With
 // `lastingKindsOnly` the spawner draws from the kinds that stay alive, so the crowd holds its
 // size. The hero's health is raised so the crowd cannot end the match. Returns the number of
 // live enemies.
