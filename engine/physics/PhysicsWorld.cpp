@@ -209,6 +209,9 @@ PhysicsWorld::PhysicsWorld(Scene& scene)
     impl_->world.setGravity(ToBt(gravity_));
     // Static objects keep their boxes; only moving ones are refreshed each step.
     impl_->world.setForceUpdateAllAabbs(false);
+    // New broadphase pairs of moved objects are found once per step, tree against tree, instead
+    // of one tree walk per moved object at each move: a crowd moves thousands of parts a frame.
+    impl_->broadphase.m_deferedcollide = true;
 }
 
 PhysicsWorld::~PhysicsWorld() {
