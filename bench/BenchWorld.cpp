@@ -28,8 +28,9 @@ namespace bench {
 
 using namespace engine;
 
-TempDir::TempDir(const char* prefix) {
-    std::string tmpl = (std::filesystem::temp_directory_path() / (std::string(prefix) + "-XXXXXX")).string();
+TempDir::TempDir(const char* prefix, const std::string& base) {
+    const std::filesystem::path folder = base.empty() ? std::filesystem::temp_directory_path() : std::filesystem::path(base);
+    std::string tmpl = (folder / (std::string(prefix) + "-XXXXXX")).string();
     char* made = ::mkdtemp(tmpl.data());
     path_ = made ? made : tmpl;
 }
@@ -39,7 +40,7 @@ TempDir::~TempDir() {
     std::filesystem::remove_all(path_, ec);
 }
 
-HeadlessGame::HeadlessGame() {
+HeadlessGame::HeadlessGame(const std::string& dataBase) : data_("gearshift-bench-data", dataBase) {
     Log::SetPrinting(false);
     Paths::SetDataFolder(data_.path());
     Paths::SetConfigFolder(config_.path());

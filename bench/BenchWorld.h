@@ -14,7 +14,8 @@ namespace bench {
 // A temporary folder removed with the object.
 class TempDir {
 public:
-    explicit TempDir(const char* prefix = "gearshift-bench");
+    // In `base`, or the system's temporary folder when empty.
+    explicit TempDir(const char* prefix = "gearshift-bench", const std::string& base = "");
     ~TempDir();
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;
@@ -28,7 +29,8 @@ private:
 // data and config folders in temporary folders and a fixed seed. Quiet log.
 class HeadlessGame {
 public:
-    HeadlessGame();
+    // The data folder goes in `dataBase` (the system's temporary folder when empty).
+    explicit HeadlessGame(const std::string& dataBase = "");
     ~HeadlessGame();
     HeadlessGame(const HeadlessGame&) = delete;
     HeadlessGame& operator=(const HeadlessGame&) = delete;
@@ -38,7 +40,7 @@ public:
     const std::string& dataDir() const { return data_.path(); }
 
 private:
-    TempDir data_{"gearshift-bench-data"};
+    TempDir data_;
     TempDir config_{"gearshift-bench-config"};
     engine::ScriptedInput input_;
     std::unique_ptr<engine::Engine> engine_;
