@@ -1,15 +1,22 @@
 // Costs of free roam as it plays: the gameplay scene with its city, the hero on foot, the
 // traffic and whole waves of enemies fighting the hero; loading that scene with its navigation
-// mesh; and a headless run of it against the clock.
+// mesh; a headless run of it against the clock; and its frame drawn through software OpenGL.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
+#include <epoxy/gl.h>
 
+#include <chrono>
+#include <string>
+
+#include "app/OffscreenGL.h"
 #include "bench/BenchWorld.h"
 #include "content/FreeRoamCrowd.h"
 #include "engine/core/Time.h"
 #include "engine/navigation/NavigationSystem.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/render/GLRenderDevice.h"
+#include "engine/render/Graphics.h"
+#include "engine/render/Screen.h"
 #include "engine/scene/SceneManager.h"
 
 using namespace engine;
@@ -88,6 +95,52 @@ BENCHMARK(BM_HeadlessFreeRoam)
     ->ArgName("waves")
     ->Arg(10)
     ->Iterations(3)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+namespace {
+
+constexpr int kGLWidth = 1280, kGLHeight = 720;
+
+// The free-roam frame with ten waves, drawn at 1280 x 720 through OpenGL: simulation step,
+// collection, drawing, and waiting for the pixels (Mesa's software renderer without a GPU).
+// Reported, no target.
+void BM_GamePlayFrameSoftwareGL(benchmark::State& state) {
+    std::string error;
+    app::OffscreenGL* context = app::OffscreenGL::Shared(error);
+    if (!context) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    auto device = GLRenderDevice::Create(error, kGLWidth, kGLHeight);
+    if (!device) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    {
+        Screen::SetSize(kGLWidth, kGLHeight);
+        bench::FreeRoamWorld world(static_cast<int>(state.range(0)));
+        RenderFrame frame;
+        for (auto _ : state) {
+            world.engine().Frame(bench::FreeRoamWorld::kFrame);
+            Graphics::BuildFrame(world.scene(), kGLWidth, kGLHeight, frame);
+            device->Draw(frame);
+            glFinish();
+        }
+        state.counters["meshes"] = static_cast<double>(frame.meshes.size());
+        state.counters["ui_quads"] = static_cast<double>(frame.ui.size());
+        state.SetLabel(device->description() + " via " + context->kind());
+    }
+    device.reset();
+}
+BENCHMARK(BM_GamePlayFrameSoftwareGL)
+    ->ArgName("waves")
+    ->Arg(10)
+    ->Iterations(120)
     ->Repetitions(3)
     ->ReportAggregatesOnly(true)
     ->UseRealTime()

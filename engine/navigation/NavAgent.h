@@ -75,6 +75,7 @@ private:
     Vec3 velocity_{};
     Vec3 destination_{};
     std::vector<Vec3> corners_;
+    std::vector<Vec3> planned_;  // a new path's corners, swapped with corners_ when it is made
     size_t corner_ = 0;
     bool hasPath_ = false;
     NavMeshPathStatus pathStatus_ = NavMeshPathStatus::PathInvalid;

@@ -342,8 +342,10 @@ void PhysicsWorld::RemoveBody(RigidBody* b) {
     }
     if (b->inWorld_) impl_->world.removeRigidBody(b->body_.get());
     b->inWorld_ = false;
-    // Its colliders fall back to a parent body or become static.
-    std::vector<Collider*> members = b->solids_;
+    // Its colliders fall back to a parent body or become static. Detaching and marking never
+    // come back here, so the list can live in reused storage.
+    std::vector<Collider*>& members = membersScratch_;
+    members.assign(b->solids_.begin(), b->solids_.end());
     members.insert(members.end(), b->triggers_.begin(), b->triggers_.end());
     for (Collider* c : members) {
         DetachCollider(c);

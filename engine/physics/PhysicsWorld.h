@@ -128,6 +128,7 @@ private:
     std::vector<int> freeColliderSlots_, freeBodySlots_, freeForceSlots_;
     int freeColliders_ = 0, freeBodies_ = 0, freeForces_ = 0;
     std::vector<Collider*> dirty_;
+    std::vector<Collider*> membersScratch_;  // RemoveBody's list of the body's colliders
     // Attached colliders per layer: a query for a sparse layer visits only these.
     std::vector<Collider*> byLayer_[32];
     void ListLayer(Collider* c);

@@ -28,16 +28,6 @@ void UITree::SortedCanvases(Scene& scene, bool screenSpaceOnly, std::vector<Canv
             out.push_back(c);
         }
     }
-    auto componentIndex = [](const Canvas* c) {
-        const auto& comps = c->gameObject().components();
-        for (size_t k = 0; k < comps.size(); ++k)
-            if (comps[k].get() == c) return k;
-        return comps.size();
-    };
-    std::sort(out.begin(), out.end(), [&](const Canvas* a, const Canvas* b) {
-        int ia = a->gameObject().sceneIndex(), ib = b->gameObject().sceneIndex();
-        return ia != ib ? ia < ib : componentIndex(a) < componentIndex(b);
-    });
     out.erase(std::remove_if(out.begin(), out.end(),
                              [](const Canvas* c) {
                                  for (const Transform* p = c->transform().parent(); p; p = p->parent())
@@ -45,7 +35,19 @@ void UITree::SortedCanvases(Scene& scene, bool screenSpaceOnly, std::vector<Canv
                                  return false;
                              }),
               out.end());
-    std::stable_sort(out.begin(), out.end(), [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+    // Ascending sortingOrder, then scene order (component order on one object). One sort with
+    // the whole key, as a stable sort would need a buffer every frame.
+    auto componentIndex = [](const Canvas* c) {
+        const auto& comps = c->gameObject().components();
+        for (size_t k = 0; k < comps.size(); ++k)
+            if (comps[k].get() == c) return k;
+        return comps.size();
+    };
+    std::sort(out.begin(), out.end(), [&](const Canvas* a, const Canvas* b) {
+        if (a->sortingOrder != b->sortingOrder) return a->sortingOrder < b->sortingOrder;
+        int ia = a->gameObject().sceneIndex(), ib = b->gameObject().sceneIndex();
+        return ia != ib ? ia < ib : componentIndex(a) < componentIndex(b);
+    });
 }
 
 void UIEventSystem::AddCanvas(Canvas* c) {
