@@ -68,6 +68,8 @@ private:
     void Step(NavigationSystem& nav, float dt);
     bool Place(NavigationSystem& nav, const Vec3& position);
 
+    static constexpr size_t kReservedCorners = 32;
+
     NavigationSystem* system_ = nullptr;
     int registryIndex_ = -1;
     uint32_t polyRef_ = 0;  // polygon under the agent; 0 when off the mesh

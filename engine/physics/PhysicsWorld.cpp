@@ -942,6 +942,10 @@ void PhysicsWorld::CollectPairs() {
     impl_->contacts.clear();
     btCollisionDispatcher& d = impl_->dispatcher;
     const int n = d.getNumManifolds();
+    // Room to spare, so a crowd pressing closer than before does not allocate step after step.
+    const size_t most = static_cast<size_t>(n);
+    if (pairs_.capacity() < most) pairs_.reserve(4 * most);
+    if (impl_->contacts.capacity() < 4 * most) impl_->contacts.reserve(16 * most);
     for (int i = 0; i < n; ++i) {
         const btPersistentManifold* m = d.getManifoldByIndexInternal(i);
         const int points = m->getNumContacts();
@@ -989,6 +993,8 @@ void PhysicsWorld::CollectPairs() {
 
 void PhysicsWorld::DiffPairs() {
     events_.clear();
+    const size_t most = pairs_.size() + previousPairs_.size();
+    if (events_.capacity() < most) events_.reserve(4 * most);
     auto alive = [](const Pair& p) {
         Collider* a = p.a.Get();
         Collider* b = p.b.Get();
@@ -1066,12 +1072,17 @@ void PhysicsWorld::Deliver(Collider* self, Collider* other, const Event& e, bool
                     Scene::Guard(c, "OnTriggerExit", [&] { c->OnTriggerExit(*other); });
             } else {
                 // A receiver may run a query that reuses nothing of ours, but copy to be safe
-                // against a nested step writing the scratch record.
-                Collision copy = *col;
+                // against a nested step writing the scratch record. The copies are kept, one
+                // per nesting depth, so their contact lists keep their storage.
+                if (deliverCopies_.size() <= deliverDepth_) deliverCopies_.push_back(std::make_unique<Collision>());
+                Collision& copy = *deliverCopies_[deliverDepth_];
+                copy = *col;
+                ++deliverDepth_;
                 if (e.enter)
                     Scene::Guard(c, "OnCollisionEnter", [&] { c->OnCollisionEnter(copy); });
                 else
                     Scene::Guard(c, "OnCollisionExit", [&] { c->OnCollisionExit(copy); });
+                --deliverDepth_;
             }
         }
     }

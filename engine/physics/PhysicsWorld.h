@@ -144,6 +144,8 @@ private:
     std::vector<Pair> pairs_, previousPairs_;
     std::vector<Event> events_;
     Collision scratchCollision_;
+    std::vector<std::unique_ptr<Collision>> deliverCopies_;  // a receiver's copy, per nesting depth
+    size_t deliverDepth_ = 0;
     uint64_t steps_ = 0;
 };
 
