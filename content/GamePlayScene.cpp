@@ -6,6 +6,7 @@
 #include "content/CityLayout.h"
 #include "content/FinishPointTrigger.h"
 #include "content/HeroGamePlay.h"  // hero branch: the hero on foot
+#include "content/CombatSetup.h"  // combat branch: the hero's gun, rams and enemy cars
 #include "content/MenuScenes.h"
 #include "content/PresentationLevelIntro.h"  // presentation
 #include "content/TransformationSetup.h"  // car branch: the hero's car form
@@ -311,7 +312,10 @@ void BuildGamePlay(Scene& scene) {
     BuildDialogs(scene, c, ctrl);
 
     // --- car branch: the hero's car form, the transformation, its HUDs and the traffic ---
-    BuildHeroForms(scene, *hero);
+    HeroForms forms = BuildHeroForms(scene, *hero);
+
+    // --- combat branch: the hero's gun and fists, rams, wrecks and enemy cars ---
+    BuildHeroCombat(scene, forms);
 
     // --- presentation: story level 1's cut-scene, the typed instruction, level 1's tutorial ---
     AddLevelIntro(scene, c);

@@ -1,0 +1,12 @@
+#include "combat/Despawn.h"
+
+#include "engine/core/SceneObject.h"
+#include "engine/kits/ObjectPool.h"
+
+namespace game {
+
+GS_DEFINE_METHODS(Despawn, Component, GS_M(Despawn, OnSpawned))
+
+void Despawn::OnSpawned() { engine::PoolManager::Get(kPool).Despawn(&gameObject(), Time); }
+
+}  // namespace game

@@ -1,0 +1,25 @@
+#include "combat/SendDamage.h"
+
+#include "combat/EnemyCarHealth.h"
+#include "enemies/AIBehaviour.h"
+#include "engine/core/SceneObject.h"
+#include "engine/physics/Collider.h"
+
+namespace game {
+
+using namespace engine;
+
+namespace {
+const Name kApplyDamage("ApplyDamage");
+}  // namespace
+
+void SendDamage::OnTriggerEnter(Collider& other) {
+    SceneObject& target = other.gameObject();
+    if (target.layer() != kEnemyLayer && !target.CompareTag("Enemy")) return;
+    if (AIBehaviour* ai = target.GetComponent<AIBehaviour>()) ai->Damage(DamageAmount);
+    if (AudioSource* source = Source.Get()) source->PlayOneShot(Clip);
+    if (EnemyCarHealth* car = target.GetComponent<EnemyCarHealth>()) car->RecieveDamage(DamageAmount);
+    Component::SendMessage(target, kApplyDamage, DamageAmount);
+}
+
+}  // namespace game
