@@ -41,6 +41,10 @@ std::string Usage() {
            "  --level N           story level to play (implies --mode story when no --mode is given)\n"
            "  --scene NAME        scene to start in (default: the gameplay scene with --mode or --level,\n"
            "                      else the splash screen)\n"
+           "  --autoplay          a bot plays from the splash screen through the menus into the level or\n"
+           "                      free roam, printing one line per event; a story level ends at its\n"
+           "                      result panel (exit status 0 on a win, 1 on a loss)\n"
+           "  --character N       roster index of the character the bot picks (default 0)\n"
            "  --ads MODE          adverts: none (default) or simulate (a stand-in partner plays them)\n"
            "  --window            open a window (the default when a display is present)\n"
            "  --demo              show the renderer's demo scene instead of the game\n"
@@ -116,6 +120,16 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
                 if (v->empty()) r.error = "--scene needs a scene name";
                 o.scene = *v;
             }
+        } else if (a == "--autoplay") {
+            o.autoplay = true;
+        } else if (a == "--character") {
+            int n = 0;
+            if (auto v = value(i, a); v) {
+                if (!ParseNumber(*v, n) || n < 0)
+                    r.error = "--character needs a roster index (0 or more), not '" + *v + "'";
+                else
+                    o.character = n;
+            }
         } else if (a == "--ads") {
             if (auto v = value(i, a); v) {
                 if (*v == "simulate" || *v == "none")
@@ -151,6 +165,10 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
             r.error = "--window and --headless exclude each other";
         else if (o.viewer && o.demo)
             r.error = "--viewer and --demo exclude each other";
+        else if (o.autoplay && (o.viewer || o.demo))
+            r.error = "--autoplay plays the game, not --viewer or --demo";
+        else if (o.character && !o.autoplay)
+            r.error = "--character needs --autoplay";
         else if (atGiven && o.screenshot.empty())
             r.error = "--at needs --screenshot";
         else if (!o.screenshot.empty() && o.seconds && o.screenshotAt > *o.seconds)

@@ -21,6 +21,8 @@ struct Options {
     std::optional<int> mode;
     std::optional<int> level;
     std::string scene;
+    bool autoplay = false;           // --autoplay: the bot plays through the named inputs and clicks
+    std::optional<int> character;    // --character N: roster index the bot selects (default 0)
     bool window = false;         // --window: a window even where none would open by default
     bool demo = false;           // --demo: the renderer's demo scene instead of the game
     bool viewer = false;         // --viewer: the city viewer with the fly camera instead of the game

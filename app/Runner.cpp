@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iostream>
 
+#include "app/Autoplay.h"
 #include "app/Screenshot.h"
 #include "app/WindowRun.h"
 #include "combat/HealthManager.h"
@@ -76,9 +77,11 @@ std::string PrepareGameStart(const Options& o, int& firstScene) {
     if (!o.scene.empty()) {
         firstScene = engine::SceneManager::BuildIndexOf(o.scene);
         if (firstScene < 0) return "there is no scene named '" + o.scene + "'";
-    } else if (o.mode || o.level) {
+    } else if ((o.mode || o.level) && !o.autoplay) {
         firstScene = engine::SceneManager::BuildIndexOf(game::SceneName(game::Scenes::GamePlay));
     }
+    // The bot makes its choices in the menus, as a person does.
+    if (o.autoplay) return "";
     if (o.mode)
         game::StoredSettings::SetMode(*o.mode == 1 ? game::GameModes::Story : game::GameModes::FreeRoam);
     else if (o.level)
@@ -131,7 +134,20 @@ int Run(const Options& options) {
         engine::SceneManager::LoadNow("Empty", nullptr);
 
     uint64_t frames = 0;
-    if (WantsWindow(options)) {
+    std::optional<Autoplay> bot;
+    if (options.autoplay) {
+        AutoplayChoice choice;
+        choice.mode = options.mode.value_or(1);
+        choice.level = options.level.value_or(1);
+        choice.character = options.character.value_or(0);
+        // For a choice the progress has not opened: start it as --mode and --level do without the bot.
+        bot.emplace(scripted, choice, std::cout, [choice] {
+            game::StoredSettings::SetMode(choice.mode == 1 ? game::GameModes::Story : game::GameModes::FreeRoam);
+            game::GameManager::Instance().CurrentLevel = choice.level;
+            engine::SceneManager::LoadScene(game::SceneName(game::Scenes::GamePlay));
+        });
+    }
+    if (!bot && WantsWindow(options)) {
         if (std::optional<int> status = RunWindow(options, eng, frames)) {
             engine::Input::SetSource(nullptr);
             game::PlatformServices::Shutdown();
@@ -148,11 +164,15 @@ int Run(const Options& options) {
         std::max<uint64_t>(1, static_cast<uint64_t>(std::ceil(options.screenshotAt * options.fps - 1e-6)));
     // Without a limit a headless run would never end; the window build ends on close. A
     // screenshot run without --seconds ends with its frame.
-    const double seconds = options.seconds.value_or(wantShot ? 0.0 : 10.0);
+    // The bot plays a story level to its result panel (within an hour of game time) and free roam
+    // for ten minutes unless told otherwise.
+    const double botSeconds = bot && options.mode.value_or(1) == 0 ? 600.0 : 3600.0;
+    const double seconds = options.seconds.value_or(wantShot ? 0.0 : (bot ? botSeconds : 10.0));
     const uint64_t frameLimit =
         std::max(static_cast<uint64_t>(std::llround(seconds * options.fps)), wantShot ? shotFrame : 0);
     int status = 0;
-    while (frames < frameLimit && !eng.quitRequested()) {
+    while (frames < frameLimit && !eng.quitRequested() && !(bot && bot->finished())) {
+        if (bot) bot->Step(frameTime);
         eng.Frame(frameTime);
         ++frames;
         if (wantShot && frames == shotFrame) {
@@ -169,7 +189,14 @@ int Run(const Options& options) {
     engine::Input::SetSource(nullptr);
     game::PlatformServices::Shutdown();
     engine::Settings::Save();
-    if (!options.report.empty() && !WriteReport(options.report, Report(frames))) return 1;
+    engine::Json report = Report(frames);
+    if (bot) {
+        bot->AddToReport(report);
+        if (status == 0) status = bot->outcome() == "lost" ? 1 : (bot->finished() ? bot->exitStatus() : 0);
+        // A story level that reached no result within the default limit failed to play.
+        if (options.mode.value_or(1) == 1 && !bot->finished() && !options.seconds && status == 0) status = 1;
+    }
+    if (!options.report.empty() && !WriteReport(options.report, report)) return 1;
     return status;
 }
 

@@ -3,14 +3,20 @@
 #include <string>
 #include <vector>
 
+#include "content/CityBuilder.h"
 #include "content/CityLayout.h"
-#include "content/FinishPointTrigger.h"
-#include "content/HeroGamePlay.h"  // hero branch: the hero on foot
 #include "content/CombatSetup.h"  // combat branch: the hero's gun, rams and enemy cars
+#include "content/EnemyPlacement.h"
+#include "content/HeroRobot.h"             // hero branch: the hero on foot
+#include "content/Hud.h"
+#include "content/Levels.h"
+#include "content/LevelsFreeRoam.h"
 #include "content/MenuScenes.h"
 #include "content/PresentationLevelIntro.h"  // presentation
-#include "content/TransformationSetup.h"  // car branch: the hero's car form
+#include "content/TransformationSetup.h"    // car branch: the hero's car form
+#include "content/TurretTemplates.h"
 #include "content/UiKit.h"
+#include "presentation/AutoType.h"
 #include "engine/audio/AudioSource.h"
 #include "game_flow/TovDemo.h"
 #include "game_flow/Tov_GameController.h"
@@ -21,87 +27,6 @@ using namespace engine;
 using namespace game;
 
 namespace {
-
-// --- The level table as data ---
-// Points are street crossings of the city grid (row line i from the north, column line j from the
-// west), so spawn and finish points lie on open streets; items sit a little way down a street.
-
-struct Crossing {
-    int i, j;
-    Vec3 offset{0, 0, 0};
-    Vec3 Position() const { return CityLayout::Get().Intersection(i, j) + offset; }
-};
-struct ObjectiveSpec {
-    Crossing at;
-    const char* instruction;
-};
-struct ItemSpec {
-    const char* name;
-    Crossing at;
-    float yaw;
-};
-struct TierSpec {
-    int minTime, maxTime;
-    std::vector<Reward_Info> rewards;
-};
-struct LevelSpec {
-    Crossing spawn;
-    float spawnYaw;  // degrees; 0 faces north (+Z), 90 east
-    std::vector<ItemSpec> items;
-    std::vector<ObjectiveSpec> objectives;
-    bool timed;
-    int minutes, seconds;
-    std::vector<TierSpec> tiers;
-};
-
-// Untimed levels always finish with all their (no) time left: one tier at 100 %.
-std::vector<TierSpec> UntimedTiers(int coins) { return {{100, 100, {{RewardTypes::Coins, coins}}}}; }
-// Timed levels pay more the more time is left.
-std::vector<TierSpec> TimedTiers(int coins) {
-    return {{67, 100, {{RewardTypes::Coins, coins * 2}, {RewardTypes::Other, 1}}},
-            {34, 66, {{RewardTypes::Coins, coins}}},
-            {0, 33, {{RewardTypes::Coins, coins / 2}}}};
-}
-
-const std::vector<LevelSpec>& LevelTable() {
-    static const std::vector<LevelSpec> table = {
-        {{3, 2}, 90, {{"SupplyCrate", {3, 3, {0, 0, -20}}, 30}},
-         {{{3, 4}, "Run east past the tower to the next crossing"},
-          {{2, 4}, "Head north to the square"}},
-         false, 0, 0, UntimedTiers(100)},
-        {{4, 1}, 0, {{"Roadblock", {3, 1, {0, 0, 20}}, 90}, {"SupplyCrate", {2, 2, {18, 0, 0}}, 0}},
-         {{{3, 1}, "Get past the roadblock up the avenue"},
-          {{2, 2}, "Cross over to the high-rise corner"},
-          {{1, 3}, "Reach the cling walls before time runs out"}},
-         true, 1, 30, TimedTiers(100)},
-        {{5, 5}, 180, {{"SupplyCrate", {6, 5, {-20, 0, 0}}, 45}},
-         {{{6, 5}, "Follow the avenue south"},
-          {{6, 3}, "Find the stadium"},
-          {{7, 4}, "Get round to the stadium gates"}},
-         false, 0, 0, UntimedTiers(150)},
-        {{2, 6}, 270, {{"Roadblock", {3, 6, {0, 0, 20}}, 0}},
-         {{{4, 6}, "Break through to the park"}, {{4, 4}, "Reach the walk-up walls"}},
-         true, 2, 0, TimedTiers(150)},
-        {{1, 1}, 90, {{"SupplyCrate", {1, 2, {20, 0, 0}}, 0}, {"Roadblock", {1, 4, {-20, 0, 0}}, 90}},
-         {{{1, 3}, "Slip along the northern street"},
-          {{1, 5}, "Keep going east"},
-          {{3, 6}, "Turn south to the cling walls"}},
-         true, 2, 30, TimedTiers(200)},
-        {{6, 1}, 0, {{"SupplyCrate", {5, 1, {0, 0, -20}}, 0}},
-         {{{5, 2}, "Enter the old quarter"},
-          {{4, 3}, "Cut across to the square"},
-          {{3, 5}, "Pass the tower"},
-          {{1, 6}, "Reach the far corner of the city"}},
-         false, 0, 0, UntimedTiers(300)},
-    };
-    return table;
-}
-
-SceneObject* Marker(Scene& scene, const std::string& name, Transform& parent, Vec3 position, float yaw) {
-    SceneObject* o = scene.CreateObject(name, &parent);
-    o->transform().SetPositionAndRotation(position, Quat::Euler(0, yaw, 0));
-    return o;
-}
 
 // --- Sounds ---
 
@@ -131,43 +56,6 @@ void BuildSounds(Scene& scene, Tov_GameController& c) {
     c.SFX_Elements.LevelFailedSFX = clips::Sweep("LevelFailed", 440, 110, 1.0f, 0.5f);
 }
 
-// --- Levels ---
-
-void BuildLevels(Scene& scene, Tov_GameController& c) {
-    SceneObject* levels = scene.CreateObject("Levels");
-    c.LevelsObject = levels;
-    const auto& table = LevelTable();
-    for (size_t i = 0; i < table.size(); ++i) {
-        const LevelSpec& spec = table[i];
-        const std::string n = std::to_string(i + 1);
-        SceneObject* root = scene.CreateObject("Level" + n, &levels->transform());
-        Level_Data L;
-        L.LevelObject = root;
-        L.playerSpawnPoint =
-            &Marker(scene, "PlayerSpawn", root->transform(), spec.spawn.Position(), spec.spawnYaw)->transform();
-        for (const ItemSpec& item : spec.items) {
-            SceneObject* obj = scene.CreateObject(item.name, &root->transform());
-            SceneObject* point =
-                Marker(scene, std::string(item.name) + "Spawn", root->transform(), item.at.Position(), item.yaw);
-            L.Items.push_back({obj, &point->transform()});
-        }
-        for (size_t k = 0; k < spec.objectives.size(); ++k) {
-            SceneObject* finish = Marker(scene, "FinishPoint" + std::to_string(k + 1), root->transform(),
-                                         spec.objectives[k].at.Position(), 0);
-            finish->AddComponent<FinishPointTrigger>().radius = kFinishRadius;
-            L.Objectives.push_back({finish, spec.objectives[k].instruction});
-        }
-        L.isTimeBased = spec.timed;
-        L.Minutes = spec.minutes;
-        L.Seconds = spec.seconds;
-        L.GiveReward = !spec.tiers.empty();
-        for (const TierSpec& t : spec.tiers) L.RewardLevels.push_back({t.minTime, t.maxTime, t.rewards});
-        // Only the played level comes alive; the controller activates it and destroys the rest.
-        root->SetActive(false);
-        c.Levels.push_back(std::move(L));
-    }
-}
-
 // --- UI ---
 
 const Color kDim{0.0f, 0.0f, 0.0f, 0.7f};
@@ -187,7 +75,7 @@ void BuildHud(Scene& scene, Tov_GameController& c, const Ref<Tov_GameController>
     c.Game_Elements.Timer_txt = &timerText;
 
     Text& instruction =
-        MakeLabel(scene, "InstructionText", hud->transform(), "", 28, {0.0f, 1.0f}, {330, -130}, {600, 60});
+        MakeLabel(scene, "ObjectiveText", hud->transform(), "", 28, {0.0f, 1.0f}, {330, -130}, {600, 60});
     instruction.alignment = TextAnchor::MiddleLeft;
     c.Game_Elements.InstructionText = &instruction;
 
@@ -282,6 +170,9 @@ void BuildDialogs(Scene& scene, Tov_GameController& c, const Ref<Tov_GameControl
 }  // namespace
 
 void BuildGamePlay(Scene& scene) {
+    // --- the city: streets, buildings, props, sky and sun (static; the navigation mesh) ---
+    City city = BuildCity(scene);
+
     SceneObject* holder = scene.CreateObject("GameController");
     holder->SetTag("GameController");
     Tov_GameController& c = holder->AddComponent<Tov_GameController>();
@@ -295,30 +186,44 @@ void BuildGamePlay(Scene& scene) {
     c.GameWinDelay = 2.0f;
     c.GameLooseDelay = 2.0f;
     c.States = {
-        {MakeSprite("TimeUp", Sprite::Shape::Clock, kBad), "Time is up !"},
+        // Reason 0 is the only one reported: by the countdown and by the hero's empty health bar.
+        {MakeSprite("TimeUp", Sprite::Shape::Clock, kBad), "Out of time or out of health !"},
         {MakeSprite("Destroyed", Sprite::Shape::Skull, kBad), "You have been destroyed !"},
         {MakeSprite("Wrecked", Sprite::Shape::Cross, kBad), "Your car has been wrecked !"},
     };
 
     BuildSounds(scene, c);
-    BuildLevels(scene, c);
+    // --- the six story levels: spawn points, items, objectives, countdowns, their enemies ---
+    BuildStoryLevels(scene, c);
 
-    // --- hero branch: the hero's robot on foot, its HUD, and the street and block it starts on ---
-    SceneObject* hero = BuildGamePlayHero(scene);
-    // Every character of the selection roster plays this one body, skinned by the Manager.
+    // --- hero branch: the robot on foot with its health and HUD, at the city's start ---
+    HeroRobot robot = BuildHeroRobot(scene, CityLayout::Get().HeroStart(), 0.0f, city.wallOrientation);
+    SceneObject* hero = robot.robot;
+    // Every character of the selection roster plays this one body, painted by the Manager.
     c.allPlayers.assign(kRosterSize, hero);
 
     BuildHud(scene, c, ctrl);
     BuildDialogs(scene, c, ctrl);
 
-    // --- car branch: the hero's car form, the transformation, its HUDs and the traffic ---
-    HeroForms forms = BuildHeroForms(scene, *hero);
+    // --- car branch: the Manager, the car form, the transformation, its HUDs and the traffic ---
+    HeroForms forms = BuildHeroForms(scene, *hero, robot.hud, nullptr, kTrafficCars);
+    forms.manager->LevelKillsCount = StoryKillTargets();
 
-    // --- combat branch: the hero's gun and fists, rams, wrecks and enemy cars ---
-    BuildHeroCombat(scene, forms);
+    // --- enemies branch: free roam's spawner, its points and routes (the inner city), on the
+    //     Manager's object ---
+    BuildEnemySpawner(scene, *forms.managerObject, &FreeRoamArena());
 
-    // --- presentation: story level 1's cut-scene, the typed instruction, level 1's tutorial ---
+    // --- combat branch: the hero's gun and fists, rams, wrecks and enemy cars (free roam only) ---
+    HeroCombat combat = BuildHeroCombat(scene, forms);
+    KeepForFreeRoam(scene, combat.enemyCars);
+
+    // --- presentation: rooftop turrets; story level 1's cut-scene, typed briefings, tutorial ---
+    PlaceRooftopTurrets(scene, kRooftopTurrets);
     AddLevelIntro(scene, c);
+    if (auto* typer = scene.FindObjectOfType<AutoType>(true)) typer->Instruction = StoryBriefings();
+
+    // --- the HUD's controls and hints, made one layout ---
+    BuildHudControls(scene, robot, forms);
 }
 
 }  // namespace content

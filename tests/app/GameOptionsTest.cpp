@@ -85,7 +85,7 @@ TEST_F(RunTest, FreeModeStoresModeZeroAndWithoutOptionsTheSplashOpens) {
 
 TEST_F(RunTest, TimedOutLevelReportsLost) {
     // Level 2 is timed; its countdown runs out well within the run.
-    ASSERT_EQ(Run({"--level", "2", "--seconds", "100", "--fps", "20"}), 0);
+    ASSERT_EQ(Run({"--level", "2", "--seconds", "240", "--fps", "20"}), 0);
     EXPECT_EQ(Report().value("outcome", ""), "lost");
 }
 

@@ -8,6 +8,8 @@
 #include "content/Content.h"
 #include "content/FinishPointTrigger.h"
 #include "content/GamePlayScene.h"
+#include "content/Levels.h"
+#include "enemies/AIBehaviour.h"
 #include "content/MenuScenes.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Time.h"
@@ -66,8 +68,30 @@ protected:
             RunFor(GameTutorial::kNextMessageDelay + 0.1f);
             return;
         }
+        // A kill objective is met as the level's enemies die: each takes a blow it cannot survive.
+        if (!point.GetComponent<FinishPointTrigger>()) {
+            KillLevelEnemies(c);
+            return;
+        }
         Hero().transform().SetPosition(point.transform().position() + Vec3(1, 0, 0));
         Frames(1);
+    }
+    void KillLevelEnemies(Tov_GameController& c) {
+        Transform* enemies = c.PlayedLevel()->LevelObject->transform().Find(content::kLevelEnemiesName);
+        ASSERT_NE(enemies, nullptr);
+        Frames(1);  // placed when the level comes alive
+        std::vector<Ref<SceneObject>> alive;
+        for (Transform* t : enemies->children()) alive.emplace_back(&t->gameObject());
+        ASSERT_FALSE(alive.empty());
+        const int open = GameManager::Instance().Objectives;
+        for (const Ref<SceneObject>& e : alive) {
+            if (auto* ranged = e->GetComponent<AIBehaviour>()) ranged->Damage(10000.0f);
+            Component::SendMessage(*e, "ApplyDamage", 10000.0f);
+            Frames(1);
+        }
+        // Some deaths count a moment after the blow.
+        for (int guard = 0; guard < 600 && GameManager::Instance().Objectives == open; ++guard) Frames(1);
+        EXPECT_EQ(GameManager::Instance().Objectives, open - 1) << "the kill target completes its objective";
     }
     int Problems() const { return log_.CountLevel(LogLevel::Error) + log_.CountLevel(LogLevel::Warning); }
 };
@@ -169,7 +193,6 @@ TEST_F(ContentTest, EveryStoryLevelAndFreeRoamRunsHeadlessWithoutErrors) {
         EXPECT_EQ(c.Game_Elements.Timer->activeSelf(), c.PlayedLevel()->isTimeBased) << "level " << level;
         EXPECT_FALSE(GameManager::Instance().GameStatus);
         // The hero starts at the level's spawn point, away from the first finish point.
-        // (Physics may settle the body a hair off the exact point.)
         EXPECT_LT(Distance(Hero().transform().position(), c.PlayedLevel()->playerSpawnPoint->position()), 0.01f);
         EXPECT_GT(Distance(Hero().transform().position(),
                            c.PlayedLevel()->Objectives[0].FinishPoint->transform().position()),
@@ -213,7 +236,8 @@ TEST_F(ContentTest, WalkingToEachFinishPointWinsAndNextLevelStartsTheFollowingOn
 TEST_F(ContentTest, ReportingAFinishPointTwiceCountsOnce) {
     StartGamePlay(3);
     Tov_GameController& c = Controller();
-    SceneObject& first = *c.PlayedLevel()->Objectives[0].FinishPoint;
+    ReachCurrentObjective(c);  // the fight comes first
+    SceneObject& first = *c.PlayedLevel()->Objectives[1].FinishPoint;
     FinishPointTrigger* trigger = first.GetComponent<FinishPointTrigger>();
     ASSERT_NE(trigger, nullptr);
     Hero().transform().SetPosition(first.transform().position());
@@ -221,7 +245,7 @@ TEST_F(ContentTest, ReportingAFinishPointTwiceCountsOnce) {
     EXPECT_TRUE(trigger->reported());
     first.SetActive(true);  // even shown again, it does not report a second time
     Frames(3);
-    EXPECT_EQ(GameManager::Instance().Objectives, static_cast<int>(c.PlayedLevel()->Objectives.size()) - 1);
+    EXPECT_EQ(GameManager::Instance().Objectives, static_cast<int>(c.PlayedLevel()->Objectives.size()) - 2);
 }
 
 TEST_F(ContentTest, TimedLevelRunsOutAndShowsTheReason) {

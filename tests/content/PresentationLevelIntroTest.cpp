@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "content/Content.h"
+#include "content/Levels.h"
 #include "content/PresentationLevelIntro.h"
 #include "engine/core/Time.h"
 #include "engine/render/Camera.h"
@@ -69,7 +70,7 @@ TEST_F(LevelIntroTest, StoryLevelOneFliesOverTheCityThenTypesAndWalksTheTutorial
 
     // The instruction types itself; OK closes the panel.
     Frames(3);
-    const std::string& instruction = content::LevelInstructions()[0];
+    const std::string instruction = content::StoryBriefings()[0];  // the gameplay scene types its levels' own briefings
     EXPECT_EQ(instruction.rfind(Typed().text, 0), 0u) << Typed().text;
     EXPECT_FALSE(Typed().text.empty());
     SceneObject& panel = Named(content::kInstructionPanelName);
@@ -106,8 +107,8 @@ TEST_F(LevelIntroTest, OtherStartsRevealAtOnceAndTypeTheirOwnInstruction) {
         std::string expected;
     };
     const Case cases[] = {
-        {2, GameModes::Story, content::LevelInstructions()[1]},
-        {6, GameModes::Story, content::LevelInstructions()[5]},
+        {2, GameModes::Story, content::StoryBriefings()[1]},
+        {6, GameModes::Story, content::StoryBriefings()[5]},
         {1, GameModes::FreeRoam, AutoType::kFreeRoamMessage},
     };
     for (const Case& k : cases) {

@@ -1,0 +1,138 @@
+// The story levels as data and in the gameplay scene: distinct tasks, kill targets that match
+// what a level places, enemies that appear with their kill objective, free roam's own content.
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "content/Content.h"
+#include "content/FinishPointTrigger.h"
+#include "content/GamePlayScene.h"
+#include "content/Levels.h"
+#include "content/LevelsFreeRoam.h"
+#include "combat/EnemyCarHealth.h"
+#include "game_flow/Tov_GameController.h"
+#include "hero/Manager.h"
+#include "presentation/AutoType.h"
+#include "presentation/GameTutorial.h"
+#include "tests/game_flow/GameFlowFixture.h"
+
+using namespace engine;
+using namespace game;
+using content::LevelEnemyKind;
+using content::LevelObjective;
+using content::LevelSpec;
+
+namespace {
+
+TEST(LevelTable, SixLevelsWithDistinctTasksAndMatchingKillTargets) {
+    const auto& levels = content::StoryLevels();
+    ASSERT_EQ(levels.size(), static_cast<size_t>(content::kPlayableLevels));
+    EXPECT_EQ(content::StoryKillTargets().size(), levels.size());
+    EXPECT_EQ(content::StoryBriefings().size(), levels.size());
+    bool timedWithTiers = false, car = false, ram = false, boss = false, chain = false;
+    std::set<std::string> briefings;
+    for (size_t i = 0; i < levels.size(); ++i) {
+        const LevelSpec& L = levels[i];
+        SCOPED_TRACE("level " + std::to_string(i + 1));
+        briefings.insert(L.briefing);
+        // One kill objective, before every finish point: the target completes whatever is current.
+        ASSERT_FALSE(L.objectives.empty());
+        EXPECT_EQ(L.objectives.front().kind, LevelObjective::Kind::Kills);
+        int kills = 0, reach = 0;
+        for (const LevelObjective& o : L.objectives) {
+            (o.kind == LevelObjective::Kind::Kills ? kills : reach) += 1;
+            EXPECT_FALSE(o.instruction.empty());
+        }
+        EXPECT_EQ(kills, 1);
+        EXPECT_GE(reach, 1);
+        // The target is the enemies placed, plus the cars of a ram level.
+        const bool rams = L.enemies.empty();
+        EXPECT_EQ(L.killTarget, rams ? 3 : static_cast<int>(L.enemies.size()));
+        EXPECT_EQ(content::StoryKillTargets()[i], L.killTarget);
+        if (rams) {
+            EXPECT_TRUE(L.needsCar) << "rams need the car";
+        }
+        if (L.timed) {
+            EXPECT_GT(L.minutes * 60 + L.seconds, 15);
+            if (L.tiers.size() >= 2) timedWithTiers = true;
+        }
+        car |= L.needsCar && !rams;
+        ram |= rams;
+        chain |= reach >= 3;
+        for (const content::LevelEnemy& e : L.enemies) boss |= e.kind == LevelEnemyKind::Boss;
+    }
+    EXPECT_EQ(briefings.size(), levels.size()) << "every level is briefed in its own words";
+    EXPECT_TRUE(timedWithTiers && car && ram && boss && chain);
+}
+
+TEST(LevelTable, FreeRoamsArenaHoldsAWaveOnDistinctStreetCrossings) {
+    const auto& arena = content::FreeRoamArena();
+    EXPECT_GE(arena.size(), 10u) << "a wave needs ten free points";
+    std::set<std::pair<float, float>> points;
+    for (const content::EnemySpawnPlacement& p : arena) {
+        points.insert({p.position.x, p.position.z});
+        EXPECT_GE(p.route.size(), 4u);
+    }
+    EXPECT_EQ(points.size(), arena.size());
+}
+
+class LevelsTest : public testing_support::GameFlowTest {
+protected:
+    void SetUp() override { content::RegisterScenes(); }
+    void TearDown() override { SceneManager::SetBuildList({}); }
+    void Start(int level, GameModes mode = GameModes::Story) {
+        SetMode(mode);
+        GameManager::Instance().CurrentLevel = level;
+        SceneManager::LoadNow(static_cast<int>(Scenes::GamePlay));
+        Frames(1);
+    }
+    Tov_GameController& Controller() {
+        SceneObject* holder = scene().FindWithTag("GameController");
+        return *Ref<Tov_GameController>(holder ? holder->GetComponent<Tov_GameController>() : nullptr);
+    }
+    int LevelEnemies() {
+        Transform* enemies = Controller().PlayedLevel()->LevelObject->transform().Find(content::kLevelEnemiesName);
+        return enemies ? static_cast<int>(enemies->children().size()) : -1;
+    }
+};
+
+TEST_F(LevelsTest, EnemiesAppearWithTheirKillObjectiveNotDuringTheTutorial) {
+    Start(1);
+    Tov_GameController& c = Controller();
+    RunFor(1.0f);
+    EXPECT_EQ(LevelEnemies(), 0) << "nothing to fight during the tutorial";
+    GameTutorial* tutorial = scene().FindObjectOfType<GameTutorial>();
+    ASSERT_NE(tutorial, nullptr);
+    for (int n = 1; n <= static_cast<int>(tutorial->Instruction.size()); ++n) {
+        for (int guard = 0; guard < 600 && !tutorial->nextMsg; ++guard) Frames(1);
+        tutorial->ShowInstruction(n);
+    }
+    RunFor(GameTutorial::kNextMessageDelay + 0.1f);
+    ASSERT_EQ(c.FinishCount, 2);
+    Frames(1);
+    EXPECT_EQ(LevelEnemies(), content::StoryLevels()[0].killTarget);
+    EXPECT_EQ(Manager::Instance->LevelKillsCount, content::StoryKillTargets());
+}
+
+TEST_F(LevelsTest, StoryLevelsPlaceTheirOwnEnemiesAndBriefingsFreeRoamKeepsItsCars) {
+    for (int level = 2; level <= content::kPlayableLevels; ++level) {
+        NewProcess();
+        Start(level);
+        Frames(1);
+        const LevelSpec& spec = content::StoryLevels()[static_cast<size_t>(level - 1)];
+        EXPECT_EQ(LevelEnemies(), static_cast<int>(spec.enemies.size())) << "level " << level;
+        AutoType* typer = scene().FindObjectOfType<AutoType>(true);
+        ASSERT_NE(typer, nullptr);
+        EXPECT_EQ(typer->message, spec.briefing);
+        // Enemy cars would count kills outside the level's own enemies.
+        for (EnemyCarHealth* car : scene().FindObjectsOfType<EnemyCarHealth>(true))
+            EXPECT_FALSE(car->gameObject().activeInHierarchy()) << "level " << level;
+    }
+    NewProcess();
+    Start(1, GameModes::FreeRoam);
+    Frames(1);
+    EXPECT_FALSE(scene().FindObjectsOfType<EnemyCarHealth>().empty()) << "free roam has its enemy cars";
+    EXPECT_EQ(scene().Find(content::kLevelsName), nullptr);
+}
+
+}  // namespace
