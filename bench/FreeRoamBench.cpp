@@ -6,8 +6,10 @@
 #include <epoxy/gl.h>
 
 #include <chrono>
+#include <ostream>
 #include <string>
 
+#include "app/Autoplay.h"
 #include "app/OffscreenGL.h"
 #include "bench/BenchWorld.h"
 #include "content/FreeRoamCrowd.h"
@@ -18,6 +20,7 @@
 #include "engine/render/Graphics.h"
 #include "engine/render/Screen.h"
 #include "engine/scene/SceneManager.h"
+#include "hero/Manager.h"
 
 using namespace engine;
 
@@ -92,6 +95,42 @@ void BM_HeadlessFreeRoam(benchmark::State& state) {
     state.counters["enemies"] = content::LiveEnemies(world.scene());
 }
 BENCHMARK(BM_HeadlessFreeRoam)
+    ->ArgName("waves")
+    ->Arg(10)
+    ->Iterations(3)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+// The same with the autoplay bot playing (`--headless --autoplay --mode free`): it walks, drives,
+// aims and shoots through the named inputs, and every tenth kill brings a new wave.
+void BM_HeadlessAutoplayFreeRoam(benchmark::State& state) {
+    const int waves = static_cast<int>(state.range(0));
+    constexpr int kFrames = 600;
+    bench::FreeRoamWorld world(waves);
+    world.input().ReleaseAll();
+    app::AutoplayChoice choice;
+    choice.mode = 0;
+    std::ostream quiet(nullptr);  // the bot's event lines go nowhere
+    app::Autoplay bot(world.input(), choice, quiet, [] {});
+    double wall = 0, game = 0;
+    for (auto _ : state) {
+        const double t0 = Time::timeAsDouble();
+        auto start = std::chrono::steady_clock::now();
+        for (int k = 0; k < kFrames; ++k) {
+            bot.Step(bench::FreeRoamWorld::kFrame);
+            world.engine().Frame(bench::FreeRoamWorld::kFrame);
+        }
+        wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        game += Time::timeAsDouble() - t0;
+    }
+    state.counters["x_realtime"] = wall > 0 ? game / wall : 0.0;
+    state.counters["enemies"] = content::LiveEnemies(world.scene());
+    const game::Manager* manager = game::Manager::Instance.Get();
+    state.counters["kills"] = manager ? manager->KillCount : 0;
+}
+BENCHMARK(BM_HeadlessAutoplayFreeRoam)
     ->ArgName("waves")
     ->Arg(10)
     ->Iterations(3)

@@ -993,8 +993,10 @@ void PhysicsWorld::CollectPairs() {
 
 void PhysicsWorld::DiffPairs() {
     events_.clear();
-    const size_t most = pairs_.size() + previousPairs_.size();
-    if (events_.capacity() < most) events_.reserve(4 * most);
+    // At most one event per pair of this step and the last: room for as many as both lists
+    // hold, so events allocate only when the lists themselves grew.
+    const size_t most = pairs_.capacity() + previousPairs_.capacity();
+    if (events_.capacity() < most) events_.reserve(most);
     auto alive = [](const Pair& p) {
         Collider* a = p.a.Get();
         Collider* b = p.b.Get();
