@@ -75,8 +75,7 @@ Scene& LoadFreeRoamGamePlay() {
     content::RegisterScenes();
     game::StoredSettings::SetMode(game::GameModes::FreeRoam);
     Scene& s = SceneManager::LoadNow(static_cast<int>(game::Scenes::GamePlay));
-    content::EnsureCityAndSpawner(s);
-    s.GetSystem<NavigationSystem>().Build();
+    s.GetSystem<NavigationSystem>().Build();  // as on first use, before the frames are measured
     return s;
 }
 

@@ -46,8 +46,7 @@ private:
     std::unique_ptr<engine::Engine> engine_;
 };
 
-// Loads the gameplay scene in free roam (the navigation mesh built as on first use), with the
-// city and spawner stand-ins where the scene does not place them yet.
+// Loads the gameplay scene in free roam, its navigation mesh built as on first use.
 engine::Scene& LoadFreeRoamGamePlay();
 
 // Free roam with `waves` waves alive: the hero sprints round in a circle on the square where it

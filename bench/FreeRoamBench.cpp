@@ -1,6 +1,6 @@
 // Costs of free roam as it plays: the gameplay scene with its city, the hero on foot, the
-// traffic and whole waves of enemies fighting the hero; loading that scene with its navigation
-// mesh; a headless run of it against the clock; and its frame drawn through software OpenGL.
+// traffic and whole waves of enemies fighting the hero; headless runs of it against the clock;
+// and its frame drawn through software OpenGL. (Its load is in SceneLoadBench.)
 #include <benchmark/benchmark.h>
 
 #include <epoxy/gl.h>
@@ -14,7 +14,6 @@
 #include "bench/BenchWorld.h"
 #include "content/FreeRoamCrowd.h"
 #include "engine/core/Time.h"
-#include "engine/navigation/NavigationSystem.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/render/GLRenderDevice.h"
 #include "engine/render/Graphics.h"
@@ -51,30 +50,6 @@ BENCHMARK(BM_FreeRoamFrame)
     ->Iterations(600)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true)
-    ->Unit(benchmark::kMillisecond);
-
-// Loading the gameplay scene in free roam: building it, then its navigation mesh.
-void BM_GamePlaySceneLoad(benchmark::State& state) {
-    bench::HeadlessGame game;
-    double navMs = 0;
-    int polygons = 0;
-    for (auto _ : state) {
-        Scene& s = bench::LoadFreeRoamGamePlay();
-        NavigationSystem& nav = s.GetSystem<NavigationSystem>();
-        navMs += nav.lastBuildMilliseconds();
-        polygons = nav.polygonCount();
-        state.PauseTiming();
-        SceneManager::LoadNow("Empty", nullptr);
-        state.ResumeTiming();
-    }
-    state.counters["navmesh_ms"] = navMs / static_cast<double>(state.iterations());
-    state.counters["polygons"] = polygons;
-}
-BENCHMARK(BM_GamePlaySceneLoad)
-    ->Iterations(3)
-    ->Repetitions(3)
-    ->ReportAggregatesOnly(true)
-    ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 
 // A headless free-roam run with ten waves alive, as `--headless` plays it: fixed frame time,

@@ -7,9 +7,6 @@
 #include "combat/HealthManager.h"
 #include "content/CityLayout.h"
 #include "content/EnemyPlacement.h"
-#include "engine/physics/BoxCollider.h"
-#include "engine/render/Material.h"
-#include "engine/render/MeshRenderer.h"
 #include "enemies/SpwanerAi.h"
 #include "enemies/Waypoint.h"
 #include "enemies/WaypointCircuitAI.h"
@@ -60,28 +57,6 @@ std::vector<Vec3> StreetPointsNearest(const Vec3& from) {
         return a.x != b.x ? a.x < b.x : a.z < b.z;
     });
     return points;
-}
-
-bool EnsureCityAndSpawner(Scene& scene) {
-    SceneObject* manager = scene.FindIncludingInactive("Manager");
-    if (!manager) return false;
-    Scene::BuildScope scope(scene);
-    if (!scene.FindIncludingInactive("City")) {
-        SceneObject* root = scene.CreateObject("City");
-        root->SetStatic(true);
-        for (const CityBuilding& b : CityLayout::Get().buildings()) {
-            SceneObject* o = scene.CreateObject(b.name, &root->transform());
-            o->SetStatic(true);
-            o->SetLayer(b.layer);
-            o->transform().SetPosition(b.center);
-            o->AddComponent<BoxCollider>().size = b.size;
-            auto& r = o->AddComponent<MeshRenderer>();
-            r.size = b.size;
-            r.material = MakeMaterial(b.name, b.color);
-        }
-    }
-    if (!manager->GetComponent<game::SpwanerAi>()) BuildEnemySpawner(scene, *manager);
-    return true;
 }
 
 int FillWithWaves(Engine& engine, Scene& scene, int waves, bool lastingKindsOnly) {

@@ -20,12 +20,6 @@ inline constexpr int kLastingEnemyKinds = 6;
 // `from`, nearest first.
 std::vector<engine::Vec3> StreetPointsNearest(const engine::Vec3& from);
 
-// Gives a gameplay scene that has no city or no enemy spawner (a build of the scene that does not
-// place them yet) static building boxes from CityLayout and the free-roam spawner on its
-// "Manager". Call right after loading, before the first frame. Returns false when the scene has
-// no "Manager" object to hold the spawner.
-bool EnsureCityAndSpawner(engine::Scene& scene);
-
 // Runs the first frame of a freshly loaded free-roam gameplay scene and fills it with `waves`
 // waves of ten (the spawner's own first wave counts as one; with 0 the spawner never starts).
 // The spawner is given one spawn point per enemy on the streets nearest the hero, each with its

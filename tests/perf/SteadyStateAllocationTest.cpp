@@ -281,7 +281,6 @@ TEST_F(SteadyStateAllocationTest, FreeRoamWithTenWavesAllocatesNothingInTheEngin
     content::RegisterScenes();
     game::StoredSettings::SetMode(game::GameModes::FreeRoam);
     Scene& s = SceneManager::LoadNow(static_cast<int>(game::Scenes::GamePlay));
-    content::EnsureCityAndSpawner(s);
     s.GetSystem<NavigationSystem>().Build();
     ASSERT_EQ(content::FillWithWaves(*engine_, s, 10), 100);
     input().SetAxis("Joystick Move Y", 1.0f);
