@@ -45,6 +45,8 @@ std::string Usage() {
            "                      the level or free roam, printing one line per event; a story level\n"
            "                      ends at its result panel (exit status 0 on a win, 1 on a loss)\n"
            "  --character N       roster index of the character the bot picks (default 0)\n"
+           "  --soak              with --autoplay in free roam: after a loss the bot plays again\n"
+           "  --stats-every S     print a stats line (memory, scene objects, kills) every S game seconds\n"
            "  --ads MODE          adverts: none (default) or simulate (a stand-in partner plays them)\n"
            "  --window            open a window (the default when a display is present)\n"
            "  --demo              show the renderer's demo scene instead of the game\n"
@@ -122,6 +124,11 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
             }
         } else if (a == "--autoplay") {
             o.autoplay = true;
+        } else if (a == "--soak") {
+            o.soak = true;
+        } else if (a == "--stats-every") {
+            if (auto v = value(i, a); v && (!ParseNumber(*v, o.statsEvery) || o.statsEvery <= 0))
+                r.error = "--stats-every needs a number of seconds above 0, not '" + *v + "'";
         } else if (a == "--character") {
             int n = 0;
             if (auto v = value(i, a); v) {

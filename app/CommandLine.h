@@ -23,6 +23,8 @@ struct Options {
     std::string scene;
     bool autoplay = false;           // --autoplay: the bot plays through the named inputs and clicks
     std::optional<int> character;    // --character N: roster index the bot selects (default 0)
+    bool soak = false;               // --soak: after a loss in free roam the bot plays again
+    double statsEvery = 0;           // --stats-every S: a line of memory and object counts every S s
     bool window = false;         // --window: a window even where none would open by default
     bool demo = false;           // --demo: the renderer's demo scene instead of the game
     bool viewer = false;         // --viewer: the city viewer with the fly camera instead of the game

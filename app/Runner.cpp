@@ -7,6 +7,8 @@
 #include <fstream>
 #include <iostream>
 
+#include <unistd.h>
+
 #include "app/Autoplay.h"
 #include "app/Screenshot.h"
 #include "app/WindowRun.h"
@@ -36,6 +38,25 @@
 namespace app {
 
 namespace {
+
+// One line of what a long run watches: resident memory, live objects, pending work.
+void PrintStats(int replays) {
+    long pages = 0, resident = 0;
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+        std::fclose(f);
+    }
+    engine::Json j;
+    j["game_seconds"] = engine::Time::timeAsDouble();
+    j["rss_kb"] = resident * (::sysconf(_SC_PAGESIZE) / 1024);
+    engine::Scene* scene = engine::SceneManager::GetActiveScene();
+    j["scene"] = scene ? scene->name() : "";
+    j["objects"] = scene ? scene->ObjectCount() : 0;
+    j["sequences"] = scene ? scene->RunningSequenceCount() : 0;
+    j["invokes"] = scene ? scene->PendingInvokeCount() : 0;
+    j["replays"] = replays;
+    std::cout << "stats: " << j.dump() << std::endl;
+}
 
 // "won", "lost" or "running", read from the level controller of the active scene.
 std::string Outcome(engine::Scene* scene) {
@@ -135,18 +156,17 @@ int Run(const Options& options) {
 
     uint64_t frames = 0;
     std::optional<Autoplay> bot;
-    if (options.autoplay) {
-        AutoplayChoice choice;
-        choice.mode = options.mode.value_or(1);
-        choice.level = options.level.value_or(1);
-        choice.character = options.character.value_or(0);
-        // For a choice the progress has not opened: start it as --mode and --level do without the bot.
-        bot.emplace(scripted, choice, std::cout, [choice] {
-            game::StoredSettings::SetMode(choice.mode == 1 ? game::GameModes::Story : game::GameModes::FreeRoam);
-            game::GameManager::Instance().CurrentLevel = choice.level;
-            engine::SceneManager::LoadScene(game::SceneName(game::Scenes::GamePlay));
-        });
-    }
+    AutoplayChoice choice;
+    choice.mode = options.mode.value_or(1);
+    choice.level = options.level.value_or(1);
+    choice.character = options.character.value_or(0);
+    // For a choice the progress has not opened: start it as --mode and --level do without the bot.
+    auto startDirectly = [choice] {
+        game::StoredSettings::SetMode(choice.mode == 1 ? game::GameModes::Story : game::GameModes::FreeRoam);
+        game::GameManager::Instance().CurrentLevel = choice.level;
+        engine::SceneManager::LoadScene(game::SceneName(game::Scenes::GamePlay));
+    };
+    if (options.autoplay) bot.emplace(scripted, choice, std::cout, startDirectly);
     if (!bot && WantsWindow(options)) {
         if (std::optional<int> status = RunWindow(options, eng, frames)) {
             engine::Input::SetSource(nullptr);
@@ -171,10 +191,24 @@ int Run(const Options& options) {
     const uint64_t frameLimit =
         std::max(static_cast<uint64_t>(std::llround(seconds * options.fps)), wantShot ? shotFrame : 0);
     int status = 0;
-    while (frames < frameLimit && !eng.quitRequested() && !(bot && bot->finished())) {
+    int replays = 0;
+    double nextStats = options.statsEvery;
+    auto keepsPlaying = [&] { return options.soak && choice.mode == 0; };
+    while (frames < frameLimit && !eng.quitRequested() && !(bot && bot->finished() && !keepsPlaying())) {
+        if (bot && bot->finished()) {
+            // Soak: a lost free roam is played again from a fresh gameplay scene, as Retry does.
+            ++replays;
+            std::cout << "soak: replay " << replays << " after a loss" << std::endl;
+            bot.emplace(scripted, choice, std::cout, startDirectly);
+            startDirectly();
+        }
         if (bot) bot->Step(frameTime);
         eng.Frame(frameTime);
         ++frames;
+        if (options.statsEvery > 0 && engine::Time::timeAsDouble() >= nextStats) {
+            nextStats += options.statsEvery;
+            PrintStats(replays);
+        }
         if (wantShot && frames == shotFrame) {
             std::string error;
             if (RenderScreenshot(options.screenshot, error)) {
@@ -195,6 +229,10 @@ int Run(const Options& options) {
         if (status == 0) status = bot->outcome() == "lost" ? 1 : (bot->finished() ? bot->exitStatus() : 0);
         // A story level that reached no result within the default limit failed to play.
         if (options.mode.value_or(1) == 1 && !bot->finished() && !options.seconds && status == 0) status = 1;
+        if (keepsPlaying()) {
+            report["replays"] = replays;
+            status = 0;  // a soak ends by time, losses included
+        }
     }
     if (!options.report.empty() && !WriteReport(options.report, report)) return 1;
     return status;

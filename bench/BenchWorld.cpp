@@ -46,7 +46,7 @@ HeadlessGame::HeadlessGame(const std::string& dataBase) : data_("gearshift-bench
     Paths::SetConfigFolder(config_.path());
     Settings::Reload();
     Random::Seed(1);
-    AudioDevice::SetCurrent(std::make_unique<NullAudioDevice>());
+    AudioDevice::SetCurrent(std::make_unique<NullAudioDevice>(/*record=*/false));
     RenderDevice::SetCurrent(nullptr);
     Time::SetTimeScale(1.0f);
     engine_ = std::make_unique<Engine>();

@@ -6,22 +6,27 @@ namespace engine {
 
 namespace {
 std::unique_ptr<AudioDevice>& Slot() {
-    static std::unique_ptr<AudioDevice> d = std::make_unique<NullAudioDevice>();
+    static std::unique_ptr<AudioDevice> d = std::make_unique<NullAudioDevice>(/*record=*/false);
     return d;
 }
 }  // namespace
 
 AudioDevice& AudioDevice::Current() { return *Slot(); }
 void AudioDevice::SetCurrent(std::unique_ptr<AudioDevice> device) {
-    Slot() = device ? std::move(device) : std::make_unique<NullAudioDevice>();
+    Slot() = device ? std::move(device) : std::make_unique<NullAudioDevice>(/*record=*/false);
 }
 
-void NullAudioDevice::Start(const Voice& voice) { played_.push_back({voice, Time::realtimeAsDouble(), paused_}); }
+void NullAudioDevice::Start(const Voice& voice) {
+    if (!record_) return;
+    Played p{voice, voice.clip ? voice.clip->name : std::string(), Time::realtimeAsDouble(), paused_};
+    p.voice.clip.reset();
+    played_.push_back(std::move(p));
+}
 
 int NullAudioDevice::CountPlayed(const std::string& clipName) const {
     int n = 0;
     for (const Played& p : played_)
-        if (p.voice.clip && p.voice.clip->name == clipName) ++n;
+        if (p.clipName == clipName) ++n;
     return n;
 }
 

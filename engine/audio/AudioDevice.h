@@ -38,11 +38,15 @@ public:
     static void SetCurrent(std::unique_ptr<AudioDevice> device);
 };
 
-// Plays nothing; remembers every voice started, for tests and headless runs.
+// Plays nothing. When recording (tests) it remembers every voice started, by clip name: the
+// record keeps no clip alive, so scenes that generate their sounds free them when they end.
+// Long headless runs use it without recording.
 class NullAudioDevice : public AudioDevice {
 public:
+    explicit NullAudioDevice(bool record = true) : record_(record) {}
     struct Played {
-        Voice voice;
+        Voice voice;  // `clip` is not kept; see clipName
+        std::string clipName;
         double realtime;
         bool whilePaused;
     };
@@ -60,6 +64,7 @@ public:
 
 private:
     std::vector<Played> played_;
+    bool record_;
     bool paused_ = false;
     int stops_ = 0;
 };
