@@ -55,6 +55,8 @@ constexpr float kStrikeCone = 25.0f;     // degrees off the hero's facing
 constexpr float kStrikeInterval = 0.45f;
 constexpr float kCornerReach = 1.6f;
 constexpr float kReplanInterval = 0.75f;
+constexpr int kWalkWallLayer = 11;
+constexpr float kWallShy = 2.5f;         // metres from a walk-up wall the bot turns along it
 constexpr float kStuckWindow = 2.0f;     // seconds without 1 m of progress count as stuck
 constexpr float kUnstickTime = 0.8f;
 // The gun.
@@ -424,6 +426,15 @@ void Autoplay::OnFoot(Scene& scene, SceneObject& robot, float dt) {
     Manager* m = Manager::Instance.Get();
     Tov_GameController* c = Controller(scene);
     const Vec3 pos = robot.transform().position();
+    // Up a wall after all: turn round until facing down it, then walk down.
+    if (robot.transform().up().y < 0.7f) {
+        note_ = "down the wall";
+        in_.Hold(kSprint, false);
+        const bool facingDown = robot.transform().forward().y < -0.7f;
+        in_.SetAxis(kMoveX, facingDown ? 0.0f : 1.0f);
+        in_.SetAxis(kMoveY, facingDown ? 1.0f : 0.0f);
+        return;
+    }
     if (!aimNshoot::Aiming()) {
         in_.SetAxis(kMouseX, 0);
         in_.SetAxis(kMouseY, 0);
@@ -746,6 +757,14 @@ void Autoplay::WalkTo(SceneObject& robot, const Vec3& target, float dt, bool run
         return;
     }
     dir = dir.Normalized();
+    // A wall to walk up is for climbing, not for the way to a target: step round it.
+    RaycastHit wall;
+    const Vec3 chest = pos + Vec3::Up() * 1.1f;
+    if (Physics::Raycast(chest, dir, wall, kWallShy, LayerBit(kWalkWallLayer), QueryTriggerInteraction::Ignore)) {
+        const Vec3 along = Flat(Cross(wall.normal, Vec3::Up())).Normalized();
+        dir = (Dot(along, Flat(next - pos)) >= 0 ? along : -along) + Flat(wall.normal).Normalized() * 0.5f;
+        dir = dir.Normalized();
+    }
     const float ahead = Dot(dir, Flat(t.forward()).Normalized());
     const float side = Dot(dir, Flat(t.right()).Normalized());
     // Straight at it when roughly facing it, else turn on the spot first.

@@ -119,11 +119,18 @@ TEST_F(AutoplayRun, TheBotBuysTheCharacterItWantsOrTakesTheFirst) {
     EXPECT_EQ(game::GameManager::Instance().CurrentPlayer, 0);
 }
 
-TEST_F(AutoplayRun, FreeRoamIsHuntedOnFootAndByCarWithKillsPaidInCoins) {
+TEST_F(AutoplayRun, TheCarLevelIsDrivenToItsFarFinishPoint) {
+    ASSERT_EQ(Run({"--level", "3", "--seed", "1"}), 0) << printed;
+    EXPECT_TRUE(Printed("transform to car")) << printed;
+    EXPECT_TRUE(Printed("win")) << printed;
+    EXPECT_EQ(Report().value("outcome", ""), "won");
+    EXPECT_EQ(Report().value("coins", -1), 300);
+}
+
+TEST_F(AutoplayRun, FreeRoamIsHuntedWithKillsPaidInCoins) {
     ASSERT_EQ(Run({"--mode", "free", "--seed", "1", "--seconds", "60"}), 0) << printed;
     EXPECT_TRUE(Printed("free roam opens at level 10: starting it directly")) << printed;
     EXPECT_TRUE(Printed("kill 3")) << printed;
-    EXPECT_TRUE(Printed("transform to car")) << "far enemies are driven to\n" << printed;
     Json j = Report();
     EXPECT_EQ(j.value("mode", ""), "free");
     EXPECT_EQ(j.value("outcome", ""), "running");
