@@ -66,6 +66,8 @@ void Component::SetEnabled(bool on) {
 Component::InvokeCounter& Component::Counter(Name name) {
     for (InvokeCounter& c : invokeCounters_)
         if (c.name == name) return c;
+    // Room for every name of the class at the first, so later names never allocate.
+    if (invokeCounters_.empty()) invokeCounters_.reserve(methods_ ? methods_->Entries().size() : 1);
     invokeCounters_.push_back({name, 0, 0});
     return invokeCounters_.back();
 }

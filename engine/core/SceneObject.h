@@ -37,6 +37,8 @@ public:
 
     Transform& transform() const { return *transform_; }
     Scene& scene() const { return *scene_; }
+    // Position in the scene's object list (the order of scene-wide lookups).
+    int sceneIndex() const { return sceneIndex_; }
 
     // Adds a component of type T; its Awake and OnEnable run at once, or when the scene being
     // built is finished.

@@ -7,6 +7,11 @@
 namespace engine {
 
 void Transform::MarkDirty() {
+    // Bringing a pose up to date brings its parents' first, so below a transform that is out of
+    // date every one is out of date too; and versions are read up to date, so each of them has
+    // moved on since it was last read. Marking stops there: moving an enemy twice in a frame
+    // walks its parts once.
+    if (dirty_) return;
     dirty_ = true;
     ++worldVersion_;
     for (Transform* c : children_) c->MarkDirty();

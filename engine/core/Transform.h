@@ -65,8 +65,12 @@ public:
     bool IsChildOf(const Transform& ancestor) const;
     int GetSiblingIndex() const;
 
-    // Bumped whenever the world pose of this transform may have changed (own or ancestor moves).
-    uint32_t worldVersion() const { return worldVersion_; }
+    // Differs from any earlier reading whenever the world pose of this transform may have
+    // changed since (own or ancestor moves). Read clean: the pose is brought up to date first.
+    uint32_t worldVersion() const {
+        UpdateWorld();
+        return worldVersion_;
+    }
 
 private:
     friend class Scene;

@@ -44,8 +44,10 @@ InputSource* Input::source() { return S().source; }
 
 void Input::Sample() {
     InputState& s = S();
-    s.prev = std::move(s.now);
-    s.now = InputFrame{};
+    // The frame before last goes back to a source that rewrites whole frames, so sampling
+    // reuses its storage; any other source fills a fresh frame.
+    std::swap(s.prev, s.now);
+    if (!s.source || !s.source->WritesWholeFrame()) s.now = InputFrame{};
     s.now.mousePosition = s.prev.mousePosition;
     if (s.source) s.source->Sample(s.now);
 

@@ -48,6 +48,9 @@ public:
     virtual ~InputSource() = default;
     // Fills `frame` with this frame's state.
     virtual void Sample(InputFrame& frame) = 0;
+    // True when Sample writes every field of `frame`: it is then handed an old frame to
+    // overwrite, whose storage is reused, instead of a fresh one.
+    virtual bool WritesWholeFrame() const { return false; }
 };
 
 class Input {

@@ -2,6 +2,20 @@
 
 namespace engine {
 
+namespace {
+const Name kScrollAxis("Mouse ScrollWheel");
+}
+
+void ScriptedInput::SetAxis(Name axis, float value) {
+    frame_.axes[axis] = value;
+    if (axis == kScrollAxis) scrollAxisSet_ = true;
+}
+
+void ScriptedInput::ClearAxes() {
+    frame_.axes.clear();
+    scrollAxisSet_ = false;
+}
+
 void ScriptedInput::Hold(Name button, bool held) {
     if (held)
         frame_.buttonsHeld.insert(button);
@@ -29,16 +43,18 @@ void ScriptedInput::Click(Vec2 pixels) {
 void ScriptedInput::ReleaseAll() {
     frame_ = InputFrame{};
     taps_ = InputFrame{};
+    scrollAxisSet_ = false;
 }
 
 void ScriptedInput::Sample(InputFrame& frame) {
+    // The wheel's axis stays in the held state, so copying it reuses the frame's storage.
+    if (!scrollAxisSet_) frame_.axes[kScrollAxis] = taps_.scroll;
     frame = frame_;
     frame.buttonsTapped = std::move(taps_.buttonsTapped);
     frame.keysTapped = std::move(taps_.keysTapped);
     for (int m = 0; m < 3; ++m) frame.mouseTapped[m] = taps_.mouseTapped[m];
     frame.clicks = std::move(taps_.clicks);
     frame.scroll = taps_.scroll;
-    frame.axes.try_emplace(Name("Mouse ScrollWheel"), taps_.scroll);
     taps_ = InputFrame{};
 }
 

@@ -7,8 +7,8 @@ namespace engine {
 
 class ScriptedInput : public InputSource {
 public:
-    void SetAxis(Name axis, float value) { frame_.axes[axis] = value; }
-    void ClearAxes() { frame_.axes.clear(); }
+    void SetAxis(Name axis, float value);
+    void ClearAxes();
     // Held until released.
     void Hold(Name button, bool held = true);
     // One press: reads as pressed in the next sampled frame, released in the one after.
@@ -23,10 +23,13 @@ public:
     void ReleaseAll();
 
     void Sample(InputFrame& frame) override;
+    bool WritesWholeFrame() const override { return true; }
 
 private:
     InputFrame frame_;  // held state, persists
     InputFrame taps_;   // one-frame events
+    // "Mouse ScrollWheel" reads the scrolls of the frame unless set as an axis.
+    bool scrollAxisSet_ = false;
 };
 
 }  // namespace engine

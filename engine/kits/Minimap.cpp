@@ -105,10 +105,10 @@ Minimap::Icon& Minimap::IconFor(MinimapItem& item) {
         if (SceneObject* stale = icon.object.Get()) SceneObject::Destroy(stale);
         SceneObject* o = gameObject().scene().CreateObject("Icon " + item.name(), &iconLayer_->transform());
         o->SetLayer(gameObject().layer());
-        o->AddComponent<UIRect>();
+        UIRect& rect = o->AddComponent<UIRect>();
         Image& img = o->AddComponent<Image>();
         img.raycastTarget = false;
-        icon = {&item, o, false};
+        icon = {&item, o, &rect, &img, false};
     }
     return icon;
 }
@@ -132,10 +132,10 @@ void Minimap::LateUpdate() {
         if (!show) continue;
         ++shown_;
         const float size = item->size > 0.0f ? item->size : iconSize;
-        UIRect& rect = *obj.GetComponent<UIRect>();
+        UIRect& rect = *icon.rect;
         rect.anchoredPosition = offset;
         rect.sizeDelta = {size, size};
-        Image& img = *obj.GetComponent<Image>();
+        Image& img = *icon.image;
         img.sprite = item->icon ? item->icon : DefaultDot();
         img.color = item->color;
     }

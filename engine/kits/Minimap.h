@@ -12,7 +12,9 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Transform.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/Sprite.h"
+#include "engine/ui/UIRect.h"
 
 namespace engine {
 
@@ -58,6 +60,8 @@ private:
     struct Icon {
         Ref<MinimapItem> item;
         Ref<SceneObject> object;
+        Ref<UIRect> rect;  // the icon object's own, kept so a frame finds them without a search
+        Ref<Image> image;
         bool seen = false;
     };
     void EnsureLayers();

@@ -130,18 +130,15 @@ void Vehicle::FixedUpdate() {
     brake = std::max(brake, hand);
 
     // Suspension rays first: the drive is shared among the driven wheels that touch the ground.
-    struct Contact {
-        bool hit = false;
-        Vec3 point, normal;
-        float distance = 0.0f;
-    };
-    std::vector<Contact> contacts(wheels.size());
+    std::vector<Contact>& contacts = contacts_;
+    contacts.assign(wheels.size(), Contact{});
     int drivenGrounded = 0;
     for (size_t i = 0; i < wheels.size(); ++i) {
         const VehicleWheel& w = wheels[i];
         const Vec3 mount = tr.TransformPoint(w.localPosition);
         const float reach = suspensionLength + w.radius;
-        for (const RaycastHit& h : Physics::RaycastAll(mount, -up, reach, groundMask, QueryTriggerInteraction::Ignore)) {
+        Physics::RaycastAll(mount, -up, hits_, reach, groundMask, QueryTriggerInteraction::Ignore);
+        for (const RaycastHit& h : hits_) {
             if (h.collider && h.collider->attachedRigidbody() == rb) continue;  // our own chassis
             contacts[i] = {true, h.point, h.normal, h.distance};
             break;

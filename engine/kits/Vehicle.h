@@ -15,6 +15,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Transform.h"
+#include "engine/physics/Collision.h"
 #include "engine/physics/RigidBody.h"
 #include "engine/physics/PhysicsTypes.h"
 
@@ -103,10 +104,19 @@ private:
         float spin = 0.0f;      // rolling angle, degrees
         float rollSpeed = 0.0f;  // m/s along the wheel's heading
     };
+    // A suspension ray's ground contact.
+    struct Contact {
+        bool hit = false;
+        Vec3 point, normal;
+        float distance = 0.0f;
+    };
     RigidBody* Body();
 
     Ref<RigidBody> body_;
     std::vector<WheelState> state_;
+    // Reused each physics step.
+    std::vector<Contact> contacts_;
+    std::vector<RaycastHit> hits_;
     float steerAngle_ = 0.0f;
     bool warnedNoBody_ = false;
     bool parked_ = false;  // switched off: stands still when switched on again

@@ -89,10 +89,12 @@ bool NavAgent::SetDestination(const Vec3& target) {
         }
     }
     NavigationSystem::Impl& impl = nav.impl();
-    std::vector<Vec3> corners;
     NavMeshPathStatus status;
-    if (!impl.Plan(polyRef_, meshPosition_, target, impl.Filter(areaMask), corners, status)) return false;
-    corners_ = std::move(corners);
+    // Planned apart, so a failure keeps the old path; swapping keeps both buffers' storage, which
+    // starts with room for the corners of a path across a city.
+    if (planned_.capacity() < kReservedCorners) planned_.reserve(kReservedCorners);
+    if (!impl.Plan(polyRef_, meshPosition_, target, impl.Filter(areaMask), planned_, status)) return false;
+    corners_.swap(planned_);
     corner_ = corners_.size() > 1 ? 1 : 0;  // the first corner is where the agent stands
     pathStatus_ = status;
     hasPath_ = true;

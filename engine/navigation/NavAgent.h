@@ -68,6 +68,8 @@ private:
     void Step(NavigationSystem& nav, float dt);
     bool Place(NavigationSystem& nav, const Vec3& position);
 
+    static constexpr size_t kReservedCorners = 32;
+
     NavigationSystem* system_ = nullptr;
     int registryIndex_ = -1;
     uint32_t polyRef_ = 0;  // polygon under the agent; 0 when off the mesh
@@ -75,6 +77,7 @@ private:
     Vec3 velocity_{};
     Vec3 destination_{};
     std::vector<Vec3> corners_;
+    std::vector<Vec3> planned_;  // a new path's corners, swapped with corners_ when it is made
     size_t corner_ = 0;
     bool hasPath_ = false;
     NavMeshPathStatus pathStatus_ = NavMeshPathStatus::PathInvalid;

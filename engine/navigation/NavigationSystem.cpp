@@ -5,6 +5,7 @@
 #include <DetourNavMeshBuilder.h>
 #include <DetourNavMeshQuery.h>
 #include <Recast.h>
+#include <sched.h>
 
 #include <algorithm>
 #include <atomic>
@@ -222,6 +223,15 @@ TileResult BuildTile(const Geometry& g, const BuildConfig& c, int tx, int tz, st
     return result;
 }
 
+// Cores this process may run on: its affinity mask (a pinned or containerised run has fewer
+// than the machine), so tile threads never outnumber them.
+unsigned UsableCores() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0) return static_cast<unsigned>(CPU_COUNT(&set));
+    return std::max(1u, std::thread::hardware_concurrency());
+}
+
 int IntLog2(unsigned v) {
     int r = 0;
     while ((1u << r) < v) ++r;
@@ -347,7 +357,7 @@ void NavigationSystem::BuildFromBoxes(const std::vector<NavBox>& boxes) {
         for (int i = next++; i < tilesX * tilesZ; i = next++)
             results[static_cast<size_t>(i)] = BuildTile(g, c, i % tilesX, i / tilesX, tris, areas);
     };
-    unsigned hw = std::max(1u, std::thread::hardware_concurrency());
+    unsigned hw = UsableCores();
     unsigned wanted = s.buildThreads > 0 ? static_cast<unsigned>(s.buildThreads) : std::min(hw, 8u);
     int threads = static_cast<int>(std::min<unsigned>(wanted, static_cast<unsigned>(tilesX * tilesZ)));
     std::vector<std::thread> pool;

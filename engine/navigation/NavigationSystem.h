@@ -30,7 +30,7 @@ struct NavMeshBuildSettings {
     int tileSize = 128;
     // Cells per axis at most; a larger scene uses a coarser cell so the build stays fast.
     int maxCellsPerAxis = 768;
-    // Worker threads for the tiles (0: one per core, at most 8).
+    // Worker threads for the tiles (0: one per core the process may run on, at most 8).
     int buildThreads = 0;
 };
 

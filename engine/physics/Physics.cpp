@@ -29,6 +29,12 @@ std::vector<RaycastHit> Physics::RaycastAll(const Vec3& origin, const Vec3& dire
     return out;
 }
 
+void Physics::RaycastAll(const Vec3& origin, const Vec3& direction, std::vector<RaycastHit>& results,
+                         float maxDistance, LayerMask layerMask, QueryTriggerInteraction triggers) {
+    results.clear();
+    if (PhysicsWorld* w = World()) w->RaycastAll(origin, direction, maxDistance, layerMask, triggers, results);
+}
+
 bool Physics::Linecast(const Vec3& start, const Vec3& end, RaycastHit& hit, LayerMask layerMask,
                        QueryTriggerInteraction triggers) {
     Vec3 d = end - start;

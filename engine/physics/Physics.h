@@ -37,6 +37,10 @@ public:
                                               float maxDistance = kInfinity,
                                               LayerMask layerMask = kDefaultRaycastLayers,
                                               QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
+    // Same, into `results` (cleared first) so a caller can reuse its storage.
+    static void RaycastAll(const Vec3& origin, const Vec3& direction, std::vector<RaycastHit>& results,
+                           float maxDistance = kInfinity, LayerMask layerMask = kDefaultRaycastLayers,
+                           QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
     // True when something on the mask lies on the segment from `start` to `end`.
     static bool Linecast(const Vec3& start, const Vec3& end, RaycastHit& hit,
                          LayerMask layerMask = kDefaultRaycastLayers,

@@ -209,6 +209,9 @@ PhysicsWorld::PhysicsWorld(Scene& scene)
     impl_->world.setGravity(ToBt(gravity_));
     // Static objects keep their boxes; only moving ones are refreshed each step.
     impl_->world.setForceUpdateAllAabbs(false);
+    // New broadphase pairs of moved objects are found once per step, tree against tree, instead
+    // of one tree walk per moved object at each move: a crowd moves thousands of parts a frame.
+    impl_->broadphase.m_deferedcollide = true;
 }
 
 PhysicsWorld::~PhysicsWorld() {
@@ -339,8 +342,10 @@ void PhysicsWorld::RemoveBody(RigidBody* b) {
     }
     if (b->inWorld_) impl_->world.removeRigidBody(b->body_.get());
     b->inWorld_ = false;
-    // Its colliders fall back to a parent body or become static.
-    std::vector<Collider*> members = b->solids_;
+    // Its colliders fall back to a parent body or become static. Detaching and marking never
+    // come back here, so the list can live in reused storage.
+    std::vector<Collider*>& members = membersScratch_;
+    members.assign(b->solids_.begin(), b->solids_.end());
     members.insert(members.end(), b->triggers_.begin(), b->triggers_.end());
     for (Collider* c : members) {
         DetachCollider(c);
@@ -937,6 +942,10 @@ void PhysicsWorld::CollectPairs() {
     impl_->contacts.clear();
     btCollisionDispatcher& d = impl_->dispatcher;
     const int n = d.getNumManifolds();
+    // Room to spare, so a crowd pressing closer than before does not allocate step after step.
+    const size_t most = static_cast<size_t>(n);
+    if (pairs_.capacity() < most) pairs_.reserve(4 * most);
+    if (impl_->contacts.capacity() < 4 * most) impl_->contacts.reserve(16 * most);
     for (int i = 0; i < n; ++i) {
         const btPersistentManifold* m = d.getManifoldByIndexInternal(i);
         const int points = m->getNumContacts();
@@ -984,6 +993,10 @@ void PhysicsWorld::CollectPairs() {
 
 void PhysicsWorld::DiffPairs() {
     events_.clear();
+    // At most one event per pair of this step and the last: room for as many as both lists
+    // hold, so events allocate only when the lists themselves grew.
+    const size_t most = pairs_.capacity() + previousPairs_.capacity();
+    if (events_.capacity() < most) events_.reserve(most);
     auto alive = [](const Pair& p) {
         Collider* a = p.a.Get();
         Collider* b = p.b.Get();
@@ -1061,12 +1074,17 @@ void PhysicsWorld::Deliver(Collider* self, Collider* other, const Event& e, bool
                     Scene::Guard(c, "OnTriggerExit", [&] { c->OnTriggerExit(*other); });
             } else {
                 // A receiver may run a query that reuses nothing of ours, but copy to be safe
-                // against a nested step writing the scratch record.
-                Collision copy = *col;
+                // against a nested step writing the scratch record. The copies are kept, one
+                // per nesting depth, so their contact lists keep their storage.
+                if (deliverCopies_.size() <= deliverDepth_) deliverCopies_.push_back(std::make_unique<Collision>());
+                Collision& copy = *deliverCopies_[deliverDepth_];
+                copy = *col;
+                ++deliverDepth_;
                 if (e.enter)
                     Scene::Guard(c, "OnCollisionEnter", [&] { c->OnCollisionEnter(copy); });
                 else
                     Scene::Guard(c, "OnCollisionExit", [&] { c->OnCollisionExit(copy); });
+                --deliverDepth_;
             }
         }
     }

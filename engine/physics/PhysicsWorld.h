@@ -128,6 +128,7 @@ private:
     std::vector<int> freeColliderSlots_, freeBodySlots_, freeForceSlots_;
     int freeColliders_ = 0, freeBodies_ = 0, freeForces_ = 0;
     std::vector<Collider*> dirty_;
+    std::vector<Collider*> membersScratch_;  // RemoveBody's list of the body's colliders
     // Attached colliders per layer: a query for a sparse layer visits only these.
     std::vector<Collider*> byLayer_[32];
     void ListLayer(Collider* c);
@@ -143,6 +144,8 @@ private:
     std::vector<Pair> pairs_, previousPairs_;
     std::vector<Event> events_;
     Collision scratchCollision_;
+    std::vector<std::unique_ptr<Collision>> deliverCopies_;  // a receiver's copy, per nesting depth
+    size_t deliverDepth_ = 0;
     uint64_t steps_ = 0;
 };
 

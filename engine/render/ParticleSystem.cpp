@@ -12,13 +12,23 @@ namespace {
 constexpr float kGravity = 9.81f;
 constexpr float kMinimumDuration = 0.01f;
 
+// The systems on `obj` and below it, depth-first, skipping inactive objects (as
+// GetComponentsInChildren finds them, without a list: effects play from animation events).
+template <typename Fn>
+void VisitSystems(SceneObject& obj, Fn& fn) {
+    if (!obj.activeInHierarchy()) return;
+    for (const auto& c : obj.components())
+        if (auto* p = dynamic_cast<ParticleSystem*>(c.get()); p && !c->IsDestroyRequested()) fn(*p);
+    for (Transform* child : obj.transform().children()) VisitSystems(child->gameObject(), fn);
+}
+
 template <typename Fn>
 void ForSystems(ParticleSystem& self, bool withChildren, Fn&& fn) {
     if (!withChildren) {
         fn(self);
         return;
     }
-    for (ParticleSystem* p : self.GetComponentsInChildren<ParticleSystem>()) fn(*p);
+    VisitSystems(self.gameObject(), fn);
     // An inactive own object still takes Stop and Clear.
     if (!self.gameObject().activeInHierarchy()) fn(self);
 }

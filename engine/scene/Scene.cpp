@@ -279,8 +279,10 @@ void Scene::ProcessDestroyQueue() {
     }
     // OnDestroy may request more; handles guard against targets freed with their parent.
     while (!destroyNow_.empty()) {
+        // The round's list reuses the storage of earlier rounds.
         std::vector<std::pair<uint32_t, uint32_t>> batch;
-        batch.reserve(destroyNow_.size());
+        batch.swap(destroyBatch_);
+        batch.clear();
         for (Object* o : destroyNow_) batch.emplace_back(o->HandleIndex(), o->HandleGeneration());
         destroyNow_.clear();
         for (auto [index, gen] : batch) {
@@ -291,6 +293,7 @@ void Scene::ProcessDestroyQueue() {
             else if (auto* comp = dynamic_cast<Component*>(s.object))
                 DestroyComponentNow(comp);
         }
+        destroyBatch_.swap(batch);
     }
 }
 

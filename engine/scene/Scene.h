@@ -200,6 +200,7 @@ private:
     };
     std::vector<DelayedDestroy> destroyLater_;
     std::vector<Object*> destroyNow_;
+    std::vector<std::pair<uint32_t, uint32_t>> destroyBatch_;  // storage of a destruction round
 
     std::vector<std::pair<std::type_index, std::unique_ptr<SceneSystem>>> systems_;
 };

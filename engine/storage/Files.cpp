@@ -16,6 +16,10 @@ bool& CrashBeforeRename() {
     static bool b = false;
     return b;
 }
+bool& FlushToDisk() {
+    static bool b = true;
+    return b;
+}
 std::string Folder(const std::string& path) {
     auto slash = path.rfind('/');
     return slash == std::string::npos ? std::string(".") : (slash == 0 ? std::string("/") : path.substr(0, slash));
@@ -26,6 +30,7 @@ void SetError(std::string* error, const std::string& what) {
 }  // namespace
 
 void Files::SimulateCrashBeforeRename(bool on) { CrashBeforeRename() = on; }
+void Files::SetFlushToDisk(bool on) { FlushToDisk() = on; }
 
 bool Files::Exists(const std::string& path) {
     struct stat st {};
@@ -78,7 +83,7 @@ bool Files::WriteAtomic(const std::string& path, const std::string& content, std
         p += n;
         left -= static_cast<size_t>(n);
     }
-    if (::fsync(fd) != 0) {
+    if (FlushToDisk() && ::fsync(fd) != 0) {
         SetError(error, "cannot flush " + tmp);
         ::close(fd);
         ::unlink(tmp.c_str());
@@ -95,7 +100,7 @@ bool Files::WriteAtomic(const std::string& path, const std::string& content, std
         return false;
     }
     // Make the rename itself durable.
-    int dfd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int dfd = FlushToDisk() ? ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1;
     if (dfd >= 0) {
         ::fsync(dfd);
         ::close(dfd);

@@ -21,6 +21,10 @@ public:
     // Test hook: when set, WriteAtomic stops after writing the temporary file (a simulated crash
     // between the write and the rename) and reports failure.
     static void SimulateCrashBeforeRename(bool on);
+    // Benchmark hook: when off, WriteAtomic skips its two flushes to disk (the data still goes
+    // through the temporary file and the rename), so the rest of a save can be timed apart from
+    // the disk. On by default.
+    static void SetFlushToDisk(bool on);
 };
 
 }  // namespace engine

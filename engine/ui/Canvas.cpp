@@ -34,4 +34,10 @@ void Canvas::Awake() {
     gameObject().scene().GetSystem<UIEventSystem>();
 }
 
+void Canvas::OnEnable() { gameObject().scene().GetSystem<UIEventSystem>().AddCanvas(this); }
+
+void Canvas::OnDisable() {
+    if (UIEventSystem* ui = gameObject().scene().FindSystem<UIEventSystem>()) ui->RemoveCanvas(this);
+}
+
 }  // namespace engine

@@ -34,6 +34,10 @@ public:
     Vec2 size() const;
 
     void Awake() override;
+    // Enabled canvases are listed with the scene's UIEventSystem, so finding them never scans
+    // the whole scene.
+    void OnEnable() override;
+    void OnDisable() override;
 };
 
 }  // namespace engine

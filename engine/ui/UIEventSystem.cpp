@@ -12,15 +12,53 @@ namespace engine {
 
 std::vector<Canvas*> UITree::SortedCanvases(Scene& scene) {
     std::vector<Canvas*> out;
-    for (Canvas* c : scene.FindObjectsOfType<Canvas>()) {
-        if (!c->enabled()) continue;
-        const Transform* p = c->transform().parent();
-        bool nested = false;
-        for (; p && !nested; p = p->parent()) nested = p->gameObject().GetComponent<Canvas>() != nullptr;
-        if (!nested) out.push_back(c);
-    }
-    std::stable_sort(out.begin(), out.end(), [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+    SortedCanvases(scene, false, out);
     return out;
+}
+
+void UITree::SortedCanvases(Scene& scene, bool screenSpaceOnly, std::vector<Canvas*>& out) {
+    out.clear();
+    // The enabled canvases the scene's hit test lists, in scene order (as a scene-wide lookup
+    // finds them; component order on one object); a scene without one has no canvas.
+    if (const UIEventSystem* ui = scene.FindSystem<UIEventSystem>()) {
+        for (Canvas* c : ui->enabledCanvases()) {
+            const SceneObject& o = c->gameObject();
+            if (c->IsDestroyRequested() || o.IsDestroyRequested() || !o.activeInHierarchy() || !c->enabled()) continue;
+            if (screenSpaceOnly && c->renderMode == Canvas::RenderMode::WorldSpace) continue;
+            out.push_back(c);
+        }
+    }
+    out.erase(std::remove_if(out.begin(), out.end(),
+                             [](const Canvas* c) {
+                                 for (const Transform* p = c->transform().parent(); p; p = p->parent())
+                                     if (p->gameObject().GetComponent<Canvas>()) return true;
+                                 return false;
+                             }),
+              out.end());
+    // Ascending sortingOrder, then scene order (component order on one object). One sort with
+    // the whole key, as a stable sort would need a buffer every frame.
+    auto componentIndex = [](const Canvas* c) {
+        const auto& comps = c->gameObject().components();
+        for (size_t k = 0; k < comps.size(); ++k)
+            if (comps[k].get() == c) return k;
+        return comps.size();
+    };
+    std::sort(out.begin(), out.end(), [&](const Canvas* a, const Canvas* b) {
+        if (a->sortingOrder != b->sortingOrder) return a->sortingOrder < b->sortingOrder;
+        int ia = a->gameObject().sceneIndex(), ib = b->gameObject().sceneIndex();
+        return ia != ib ? ia < ib : componentIndex(a) < componentIndex(b);
+    });
+}
+
+void UIEventSystem::AddCanvas(Canvas* c) {
+    if (std::find(canvases_.begin(), canvases_.end(), c) == canvases_.end()) canvases_.push_back(c);
+}
+
+void UIEventSystem::RemoveCanvas(Canvas* c) {
+    auto it = std::find(canvases_.begin(), canvases_.end(), c);
+    if (it == canvases_.end()) return;
+    *it = canvases_.back();
+    canvases_.pop_back();
 }
 
 namespace {
@@ -53,10 +91,11 @@ Vec2 UIEventSystem::CanvasToScreen(const Canvas& canvas, Vec2 p) {
 }
 
 Component* UIEventSystem::RaycastTarget(Scene& scene, Vec2 screen) {
-    std::vector<Canvas*> canvases = UITree::SortedCanvases(scene);
+    // World-space canvases take no clicks. Reused storage: the hit test runs every frame.
+    static std::vector<Canvas*> canvases;
+    UITree::SortedCanvases(scene, true, canvases);
     for (auto it = canvases.rbegin(); it != canvases.rend(); ++it) {
         const Canvas& canvas = **it;
-        if (canvas.renderMode == Canvas::RenderMode::WorldSpace) continue;
         Vec2 p = ScreenToCanvas(canvas, screen);
         // The last element drawn that contains the point is on top.
         SceneObject* top = nullptr;

@@ -13,6 +13,7 @@
 #pragma once
 
 #include <optional>
+#include <vector>
 
 #include "engine/core/Math.h"
 #include "engine/core/Object.h"
@@ -47,8 +48,14 @@ public:
 
     uint64_t clicksDelivered() const { return delivered_; }
 
+    // Canvases whose OnEnable ran and OnDisable is owed, in no particular order.
+    const std::vector<Canvas*>& enabledCanvases() const { return canvases_; }
+    void AddCanvas(Canvas* c);
+    void RemoveCanvas(Canvas* c);
+
 private:
     Scene& scene_;
+    std::vector<Canvas*> canvases_;
     Ref<Button> hovered_;
     uint64_t delivered_ = 0;
 };

@@ -15,6 +15,8 @@ public:
     // Root canvases (no canvas above them) that are active and enabled, in draw order:
     // ascending sortingOrder, scene order on a tie.
     static std::vector<Canvas*> SortedCanvases(Scene& scene);
+    // The same into `out` (cleared first), without world-space canvases when `screenSpaceOnly`.
+    static void SortedCanvases(Scene& scene, bool screenSpaceOnly, std::vector<Canvas*>& out);
 
     // Calls fn(SceneObject&, const Rect&) for the canvas's object and every active object below
     // it, depth-first, parents before children; rects are in canvas reference pixels within

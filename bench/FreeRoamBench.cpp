@@ -1,0 +1,163 @@
+// Costs of free roam as it plays: the gameplay scene with its city, the hero on foot, the
+// traffic and whole waves of enemies fighting the hero; headless runs of it against the clock;
+// and its frame drawn through software OpenGL. (Its load is in SceneLoadBench.)
+#include <benchmark/benchmark.h>
+
+#include <epoxy/gl.h>
+
+#include <chrono>
+#include <ostream>
+#include <string>
+
+#include "app/Autoplay.h"
+#include "app/OffscreenGL.h"
+#include "bench/BenchWorld.h"
+#include "content/FreeRoamCrowd.h"
+#include "engine/core/Time.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/render/GLRenderDevice.h"
+#include "engine/render/Graphics.h"
+#include "engine/render/Screen.h"
+#include "engine/scene/SceneManager.h"
+#include "hero/Manager.h"
+
+using namespace engine;
+
+namespace {
+
+// Arg: waves of ten enemies. Per enemy: the frame's cost above the empty city's, per enemy
+// (the scripts subtract the 0-wave frame).
+void BM_FreeRoamFrame(benchmark::State& state) {
+    const int waves = static_cast<int>(state.range(0));
+    bench::FreeRoamWorld world(waves);
+    uint64_t steps = 0;
+    for (auto _ : state) {
+        world.engine().Frame(bench::FreeRoamWorld::kFrame);
+        steps += static_cast<uint64_t>(world.engine().fixedStepsLastFrame());
+    }
+    state.counters["enemies"] = content::LiveEnemies(world.scene());
+    state.counters["engaged"] = world.EnemiesEngaged();
+    state.counters["placed"] = world.enemiesPlaced();
+    state.counters["steps_per_frame"] = static_cast<double>(steps) / static_cast<double>(state.iterations());
+    state.counters["colliders"] = world.scene().GetSystem<PhysicsWorld>().colliderCount();
+}
+// Ten seconds of play per repetition, so every repetition measures the same stretch of the fight.
+BENCHMARK(BM_FreeRoamFrame)
+    ->ArgName("waves")
+    ->Arg(0)
+    ->Arg(10)
+    ->Arg(100)
+    ->Iterations(600)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMillisecond);
+
+// A headless free-roam run with ten waves alive, as `--headless` plays it: fixed frame time,
+// null devices. Reports how many times faster than real time the game runs.
+void BM_HeadlessFreeRoam(benchmark::State& state) {
+    const int waves = static_cast<int>(state.range(0));
+    constexpr int kFrames = 600;  // ten seconds of game time per iteration
+    bench::FreeRoamWorld world(waves);
+    double wall = 0, game = 0;
+    for (auto _ : state) {
+        const double t0 = Time::timeAsDouble();
+        auto start = std::chrono::steady_clock::now();
+        world.engine().Run(kFrames, bench::FreeRoamWorld::kFrame);
+        wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        game += Time::timeAsDouble() - t0;
+    }
+    state.counters["x_realtime"] = wall > 0 ? game / wall : 0.0;
+    state.counters["enemies"] = content::LiveEnemies(world.scene());
+}
+BENCHMARK(BM_HeadlessFreeRoam)
+    ->ArgName("waves")
+    ->Arg(10)
+    ->Iterations(3)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+// The same with the autoplay bot playing (`--headless --autoplay --mode free`): it walks, drives,
+// aims and shoots through the named inputs, and every tenth kill brings a new wave.
+void BM_HeadlessAutoplayFreeRoam(benchmark::State& state) {
+    const int waves = static_cast<int>(state.range(0));
+    constexpr int kFrames = 600;
+    bench::FreeRoamWorld world(waves);
+    world.input().ReleaseAll();
+    app::AutoplayChoice choice;
+    choice.mode = 0;
+    std::ostream quiet(nullptr);  // the bot's event lines go nowhere
+    app::Autoplay bot(world.input(), choice, quiet, [] {});
+    double wall = 0, game = 0;
+    for (auto _ : state) {
+        const double t0 = Time::timeAsDouble();
+        auto start = std::chrono::steady_clock::now();
+        for (int k = 0; k < kFrames; ++k) {
+            bot.Step(bench::FreeRoamWorld::kFrame);
+            world.engine().Frame(bench::FreeRoamWorld::kFrame);
+        }
+        wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        game += Time::timeAsDouble() - t0;
+    }
+    state.counters["x_realtime"] = wall > 0 ? game / wall : 0.0;
+    state.counters["enemies"] = content::LiveEnemies(world.scene());
+    const game::Manager* manager = game::Manager::Instance.Get();
+    state.counters["kills"] = manager ? manager->KillCount : 0;
+}
+BENCHMARK(BM_HeadlessAutoplayFreeRoam)
+    ->ArgName("waves")
+    ->Arg(10)
+    ->Iterations(3)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+namespace {
+
+constexpr int kGLWidth = 1280, kGLHeight = 720;
+
+// The free-roam frame with ten waves, drawn at 1280 x 720 through OpenGL: simulation step,
+// collection, drawing, and waiting for the pixels (Mesa's software renderer without a GPU).
+// Reported, no target.
+void BM_GamePlayFrameSoftwareGL(benchmark::State& state) {
+    std::string error;
+    app::OffscreenGL* context = app::OffscreenGL::Shared(error);
+    if (!context) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    auto device = GLRenderDevice::Create(error, kGLWidth, kGLHeight);
+    if (!device) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    {
+        Screen::SetSize(kGLWidth, kGLHeight);
+        bench::FreeRoamWorld world(static_cast<int>(state.range(0)));
+        RenderFrame frame;
+        for (auto _ : state) {
+            world.engine().Frame(bench::FreeRoamWorld::kFrame);
+            Graphics::BuildFrame(world.scene(), kGLWidth, kGLHeight, frame);
+            device->Draw(frame);
+            glFinish();
+        }
+        state.counters["meshes"] = static_cast<double>(frame.meshes.size());
+        state.counters["ui_quads"] = static_cast<double>(frame.ui.size());
+        state.SetLabel(device->description() + " via " + context->kind());
+    }
+    device.reset();
+}
+BENCHMARK(BM_GamePlayFrameSoftwareGL)
+    ->ArgName("waves")
+    ->Arg(10)
+    ->Iterations(120)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
