@@ -8,6 +8,7 @@
 
 #include "combat/HealthManager.h"
 #include "content/CityLayout.h"
+#include "content/FinishPointTrigger.h"
 #include "content/Hud.h"
 #include "content/Levels.h"
 #include "content/MenuScenes.h"
@@ -26,7 +27,6 @@
 #include "engine/scene/SceneManager.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/UIEventSystem.h"
-#include "content/FinishPointTrigger.h"
 #include "game_flow/GameManager.h"
 #include "game_flow/SaveData.h"
 #include "game_flow/Scenes.h"
@@ -64,7 +64,7 @@ constexpr float kShootRange = 40.0f;     // at flying enemies
 constexpr float kGroundShootRange = 16.0f;  // the lowered aim ray meets the street beyond this
 constexpr float kOutOfReach = 3.0f;      // metres beyond an enemy weapon's reach to shoot it from
 constexpr float kAimLineUp = 2.0f;       // degrees off before aiming
-constexpr float kAimGiveUp = 5.0f;       // degrees off while aiming, for a while, before turning on foot again
+constexpr float kAimGiveUp = 5.0f;       // degrees off for a while when aiming: line up on foot again
 constexpr float kShotInterval = 0.16f;   // a quick thumb on the fire button
 constexpr float kHitRadius = 0.45f;      // the aim ray passes this close to the target's centre
 constexpr float kMaxElevation = 22.0f;   // degrees up the aim ray reaches, with a margin
