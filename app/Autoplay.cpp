@@ -354,7 +354,12 @@ void Autoplay::GamePlay(Scene& scene, float dt) {
         ClickButton(scene, "ResumeButton");
         return;
     }
+    // Every wait runs down here, whatever the bot is at: a gun left raised when the last enemy
+    // falls is lowered on the way to the next point.
     transformWait_ = std::max(0.0f, transformWait_ - dt);
+    strikeWait_ = std::max(0.0f, strikeWait_ - dt);
+    aimWait_ = std::max(0.0f, aimWait_ - dt);
+    shotWait_ = std::max(0.0f, shotWait_ - dt);
     SceneObject* robot = m->PlayerRobot.Get();
     SceneObject* car = m->PlayerCar.Get();
     if (trace_ && (traceEvery_ || std::floor(playTime_) != std::floor(playTime_ - dt))) {
@@ -516,9 +521,6 @@ void Autoplay::Fight(Scene& scene, SceneObject& robot, SceneObject& enemy, float
     const Vec3 pos = robot.transform().position();
     const Vec3 at = enemy.transform().position();
     const float d = Distance(Flat(at), Flat(pos));
-    strikeWait_ = std::max(0.0f, strikeWait_ - dt);
-    aimWait_ = std::max(0.0f, aimWait_ - dt);
-    shotWait_ = std::max(0.0f, shotWait_ - dt);
     const bool hasGun = aimNshoot::Instance.Get() != nullptr;
     // Bullets from a distance; fists once a brawler is at arm's length.
     const bool shoot = hasGun && !Kamikaze(enemy) && (HandToHand(enemy) ? d > kMeleeOnly : d > 2.0f);
