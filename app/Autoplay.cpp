@@ -8,6 +8,7 @@
 
 #include "combat/HealthManager.h"
 #include "content/CityLayout.h"
+#include "content/FinishPointTrigger.h"
 #include "content/Hud.h"
 #include "content/Levels.h"
 #include "content/MenuScenes.h"
@@ -26,7 +27,6 @@
 #include "engine/scene/SceneManager.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/UIEventSystem.h"
-#include "content/FinishPointTrigger.h"
 #include "game_flow/GameManager.h"
 #include "game_flow/SaveData.h"
 #include "game_flow/Scenes.h"
@@ -55,6 +55,8 @@ constexpr float kStrikeCone = 25.0f;     // degrees off the hero's facing
 constexpr float kStrikeInterval = 0.45f;
 constexpr float kCornerReach = 1.6f;
 constexpr float kReplanInterval = 0.75f;
+constexpr int kWalkWallLayer = 11;
+constexpr float kWallShy = 2.5f;         // metres from a walk-up wall the bot turns along it
 constexpr float kStuckWindow = 2.0f;     // seconds without 1 m of progress count as stuck
 constexpr float kUnstickTime = 0.8f;
 // The gun.
@@ -62,7 +64,7 @@ constexpr float kShootRange = 40.0f;     // at flying enemies
 constexpr float kGroundShootRange = 16.0f;  // the lowered aim ray meets the street beyond this
 constexpr float kOutOfReach = 3.0f;      // metres beyond an enemy weapon's reach to shoot it from
 constexpr float kAimLineUp = 2.0f;       // degrees off before aiming
-constexpr float kAimGiveUp = 5.0f;       // degrees off while aiming, for a while, before turning on foot again
+constexpr float kAimGiveUp = 5.0f;       // degrees off for a while when aiming: line up on foot again
 constexpr float kShotInterval = 0.16f;   // a quick thumb on the fire button
 constexpr float kHitRadius = 0.45f;      // the aim ray passes this close to the target's centre
 constexpr float kMaxElevation = 22.0f;   // degrees up the aim ray reaches, with a margin
@@ -352,7 +354,12 @@ void Autoplay::GamePlay(Scene& scene, float dt) {
         ClickButton(scene, "ResumeButton");
         return;
     }
+    // Every wait runs down here, whatever the bot is at: a gun left raised when the last enemy
+    // falls is lowered on the way to the next point.
     transformWait_ = std::max(0.0f, transformWait_ - dt);
+    strikeWait_ = std::max(0.0f, strikeWait_ - dt);
+    aimWait_ = std::max(0.0f, aimWait_ - dt);
+    shotWait_ = std::max(0.0f, shotWait_ - dt);
     SceneObject* robot = m->PlayerRobot.Get();
     SceneObject* car = m->PlayerCar.Get();
     if (trace_ && (traceEvery_ || std::floor(playTime_) != std::floor(playTime_ - dt))) {
@@ -424,6 +431,15 @@ void Autoplay::OnFoot(Scene& scene, SceneObject& robot, float dt) {
     Manager* m = Manager::Instance.Get();
     Tov_GameController* c = Controller(scene);
     const Vec3 pos = robot.transform().position();
+    // Up a wall after all: turn round until facing down it, then walk down.
+    if (robot.transform().up().y < 0.7f) {
+        note_ = "down the wall";
+        in_.Hold(kSprint, false);
+        const bool facingDown = robot.transform().forward().y < -0.7f;
+        in_.SetAxis(kMoveX, facingDown ? 0.0f : 1.0f);
+        in_.SetAxis(kMoveY, facingDown ? 1.0f : 0.0f);
+        return;
+    }
     if (!aimNshoot::Aiming()) {
         in_.SetAxis(kMouseX, 0);
         in_.SetAxis(kMouseY, 0);
@@ -505,9 +521,6 @@ void Autoplay::Fight(Scene& scene, SceneObject& robot, SceneObject& enemy, float
     const Vec3 pos = robot.transform().position();
     const Vec3 at = enemy.transform().position();
     const float d = Distance(Flat(at), Flat(pos));
-    strikeWait_ = std::max(0.0f, strikeWait_ - dt);
-    aimWait_ = std::max(0.0f, aimWait_ - dt);
-    shotWait_ = std::max(0.0f, shotWait_ - dt);
     const bool hasGun = aimNshoot::Instance.Get() != nullptr;
     // Bullets from a distance; fists once a brawler is at arm's length.
     const bool shoot = hasGun && !Kamikaze(enemy) && (HandToHand(enemy) ? d > kMeleeOnly : d > 2.0f);
@@ -746,6 +759,14 @@ void Autoplay::WalkTo(SceneObject& robot, const Vec3& target, float dt, bool run
         return;
     }
     dir = dir.Normalized();
+    // A wall to walk up is for climbing, not for the way to a target: step round it.
+    RaycastHit wall;
+    const Vec3 chest = pos + Vec3::Up() * 1.1f;
+    if (Physics::Raycast(chest, dir, wall, kWallShy, LayerBit(kWalkWallLayer), QueryTriggerInteraction::Ignore)) {
+        const Vec3 along = Flat(Cross(wall.normal, Vec3::Up())).Normalized();
+        dir = (Dot(along, Flat(next - pos)) >= 0 ? along : -along) + Flat(wall.normal).Normalized() * 0.5f;
+        dir = dir.Normalized();
+    }
     const float ahead = Dot(dir, Flat(t.forward()).Normalized());
     const float side = Dot(dir, Flat(t.right()).Normalized());
     // Straight at it when roughly facing it, else turn on the spot first.

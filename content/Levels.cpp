@@ -193,10 +193,17 @@ void LevelEnemies::Start() {
     for (const Placement& p : Enemies) {
         SceneObject* enemy = gameObject().scene().Instantiate(p.enemy, p.position, Quat::Euler(0, p.yaw, 0),
                                                               Parent ? &Parent->transform() : &transform());
-        if (!enemy || p.health <= 0) continue;
+        if (!enemy) continue;
+        KeepBossSpecialWhole(*enemy);
+        if (p.health <= 0) continue;
         if (auto* melee = enemy->GetComponent<BaseBehaviour>()) melee->Health = p.health;
         if (auto* ranged = enemy->GetComponent<AIBehaviour>()) ranged->_health.MaxHealth = p.health;
     }
+}
+
+void KeepBossSpecialWhole(SceneObject& boss) {
+    auto* brain = boss.GetComponent<BaseBehaviour>();
+    if (brain && brain->Boss && brain->useSpecial) brain->HitState = brain->SpecialState;
 }
 
 void FreeRoamContent::Awake() {

@@ -99,6 +99,12 @@ public:
 // Moves `objects` under a "FreeRoamContent" object.
 void KeepForFreeRoam(engine::Scene& scene, const std::vector<engine::SceneObject*>& objects);
 
+// A blow that lands during a boss's flame special must not cut the special's clip short: the
+// clip's last event is what restarts the boss's state loop, and without it the boss stands for
+// good with no health left and never dies. So a boss flinches with its special clip (which
+// plays on undisturbed when it is already playing) instead of the hit clip.
+void KeepBossSpecialWhole(engine::SceneObject& boss);
+
 // Story levels 1 to 6, in order.
 const std::vector<LevelSpec>& StoryLevels();
 // Manager.LevelKillsCount: the kill target of each story level.

@@ -1,6 +1,6 @@
-// Free roam's arena: the spawn points and patrol routes of its waves, on the sixteen street
-// crossings of the inner city, so a wave is spread over the streets without sending the hero to
-// the city's far edges for every enemy.
+// Free roam's arena: the spawn points and patrol routes of its waves, on the street crossings of
+// the inner city and half-way between them, so a wave is spread over the streets without sending
+// the hero to the city's far edges for every enemy.
 #pragma once
 
 #include <vector>
@@ -10,9 +10,9 @@
 
 namespace content {
 
-// Crossings (i, j) with i and j from kArenaFirst to kArenaLast.
+// Crossings (i, j) with i and j from kArenaFirst to kArenaLast, and the street midpoints between.
 inline constexpr int kArenaFirst = 2;
-inline constexpr int kArenaLast = 5;
+inline constexpr int kArenaLast = 4;
 
 const std::vector<EnemySpawnPlacement>& FreeRoamArena();
 
@@ -20,7 +20,13 @@ const std::vector<EnemySpawnPlacement>& FreeRoamArena();
 // them (story levels place none).
 inline constexpr float kFreeRoamKamikazeDamage = 35.0f;
 
-// The spawner's seven templates (EnemyTemplates' order), with free roam's lighter kamikaze drone.
+// A boss in free roam, where one comes in almost every wave; and the route walkers, which keep
+// coming with their guns.
+inline constexpr float kFreeRoamBossHealth = 250.0f;
+inline constexpr float kFreeRoamWalkerHealth = 90.0f;
+
+// The spawner's seven templates (EnemyTemplates' order), with free roam's lighter kamikaze drone,
+// boss and route walker.
 std::vector<engine::PrefabRef> FreeRoamEnemies();
 
 }  // namespace content

@@ -100,6 +100,19 @@ TEST_F(AutoplayRun, StoryLevelOneIsWonFromTheSplashScreen) {
     EXPECT_LT(j.value("game_seconds", 1e9), 300.0);
 }
 
+TEST_F(AutoplayRun, TheNextLevelIsChosenInTheMenusOnceOpenedAndWonToo) {
+    ASSERT_EQ(Run({"--level", "1"}), 0) << printed;
+    game::GameManager::Instance() = game::GameManager();
+    game::SaveData::Instance.reset();
+    // Opened by the first win: picked in the level selection like any open level.
+    ASSERT_EQ(Run({"--level", "2"}), 0) << printed;
+    EXPECT_TRUE(Printed("level 2 chosen")) << printed;
+    EXPECT_FALSE(Printed("level 2 is not open yet: starting it directly"));
+    EXPECT_TRUE(Printed("win")) << printed;
+    EXPECT_EQ(Report().value("unlocked_level", 0), 3);
+    EXPECT_EQ(Report().value("coins", -1), 300) << "100 for level 1, 200 for level 2";
+}
+
 TEST_F(AutoplayRun, TheBotBuysTheCharacterItWantsOrTakesTheFirst) {
     // Enough coins for the second character: bought in the store of the selection, then played.
     game::SaveData saved(1, 600, std::nullopt);
@@ -119,11 +132,18 @@ TEST_F(AutoplayRun, TheBotBuysTheCharacterItWantsOrTakesTheFirst) {
     EXPECT_EQ(game::GameManager::Instance().CurrentPlayer, 0);
 }
 
-TEST_F(AutoplayRun, FreeRoamIsHuntedOnFootAndByCarWithKillsPaidInCoins) {
+TEST_F(AutoplayRun, TheCarLevelIsDrivenToItsFarFinishPoint) {
+    ASSERT_EQ(Run({"--level", "3", "--seed", "1"}), 0) << printed;
+    EXPECT_TRUE(Printed("transform to car")) << printed;
+    EXPECT_TRUE(Printed("win")) << printed;
+    EXPECT_EQ(Report().value("outcome", ""), "won");
+    EXPECT_EQ(Report().value("coins", -1), 300);
+}
+
+TEST_F(AutoplayRun, FreeRoamIsHuntedWithKillsPaidInCoins) {
     ASSERT_EQ(Run({"--mode", "free", "--seed", "1", "--seconds", "60"}), 0) << printed;
     EXPECT_TRUE(Printed("free roam opens at level 10: starting it directly")) << printed;
     EXPECT_TRUE(Printed("kill 3")) << printed;
-    EXPECT_TRUE(Printed("transform to car")) << "far enemies are driven to\n" << printed;
     Json j = Report();
     EXPECT_EQ(j.value("mode", ""), "free");
     EXPECT_EQ(j.value("outcome", ""), "running");
