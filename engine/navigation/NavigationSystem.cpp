@@ -30,6 +30,7 @@ struct Geometry {
     std::vector<float> verts;  // x, y, z per vertex
     std::vector<int> tris;     // 12 per box
     std::vector<Vec3> boxMin, boxMax;
+    std::vector<NavBox> boxes;
     Vec3 min{}, max{};
 };
 
@@ -37,6 +38,7 @@ Geometry MakeGeometry(const std::vector<NavBox>& boxes) {
     Geometry g;
     g.verts.reserve(boxes.size() * 24);
     g.tris.reserve(boxes.size() * 36);
+    g.boxes.reserve(boxes.size());
     g.min = {1e30f, 1e30f, 1e30f};
     g.max = {-1e30f, -1e30f, -1e30f};
     // Corner i has +x when bit 0 is set, +y for bit 1, +z for bit 2.
@@ -64,6 +66,7 @@ Geometry MakeGeometry(const std::vector<NavBox>& boxes) {
         }
         g.boxMin.push_back(lo);
         g.boxMax.push_back(hi);
+        g.boxes.push_back(b);
         g.min = {std::min(g.min.x, lo.x), std::min(g.min.y, lo.y), std::min(g.min.z, lo.z)};
         g.max = {std::max(g.max.x, hi.x), std::max(g.max.y, hi.y), std::max(g.max.z, hi.z)};
     }
@@ -86,6 +89,44 @@ struct BuildConfig {
     float topY;
 };
 
+// Fills the columns of the heightfield whose centres lie inside box `b` from its bottom to its
+// top. Rasterised faces alone leave a box hollow, and the ground inside a building would read as
+// open floor with the building's height above it: walkable, but walled in. The fill is not
+// walkable; it merges with the top face's span, which stays walkable.
+void FillBox(rcContext& ctx, rcHeightfield& hf, const NavBox& b, const Vec3& lo, const Vec3& hi, int walkableClimb) {
+    const float cs = hf.cs, ch = hf.ch;
+    const int x0 = std::max(0, static_cast<int>(std::floor((lo.x - hf.bmin[0]) / cs)));
+    const int x1 = std::min(hf.width - 1, static_cast<int>(std::floor((hi.x - hf.bmin[0]) / cs)));
+    const int z0 = std::max(0, static_cast<int>(std::floor((lo.z - hf.bmin[2]) / cs)));
+    const int z1 = std::min(hf.height - 1, static_cast<int>(std::floor((hi.z - hf.bmin[2]) / cs)));
+    const Quat inv = b.rotation.Inverse();
+    const Vec3 up = inv * Vec3::Up();  // the column's direction in the box's frame
+    const float half[3] = {b.halfExtents.x, b.halfExtents.y, b.halfExtents.z};
+    for (int z = z0; z <= z1; ++z)
+        for (int x = x0; x <= x1; ++x) {
+            // Where the vertical line through the cell's centre is inside the box (slab test).
+            const Vec3 o = inv * (Vec3{hf.bmin[0] + (x + 0.5f) * cs, 0.0f, hf.bmin[2] + (z + 0.5f) * cs} - b.center);
+            const float oa[3] = {o.x, o.y, o.z}, da[3] = {up.x, up.y, up.z};
+            float t0 = -1e30f, t1 = 1e30f;
+            for (int k = 0; k < 3 && t0 <= t1; ++k) {
+                if (std::fabs(da[k]) < 1e-6f) {
+                    if (std::fabs(oa[k]) > half[k]) t0 = 1e30f;
+                    continue;
+                }
+                float a = (-half[k] - oa[k]) / da[k], c = (half[k] - oa[k]) / da[k];
+                if (a > c) std::swap(a, c);
+                t0 = std::max(t0, a);
+                t1 = std::min(t1, c);
+            }
+            if (t0 > t1) continue;
+            // Span units as the rasteriser rounds them: down at the bottom, up at the top.
+            const int smin = std::clamp(static_cast<int>(std::floor((t0 - hf.bmin[1]) / ch)), 0, RC_SPAN_MAX_HEIGHT);
+            const int smax = std::clamp(static_cast<int>(std::ceil((t1 - hf.bmin[1]) / ch)), smin + 1, RC_SPAN_MAX_HEIGHT);
+            rcAddSpan(&ctx, hf, x, z, static_cast<unsigned short>(smin), static_cast<unsigned short>(smax), RC_NULL_AREA,
+                      walkableClimb);
+        }
+}
+
 // Builds one tile; nullptr data when it has nothing walkable. Runs on worker threads.
 TileResult BuildTile(const Geometry& g, const BuildConfig& c, int tx, int tz, std::vector<int>& tris,
                      std::vector<unsigned char>& areas) {
@@ -101,10 +142,12 @@ TileResult BuildTile(const Geometry& g, const BuildConfig& c, int tx, int tz, st
     bmax[2] += c.borderSize * c.cs;
 
     tris.clear();
+    std::vector<size_t> inTile;
     for (size_t b = 0; b < g.boxMin.size(); ++b) {
         if (g.boxMax[b].x < bmin[0] || g.boxMin[b].x > bmax[0] || g.boxMax[b].z < bmin[2] || g.boxMin[b].z > bmax[2])
             continue;
         tris.insert(tris.end(), g.tris.begin() + static_cast<long>(b * 36), g.tris.begin() + static_cast<long>(b * 36 + 36));
+        inTile.push_back(b);
     }
     if (tris.empty()) return result;
     const int ntris = static_cast<int>(tris.size() / 3);
@@ -155,6 +198,7 @@ TileResult BuildTile(const Geometry& g, const BuildConfig& c, int tx, int tz, st
         cleanup();
         return result;
     }
+    for (size_t b : inTile) FillBox(ctx, *solid, g.boxes[b], g.boxMin[b], g.boxMax[b], cfg.walkableClimb);
     rcFilterLowHangingWalkableObstacles(&ctx, cfg.walkableClimb, *solid);
     rcFilterLedgeSpans(&ctx, cfg.walkableHeight, cfg.walkableClimb, *solid);
     rcFilterWalkableLowHeightSpans(&ctx, cfg.walkableHeight, *solid);
