@@ -89,24 +89,54 @@ struct BuildConfig {
     float topY;
 };
 
-// Fills the columns of the heightfield whose centres lie inside box `b` from its bottom to its
-// top. Rasterised faces alone leave a box hollow, and the ground inside a building would read as
-// open floor with the building's height above it: walkable, but walled in. The fill is not
-// walkable; it merges with the top face's span, which stays walkable.
-void FillBox(rcContext& ctx, rcHeightfield& hf, const NavBox& b, const Vec3& lo, const Vec3& hi, int walkableClimb) {
+// Marks walkable surfaces of one column between span heights `bottom` and `top` (the box's
+// own top, within a climb of `top`, stays).
+void SolidifyColumn(rcSpan* column, int bottom, int top, int walkableClimb) {
+    if (!column || !column->next) return;  // one span: nothing can lie inside a box
+    for (rcSpan* sp = column; sp; sp = sp->next) {
+        const int surface = static_cast<int>(sp->smax);
+        if (surface > top - walkableClimb) break;  // the box's own top, and all above it
+        if (surface >= bottom && sp->area != RC_NULL_AREA) sp->area = RC_NULL_AREA;
+    }
+}
+
+// Boxes are solid. Their rasterised faces alone leave them hollow, and the ground inside a
+// building would read as open floor with the building's height above it: walkable, but walled
+// in. So in every column whose centre lies inside box `b`, walkable surfaces within the box (all
+// but its own top) are marked not walkable. (The same as filling the box for everything the
+// mesh reads, and far cheaper than adding spans.)
+void SolidifyBox(rcHeightfield& hf, const NavBox& b, const Vec3& lo, const Vec3& hi, int walkableClimb) {
     const float cs = hf.cs, ch = hf.ch;
+    // Heights in span units, rounded outward as the rasteriser rounds.
+    auto bottomOf = [&](float y) { return static_cast<int>(std::floor((y - hf.bmin[1]) / ch)); };
+    auto topOf = [&](float y) { return static_cast<int>(std::ceil((y - hf.bmin[1]) / ch)); };
+    const Quat inv = b.rotation.Inverse();
+    const Vec3 up = inv * Vec3::Up();  // the column's direction in the box's frame
+    const Vec3 side = b.rotation * Vec3::Right();
+    if (std::fabs(std::fabs(up.y) - 1.0f) < 1e-5f && (std::fabs(side.x) > 1.0f - 1e-5f || std::fabs(side.z) > 1.0f - 1e-5f)) {
+        // Square to the world (most of a city): the columns whose centres lie in its bounds.
+        const int x0 = std::max(0, static_cast<int>(std::ceil((lo.x - hf.bmin[0]) / cs - 0.5f)));
+        const int x1 = std::min(hf.width - 1, static_cast<int>(std::floor((hi.x - hf.bmin[0]) / cs - 0.5f)));
+        const int z0 = std::max(0, static_cast<int>(std::ceil((lo.z - hf.bmin[2]) / cs - 0.5f)));
+        const int z1 = std::min(hf.height - 1, static_cast<int>(std::floor((hi.z - hf.bmin[2]) / cs - 0.5f)));
+        const int bottom = bottomOf(lo.y), top = topOf(hi.y);
+        for (int z = z0; z <= z1; ++z)
+            for (int x = x0; x <= x1; ++x) SolidifyColumn(hf.spans[x + z * hf.width], bottom, top, walkableClimb);
+        return;
+    }
     const int x0 = std::max(0, static_cast<int>(std::floor((lo.x - hf.bmin[0]) / cs)));
     const int x1 = std::min(hf.width - 1, static_cast<int>(std::floor((hi.x - hf.bmin[0]) / cs)));
     const int z0 = std::max(0, static_cast<int>(std::floor((lo.z - hf.bmin[2]) / cs)));
     const int z1 = std::min(hf.height - 1, static_cast<int>(std::floor((hi.z - hf.bmin[2]) / cs)));
-    const Quat inv = b.rotation.Inverse();
-    const Vec3 up = inv * Vec3::Up();  // the column's direction in the box's frame
     const float half[3] = {b.halfExtents.x, b.halfExtents.y, b.halfExtents.z};
+    const float da[3] = {up.x, up.y, up.z};
     for (int z = z0; z <= z1; ++z)
         for (int x = x0; x <= x1; ++x) {
+            rcSpan* column = hf.spans[x + z * hf.width];
+            if (!column || !column->next) continue;
             // Where the vertical line through the cell's centre is inside the box (slab test).
             const Vec3 o = inv * (Vec3{hf.bmin[0] + (x + 0.5f) * cs, 0.0f, hf.bmin[2] + (z + 0.5f) * cs} - b.center);
-            const float oa[3] = {o.x, o.y, o.z}, da[3] = {up.x, up.y, up.z};
+            const float oa[3] = {o.x, o.y, o.z};
             float t0 = -1e30f, t1 = 1e30f;
             for (int k = 0; k < 3 && t0 <= t1; ++k) {
                 if (std::fabs(da[k]) < 1e-6f) {
@@ -118,12 +148,7 @@ void FillBox(rcContext& ctx, rcHeightfield& hf, const NavBox& b, const Vec3& lo,
                 t0 = std::max(t0, a);
                 t1 = std::min(t1, c);
             }
-            if (t0 > t1) continue;
-            // Span units as the rasteriser rounds them: down at the bottom, up at the top.
-            const int smin = std::clamp(static_cast<int>(std::floor((t0 - hf.bmin[1]) / ch)), 0, RC_SPAN_MAX_HEIGHT);
-            const int smax = std::clamp(static_cast<int>(std::ceil((t1 - hf.bmin[1]) / ch)), smin + 1, RC_SPAN_MAX_HEIGHT);
-            rcAddSpan(&ctx, hf, x, z, static_cast<unsigned short>(smin), static_cast<unsigned short>(smax), RC_NULL_AREA,
-                      walkableClimb);
+            if (t0 <= t1) SolidifyColumn(column, bottomOf(t0), topOf(t1), walkableClimb);
         }
 }
 
@@ -198,7 +223,7 @@ TileResult BuildTile(const Geometry& g, const BuildConfig& c, int tx, int tz, st
         cleanup();
         return result;
     }
-    for (size_t b : inTile) FillBox(ctx, *solid, g.boxes[b], g.boxMin[b], g.boxMax[b], cfg.walkableClimb);
+    for (size_t b : inTile) SolidifyBox(*solid, g.boxes[b], g.boxMin[b], g.boxMax[b], cfg.walkableClimb);
     rcFilterLowHangingWalkableObstacles(&ctx, cfg.walkableClimb, *solid);
     rcFilterLedgeSpans(&ctx, cfg.walkableHeight, cfg.walkableClimb, *solid);
     rcFilterWalkableLowHeightSpans(&ctx, cfg.walkableHeight, *solid);
