@@ -31,6 +31,7 @@ struct Geometry {
     std::vector<int> tris;     // 12 per box
     std::vector<Vec3> boxMin, boxMax;
     std::vector<NavBox> boxes;
+    std::vector<int> downFace;  // the face (0..5) looking straight down, or -1
     Vec3 min{}, max{};
 };
 
@@ -39,6 +40,7 @@ Geometry MakeGeometry(const std::vector<NavBox>& boxes) {
     g.verts.reserve(boxes.size() * 24);
     g.tris.reserve(boxes.size() * 36);
     g.boxes.reserve(boxes.size());
+    g.downFace.reserve(boxes.size());
     g.min = {1e30f, 1e30f, 1e30f};
     g.max = {-1e30f, -1e30f, -1e30f};
     // Corner i has +x when bit 0 is set, +y for bit 1, +z for bit 2.
@@ -56,14 +58,18 @@ Geometry MakeGeometry(const std::vector<NavBox>& boxes) {
             lo = {std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z)};
             hi = {std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z)};
         }
-        for (const auto& f : kFaces) {
+        int down = -1;
+        for (int k = 0; k < 6; ++k) {
+            const auto& f = kFaces[k];
             int a = f[0], bb = f[1], c = f[2], d = f[3];
             // Recast reads the normal as (v1 - v0) x (v2 - v0); it must face out of the box.
             Vec3 n = Cross(corners[bb] - corners[a], corners[c] - corners[a]);
             Vec3 out = (corners[a] + corners[c]) * 0.5f - b.center;
             if (Dot(n, out) < 0) std::swap(bb, d);
             g.tris.insert(g.tris.end(), {base + a, base + bb, base + c, base + a, base + c, base + d});
+            if (out.Normalized().y < -0.9999f) down = k;
         }
+        g.downFace.push_back(down);
         g.boxMin.push_back(lo);
         g.boxMax.push_back(hi);
         g.boxes.push_back(b);
@@ -171,7 +177,16 @@ TileResult BuildTile(const Geometry& g, const BuildConfig& c, int tx, int tz, st
     for (size_t b = 0; b < g.boxMin.size(); ++b) {
         if (g.boxMax[b].x < bmin[0] || g.boxMin[b].x > bmax[0] || g.boxMax[b].z < bmin[2] || g.boxMin[b].z > bmax[2])
             continue;
-        tris.insert(tris.end(), g.tris.begin() + static_cast<long>(b * 36), g.tris.begin() + static_cast<long>(b * 36 + 36));
+        const auto first = g.tris.begin() + static_cast<long>(b * 36);
+        // Nothing lies below the lowest box's bottom, so its underside (the street slab's, under
+        // the whole city) bounds no space anything could stand in: it is left out.
+        const int down = g.boxMin[b].y <= g.min.y ? g.downFace[b] : -1;
+        if (down < 0) {
+            tris.insert(tris.end(), first, first + 36);
+        } else {
+            tris.insert(tris.end(), first, first + down * 6);
+            tris.insert(tris.end(), first + (down + 1) * 6, first + 36);
+        }
         inTile.push_back(b);
     }
     if (tris.empty()) return result;
