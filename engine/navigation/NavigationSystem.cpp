@@ -32,8 +32,15 @@ struct Geometry {
     std::vector<Vec3> boxMin, boxMax;
     std::vector<NavBox> boxes;
     std::vector<int> downFace;  // the face (0..5) looking straight down, or -1
+    std::vector<bool> resting;  // the underside lies on another box's top (or nothing is below)
     Vec3 min{}, max{};
 };
+
+// Upright with its sides along the world's axes: its bounds are the box itself.
+bool SquareToWorld(const NavBox& b) {
+    const Vec3 up = b.rotation * Vec3::Up(), side = b.rotation * Vec3::Right();
+    return std::fabs(std::fabs(up.y) - 1.0f) < 1e-5f && (std::fabs(side.x) > 1.0f - 1e-5f || std::fabs(side.z) > 1.0f - 1e-5f);
+}
 
 Geometry MakeGeometry(const std::vector<NavBox>& boxes) {
     Geometry g;
@@ -75,6 +82,24 @@ Geometry MakeGeometry(const std::vector<NavBox>& boxes) {
         g.boxes.push_back(b);
         g.min = {std::min(g.min.x, lo.x), std::min(g.min.y, lo.y), std::min(g.min.z, lo.z)};
         g.max = {std::max(g.max.x, hi.x), std::max(g.max.y, hi.y), std::max(g.max.z, hi.z)};
+    }
+    // An underside adds nothing when nothing lies below it (the lowest box), or when it lies on
+    // the top of a box square to the world that covers it (a building on the street slab): its
+    // spans are that top's own. Only such faces are left out, so the mesh is the same.
+    constexpr float kOnTop = 1e-4f;
+    g.resting.assign(boxes.size(), false);
+    for (size_t b = 0; b < boxes.size(); ++b) {
+        if (g.downFace[b] < 0) continue;
+        if (g.boxMin[b].y <= g.min.y) {
+            g.resting[b] = true;
+            continue;
+        }
+        for (size_t a = 0; a < boxes.size() && !g.resting[b]; ++a) {
+            if (a == b || g.downFace[a] < 0) continue;  // an upright box has a top square to the world
+            g.resting[b] = std::fabs(g.boxMax[a].y - g.boxMin[b].y) <= kOnTop && g.boxMin[a].x <= g.boxMin[b].x &&
+                           g.boxMax[a].x >= g.boxMax[b].x && g.boxMin[a].z <= g.boxMin[b].z &&
+                           g.boxMax[a].z >= g.boxMax[b].z && SquareToWorld(boxes[a]);
+        }
     }
     return g;
 }
@@ -118,8 +143,7 @@ void SolidifyBox(rcHeightfield& hf, const NavBox& b, const Vec3& lo, const Vec3&
     auto topOf = [&](float y) { return static_cast<int>(std::ceil((y - hf.bmin[1]) / ch)); };
     const Quat inv = b.rotation.Inverse();
     const Vec3 up = inv * Vec3::Up();  // the column's direction in the box's frame
-    const Vec3 side = b.rotation * Vec3::Right();
-    if (std::fabs(std::fabs(up.y) - 1.0f) < 1e-5f && (std::fabs(side.x) > 1.0f - 1e-5f || std::fabs(side.z) > 1.0f - 1e-5f)) {
+    if (SquareToWorld(b)) {
         // Square to the world (most of a city): the columns whose centres lie in its bounds.
         const int x0 = std::max(0, static_cast<int>(std::ceil((lo.x - hf.bmin[0]) / cs - 0.5f)));
         const int x1 = std::min(hf.width - 1, static_cast<int>(std::floor((hi.x - hf.bmin[0]) / cs - 0.5f)));
@@ -178,9 +202,7 @@ TileResult BuildTile(const Geometry& g, const BuildConfig& c, int tx, int tz, st
         if (g.boxMax[b].x < bmin[0] || g.boxMin[b].x > bmax[0] || g.boxMax[b].z < bmin[2] || g.boxMin[b].z > bmax[2])
             continue;
         const auto first = g.tris.begin() + static_cast<long>(b * 36);
-        // Nothing lies below the lowest box's bottom, so its underside (the street slab's, under
-        // the whole city) bounds no space anything could stand in: it is left out.
-        const int down = g.boxMin[b].y <= g.min.y ? g.downFace[b] : -1;
+        const int down = g.resting[b] ? g.downFace[b] : -1;
         if (down < 0) {
             tris.insert(tris.end(), first, first + 36);
         } else {
