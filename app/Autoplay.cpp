@@ -13,6 +13,7 @@
 #include "content/MenuScenes.h"
 #include "enemies/AIBehaviour.h"
 #include "enemies/BaseBehaviour.h"
+#include "enemies/ShootingBehaviour.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
@@ -59,6 +60,7 @@ constexpr float kUnstickTime = 0.8f;
 // The gun.
 constexpr float kShootRange = 40.0f;     // at flying enemies
 constexpr float kGroundShootRange = 16.0f;  // the lowered aim ray meets the street beyond this
+constexpr float kOutOfReach = 3.0f;      // metres beyond an enemy weapon's reach to shoot it from
 constexpr float kAimLineUp = 2.0f;       // degrees off before aiming
 constexpr float kAimGiveUp = 5.0f;       // degrees off while aiming, for a while, before turning on foot again
 constexpr float kShotInterval = 0.16f;   // a quick thumb on the fire button
@@ -120,6 +122,16 @@ bool Kamikaze(SceneObject& enemy) {
 bool Flying(SceneObject& enemy) {
     auto* ranged = enemy.GetComponent<AIBehaviour>();
     return ranged && ranged->_catogary == AIBehaviour::Catogary::Fly;
+}
+
+// From how far the bot shoots: beyond the reach of the enemy's own weapon where the gun can
+// (the aim is tilted to the target), else from close enough for the lowered aim ray.
+float ShootRange(SceneObject& enemy) {
+    float reach = 0;
+    if (auto* ranged = enemy.GetComponent<AIBehaviour>()) reach = ranged->_shoot.ShootRange;
+    if (auto* gunner = enemy.GetComponent<ShootingBehaviour>()) reach = gunner->AttackRange;
+    if (reach <= 0) return Flying(enemy) ? kShootRange : kGroundShootRange;
+    return std::clamp(reach + kOutOfReach, kGroundShootRange, kShootRange);
 }
 
 Tov_GameController* Controller(Scene& scene) {
@@ -296,7 +308,10 @@ void Autoplay::Events(Scene& scene) {
         if (lastUnlocked_ && save->Level > lastUnlocked_) Say("level " + std::to_string(save->Level) + " unlocked");
         lastUnlocked_ = save->Level;
     }
-    if (const HealthManager* h = HealthManager::Instance.Get()) lastHealth_ = h->Health;
+    if (const HealthManager* h = HealthManager::Instance.Get()) {
+        if (trace_ && h->Health < lastHealth_) Say("hurt " + std::to_string(lastHealth_ - h->Health) + " near " + note_);
+        lastHealth_ = h->Health;
+    }
 
     Tov_GameController* c = Controller(scene);
     if (!c) return;
@@ -497,7 +512,7 @@ void Autoplay::Fight(Scene& scene, SceneObject& robot, SceneObject& enemy, float
     // Bullets from a distance; fists once a brawler is at arm's length.
     const bool shoot = hasGun && !Kamikaze(enemy) && (HandToHand(enemy) ? d > kMeleeOnly : d > 2.0f);
     note_ = enemy.name() + " at " + std::to_string(static_cast<int>(d)) + " m";
-    if (shoot && d < (Flying(enemy) ? kShootRange : kGroundShootRange) && Shoot(robot, enemy, dt)) return;
+    if (shoot && d < ShootRange(enemy) && Shoot(robot, enemy, dt)) return;
     if (!StopAiming()) return;
     if (Kamikaze(enemy)) {
         WalkTo(robot, at, dt, true);

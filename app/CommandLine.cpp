@@ -41,9 +41,9 @@ std::string Usage() {
            "  --level N           story level to play (implies --mode story when no --mode is given)\n"
            "  --scene NAME        scene to start in (default: the gameplay scene with --mode or --level,\n"
            "                      else the splash screen)\n"
-           "  --autoplay          a bot plays from the splash screen through the menus into the level or\n"
-           "                      free roam, printing one line per event; a story level ends at its\n"
-           "                      result panel (exit status 0 on a win, 1 on a loss)\n"
+           "  --autoplay          a bot plays, headless, from the splash screen through the menus into\n"
+           "                      the level or free roam, printing one line per event; a story level\n"
+           "                      ends at its result panel (exit status 0 on a win, 1 on a loss)\n"
            "  --character N       roster index of the character the bot picks (default 0)\n"
            "  --ads MODE          adverts: none (default) or simulate (a stand-in partner plays them)\n"
            "  --window            open a window (the default when a display is present)\n"
@@ -167,6 +167,8 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
             r.error = "--viewer and --demo exclude each other";
         else if (o.autoplay && (o.viewer || o.demo))
             r.error = "--autoplay plays the game, not --viewer or --demo";
+        else if (o.autoplay && o.window)
+            r.error = "--autoplay runs headless, without --window";
         else if (o.character && !o.autoplay)
             r.error = "--character needs --autoplay";
         else if (atGiven && o.screenshot.empty())

@@ -17,6 +17,7 @@
 #include "content/TurretTemplates.h"
 #include "content/UiKit.h"
 #include "presentation/AutoType.h"
+#include "combat/HeroDamageReceiver.h"
 #include "engine/audio/AudioSource.h"
 #include "game_flow/TovDemo.h"
 #include "game_flow/Tov_GameController.h"
@@ -138,8 +139,11 @@ void BuildDialogs(Scene& scene, Tov_GameController& c, const Ref<Tov_GameControl
 
     SceneObject* help = ResultPanel(scene, root, "HelpScreen", "How to Play", Color::White());
     MakeLabel(scene, "Text", help->transform(),
-              "Reach each marked point in turn.\nBeat the clock on timed levels.\nStay alive.", 30, {0.5f, 0.5f},
-              {0, 60}, {900, 200});
+              "Beat the robots at the red beacon, then reach each blue one in turn.\n"
+              "Beat the clock on timed levels. Stay alive.\n"
+              "Change into the car to go far, and ram the traffic at speed.\n"
+              "W A S D move, Shift run, Space jump, F punch, Z aim, click fire.",
+              26, {0.5f, 0.5f}, {0, 50}, {1000, 220});
     Ref<SceneObject> helpRef = help;
     MakeButton(scene, "CloseButton", help->transform(), "Close", {0.5f, 0.5f}, {0, -120},
                [helpRef] { helpRef->SetActive(false); });
@@ -211,7 +215,12 @@ void BuildGamePlay(Scene& scene) {
 
     // --- enemies branch: free roam's spawner, its points and routes (the inner city), on the
     //     Manager's object ---
-    BuildEnemySpawner(scene, *forms.managerObject, &FreeRoamArena());
+    BuildEnemySpawner(scene, *forms.managerObject, &FreeRoamArena()).Enemies = FreeRoamEnemies();
+
+    // --- enemies branch: blows, lasers and dives by name, and the weapon kit's hooks, reach the
+    //     hero's one health pool in either form ---
+    hero->AddComponent<HeroDamageReceiver>();
+    if (forms.car.car) forms.car.car->AddComponent<HeroDamageReceiver>();
 
     // --- combat branch: the hero's gun and fists, rams, wrecks and enemy cars (free roam only) ---
     HeroCombat combat = BuildHeroCombat(scene, forms);

@@ -68,6 +68,19 @@ void BuildHudControls(Scene& scene, const HeroRobot& robot, const HeroForms& for
     Place(scene, hud::kPauseButton, {1.0f, 1.0f}, {-60, -50});
     Place(scene, "Minimap", {1.0f, 1.0f}, {-110, -200});
 
+    // --- The last level's result panel shows the reward too ---
+    SceneObject* complete = scene.FindIncludingInactive("LevelComplete");
+    SceneObject* final = scene.FindIncludingInactive("FinalComplete");
+    Transform* reward = complete ? complete->transform().Find("RewardCoins") : nullptr;
+    if (final && reward) {
+        MakeLabel(scene, "RewardCaption", final->transform(), "Coins", 34, {0.5f, 0.5f}, {-70, 60}, {160, 50});
+        Text& coins = MakeLabel(scene, "RewardCoins", final->transform(), "", 40, {0.5f, 0.5f}, {70, 60},
+                                {160, 50}, {1.0f, 0.85f, 0.2f, 1.0f});
+        HudMirrorText& mirror = final->AddComponent<HudMirrorText>();
+        mirror.Source = reward->gameObject().GetComponent<Text>();
+        mirror.Target = &coins;
+    }
+
     // --- The escape key opens and closes the pause menu, as its buttons do ---
     SceneObject* keys = scene.CreateObject("HudKeys");
     HudPauseKey& k = keys->AddComponent<HudPauseKey>();
@@ -75,6 +88,12 @@ void BuildHudControls(Scene& scene, const HeroRobot& robot, const HeroForms& for
     k.PauseMenu = scene.FindIncludingInactive("PauseMenu");
     if (SceneObject* menu = k.PauseMenu.Get())
         if (Transform* resume = menu->transform().Find("ResumeButton")) k.ResumeButton = &resume->gameObject();
+}
+
+void HudMirrorText::LateUpdate() {
+    Text* from = Source.Get();
+    Text* to = Target.Get();
+    if (from && to && to->text != from->text) to->text = from->text;
 }
 
 void HudPauseKey::Update() {

@@ -6,6 +6,7 @@
 #include "content/HeroRobot.h"
 #include "content/TransformationSetup.h"
 #include "engine/core/Component.h"
+#include "engine/ui/Text.h"
 #include "engine/scene/Scene.h"
 
 namespace content {
@@ -19,6 +20,15 @@ inline constexpr const char* kKeyHints = "KeyHints";
 
 // Adds the key hints and the escape key, and lays the HUD out.
 void BuildHudControls(engine::Scene& scene, const HeroRobot& robot, const HeroForms& forms);
+
+// Shows what another text shows (the level reward, on the final result panel as well).
+class HudMirrorText : public engine::Component {
+public:
+    engine::Ref<engine::Text> Source;
+    engine::Ref<engine::Text> Target;
+
+    void LateUpdate() override;
+};
 
 // Escape opens the pause menu through its button, and closes it again through Resume.
 class HudPauseKey : public engine::Component {

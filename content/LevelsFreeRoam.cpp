@@ -3,6 +3,8 @@
 #include <cmath>
 
 #include "content/CityLayout.h"
+#include "content/EnemyTemplates.h"
+#include "enemies/AIBehaviour.h"
 
 namespace content {
 
@@ -26,6 +28,19 @@ const std::vector<EnemySpawnPlacement>& FreeRoamArena() {
         return out;
     }();
     return table;
+}
+
+std::vector<PrefabRef> FreeRoamEnemies() {
+    static const PrefabRef kamikaze = MakePrefab("KamikazeDrone", [](Scene& s) {
+        SceneObject* drone = KamikazeDrone()->Build(s);
+        if (auto* ai = drone ? drone->GetComponent<game::AIBehaviour>() : nullptr)
+            ai->_health.Damage = kFreeRoamKamikazeDamage;
+        return drone;
+    });
+    std::vector<PrefabRef> out = EnemyTemplates();
+    for (PrefabRef& p : out)
+        if (p == KamikazeDrone()) p = kamikaze;
+    return out;
 }
 
 }  // namespace content

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "content/EnemyPlacement.h"
+#include "engine/scene/Scene.h"
 
 namespace content {
 
@@ -14,5 +15,12 @@ inline constexpr int kArenaFirst = 2;
 inline constexpr int kArenaLast = 5;
 
 const std::vector<EnemySpawnPlacement>& FreeRoamArena();
+
+// A kamikaze drone's blow in free roam, where they come in every wave and bullets cannot stop
+// them (story levels place none).
+inline constexpr float kFreeRoamKamikazeDamage = 35.0f;
+
+// The spawner's seven templates (EnemyTemplates' order), with free roam's lighter kamikaze drone.
+std::vector<engine::PrefabRef> FreeRoamEnemies();
 
 }  // namespace content

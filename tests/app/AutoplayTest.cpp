@@ -34,6 +34,7 @@ TEST(AutoplayOptions, ParseAndRejectWhatDoesNotFit) {
         {"--autoplay", "--character", "x"},
         {"--autoplay", "--viewer"},
         {"--autoplay", "--demo"},
+        {"--autoplay", "--window"},
     };
     for (const auto& args : bad) EXPECT_NE(app::ParseCommandLine(args).error, "") << args.back();
     EXPECT_NE(app::Usage().find("--autoplay"), std::string::npos);
@@ -116,6 +117,19 @@ TEST_F(AutoplayRun, TheBotBuysTheCharacterItWantsOrTakesTheFirst) {
     EXPECT_TRUE(Printed("character 3 is locked: taking character 0")) << printed;
     EXPECT_TRUE(Printed("character 0 selected")) << printed;
     EXPECT_EQ(game::GameManager::Instance().CurrentPlayer, 0);
+}
+
+TEST_F(AutoplayRun, FreeRoamIsHuntedOnFootAndByCarWithKillsPaidInCoins) {
+    ASSERT_EQ(Run({"--mode", "free", "--seed", "1", "--seconds", "60"}), 0) << printed;
+    EXPECT_TRUE(Printed("free roam opens at level 10: starting it directly")) << printed;
+    EXPECT_TRUE(Printed("kill 3")) << printed;
+    EXPECT_TRUE(Printed("transform to car")) << "far enemies are driven to\n" << printed;
+    Json j = Report();
+    EXPECT_EQ(j.value("mode", ""), "free");
+    EXPECT_EQ(j.value("outcome", ""), "running");
+    EXPECT_GE(j.value("kills", 0), 3);
+    EXPECT_GE(j.value("coins", -1), 50 * j.value("kills", 0)) << "every free-roam kill pays";
+    EXPECT_GT(j.value("enemies", 0), 0);
 }
 
 TEST_F(AutoplayRun, ALevelNotYetOpenIsStartedDirectlyAndSecondsEndTheRun) {

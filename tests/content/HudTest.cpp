@@ -14,6 +14,7 @@
 #include "engine/ui/UIEventSystem.h"
 #include "engine/ui/UIRect.h"
 #include "game_flow/Tov_GameController.h"
+#include "hero/Manager.h"
 #include "tests/game_flow/GameFlowFixture.h"
 
 using namespace engine;
@@ -76,6 +77,21 @@ TEST_F(HudTest, ElementsStayOnScreenApartAndClickableAtEveryWindowSize) {
             EXPECT_EQ(UIEventSystem::ButtonAt(scene(), *at), b) << name << " is covered";
         }
     }
+}
+
+TEST_F(HudTest, TheLastLevelsResultPanelShowsTheRewardToo) {
+    Start(6);
+    Manager& m = *Manager::Instance;
+    ASSERT_TRUE(m.CoinsTextOnlevelComplete);
+    m.CoinsTextOnlevelComplete->text = "600";  // what the kill target's reward writes
+    Frames(1);
+    SceneObject* final = scene().FindIncludingInactive("FinalComplete");
+    ASSERT_NE(final, nullptr);
+    Transform* coins = final->transform().Find("RewardCoins");
+    ASSERT_NE(coins, nullptr);
+    final->SetActive(true);
+    Frames(1);
+    EXPECT_EQ(coins->gameObject().GetComponent<Text>()->text, "600");
 }
 
 TEST_F(HudTest, EscapeOpensAndClosesThePauseMenu) {

@@ -42,6 +42,10 @@ int RunProgram(const std::vector<std::string>& args, const char* videoDriver = n
         else
             ::unsetenv("SDL_VIDEODRIVER");
         ::setenv("LSAN_OPTIONS", ("suppressions=" + suppressions + ":print_suppressions=0").c_str(), 1);
+        // Through SDL's video driver Mesa unloads its driver before the leak check runs, so the
+        // leftovers show as an unknown module no suppression can name: leave leak checking to the
+        // in-process tests for these runs.
+        if (videoDriver) ::setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
         std::vector<char*> argv;
         std::string prog = ProgramPath().string();
         argv.push_back(prog.data());
