@@ -30,13 +30,24 @@ struct Geometry {
     std::vector<float> verts;  // x, y, z per vertex
     std::vector<int> tris;     // 12 per box
     std::vector<Vec3> boxMin, boxMax;
+    std::vector<NavBox> boxes;
+    std::vector<int> downFace;  // the face (0..5) looking straight down, or -1
+    std::vector<bool> resting;  // the underside lies on another box's top (or nothing is below)
     Vec3 min{}, max{};
 };
+
+// Upright with its sides along the world's axes: its bounds are the box itself.
+bool SquareToWorld(const NavBox& b) {
+    const Vec3 up = b.rotation * Vec3::Up(), side = b.rotation * Vec3::Right();
+    return std::fabs(std::fabs(up.y) - 1.0f) < 1e-5f && (std::fabs(side.x) > 1.0f - 1e-5f || std::fabs(side.z) > 1.0f - 1e-5f);
+}
 
 Geometry MakeGeometry(const std::vector<NavBox>& boxes) {
     Geometry g;
     g.verts.reserve(boxes.size() * 24);
     g.tris.reserve(boxes.size() * 36);
+    g.boxes.reserve(boxes.size());
+    g.downFace.reserve(boxes.size());
     g.min = {1e30f, 1e30f, 1e30f};
     g.max = {-1e30f, -1e30f, -1e30f};
     // Corner i has +x when bit 0 is set, +y for bit 1, +z for bit 2.
@@ -54,18 +65,41 @@ Geometry MakeGeometry(const std::vector<NavBox>& boxes) {
             lo = {std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z)};
             hi = {std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z)};
         }
-        for (const auto& f : kFaces) {
+        int down = -1;
+        for (int k = 0; k < 6; ++k) {
+            const auto& f = kFaces[k];
             int a = f[0], bb = f[1], c = f[2], d = f[3];
             // Recast reads the normal as (v1 - v0) x (v2 - v0); it must face out of the box.
             Vec3 n = Cross(corners[bb] - corners[a], corners[c] - corners[a]);
             Vec3 out = (corners[a] + corners[c]) * 0.5f - b.center;
             if (Dot(n, out) < 0) std::swap(bb, d);
             g.tris.insert(g.tris.end(), {base + a, base + bb, base + c, base + a, base + c, base + d});
+            if (out.Normalized().y < -0.9999f) down = k;
         }
+        g.downFace.push_back(down);
         g.boxMin.push_back(lo);
         g.boxMax.push_back(hi);
+        g.boxes.push_back(b);
         g.min = {std::min(g.min.x, lo.x), std::min(g.min.y, lo.y), std::min(g.min.z, lo.z)};
         g.max = {std::max(g.max.x, hi.x), std::max(g.max.y, hi.y), std::max(g.max.z, hi.z)};
+    }
+    // An underside adds nothing when nothing lies below it (the lowest box), or when it lies on
+    // the top of a box square to the world that covers it (a building on the street slab): its
+    // spans are that top's own. Only such faces are left out, so the mesh is the same.
+    constexpr float kOnTop = 1e-4f;
+    g.resting.assign(boxes.size(), false);
+    for (size_t b = 0; b < boxes.size(); ++b) {
+        if (g.downFace[b] < 0) continue;
+        if (g.boxMin[b].y <= g.min.y) {
+            g.resting[b] = true;
+            continue;
+        }
+        for (size_t a = 0; a < boxes.size() && !g.resting[b]; ++a) {
+            if (a == b || g.downFace[a] < 0) continue;  // an upright box has a top square to the world
+            g.resting[b] = std::fabs(g.boxMax[a].y - g.boxMin[b].y) <= kOnTop && g.boxMin[a].x <= g.boxMin[b].x &&
+                           g.boxMax[a].x >= g.boxMax[b].x && g.boxMin[a].z <= g.boxMin[b].z &&
+                           g.boxMax[a].z >= g.boxMax[b].z && SquareToWorld(boxes[a]);
+        }
     }
     return g;
 }
@@ -86,6 +120,68 @@ struct BuildConfig {
     float topY;
 };
 
+// Marks walkable surfaces of one column between span heights `bottom` and `top` (the box's
+// own top, within a climb of `top`, stays).
+void SolidifyColumn(rcSpan* column, int bottom, int top, int walkableClimb) {
+    if (!column || !column->next) return;  // one span: nothing can lie inside a box
+    for (rcSpan* sp = column; sp; sp = sp->next) {
+        const int surface = static_cast<int>(sp->smax);
+        if (surface > top - walkableClimb) break;  // the box's own top, and all above it
+        if (surface >= bottom && sp->area != RC_NULL_AREA) sp->area = RC_NULL_AREA;
+    }
+}
+
+// Boxes are solid. Their rasterised faces alone leave them hollow, and the ground inside a
+// building would read as open floor with the building's height above it: walkable, but walled
+// in. So in every column whose centre lies inside box `b`, walkable surfaces within the box (all
+// but its own top) are marked not walkable. (The same as filling the box for everything the
+// mesh reads, and far cheaper than adding spans.)
+void SolidifyBox(rcHeightfield& hf, const NavBox& b, const Vec3& lo, const Vec3& hi, int walkableClimb) {
+    const float cs = hf.cs, ch = hf.ch;
+    // Heights in span units, rounded outward as the rasteriser rounds.
+    auto bottomOf = [&](float y) { return static_cast<int>(std::floor((y - hf.bmin[1]) / ch)); };
+    auto topOf = [&](float y) { return static_cast<int>(std::ceil((y - hf.bmin[1]) / ch)); };
+    const Quat inv = b.rotation.Inverse();
+    const Vec3 up = inv * Vec3::Up();  // the column's direction in the box's frame
+    if (SquareToWorld(b)) {
+        // Square to the world (most of a city): the columns whose centres lie in its bounds.
+        const int x0 = std::max(0, static_cast<int>(std::ceil((lo.x - hf.bmin[0]) / cs - 0.5f)));
+        const int x1 = std::min(hf.width - 1, static_cast<int>(std::floor((hi.x - hf.bmin[0]) / cs - 0.5f)));
+        const int z0 = std::max(0, static_cast<int>(std::ceil((lo.z - hf.bmin[2]) / cs - 0.5f)));
+        const int z1 = std::min(hf.height - 1, static_cast<int>(std::floor((hi.z - hf.bmin[2]) / cs - 0.5f)));
+        const int bottom = bottomOf(lo.y), top = topOf(hi.y);
+        for (int z = z0; z <= z1; ++z)
+            for (int x = x0; x <= x1; ++x) SolidifyColumn(hf.spans[x + z * hf.width], bottom, top, walkableClimb);
+        return;
+    }
+    const int x0 = std::max(0, static_cast<int>(std::floor((lo.x - hf.bmin[0]) / cs)));
+    const int x1 = std::min(hf.width - 1, static_cast<int>(std::floor((hi.x - hf.bmin[0]) / cs)));
+    const int z0 = std::max(0, static_cast<int>(std::floor((lo.z - hf.bmin[2]) / cs)));
+    const int z1 = std::min(hf.height - 1, static_cast<int>(std::floor((hi.z - hf.bmin[2]) / cs)));
+    const float half[3] = {b.halfExtents.x, b.halfExtents.y, b.halfExtents.z};
+    const float da[3] = {up.x, up.y, up.z};
+    for (int z = z0; z <= z1; ++z)
+        for (int x = x0; x <= x1; ++x) {
+            rcSpan* column = hf.spans[x + z * hf.width];
+            if (!column || !column->next) continue;
+            // Where the vertical line through the cell's centre is inside the box (slab test).
+            const Vec3 o = inv * (Vec3{hf.bmin[0] + (x + 0.5f) * cs, 0.0f, hf.bmin[2] + (z + 0.5f) * cs} - b.center);
+            const float oa[3] = {o.x, o.y, o.z};
+            float t0 = -1e30f, t1 = 1e30f;
+            for (int k = 0; k < 3 && t0 <= t1; ++k) {
+                if (std::fabs(da[k]) < 1e-6f) {
+                    if (std::fabs(oa[k]) > half[k]) t0 = 1e30f;
+                    continue;
+                }
+                float a = (-half[k] - oa[k]) / da[k], c = (half[k] - oa[k]) / da[k];
+                if (a > c) std::swap(a, c);
+                t0 = std::max(t0, a);
+                t1 = std::min(t1, c);
+            }
+            if (t0 <= t1) SolidifyColumn(column, bottomOf(t0), topOf(t1), walkableClimb);
+        }
+}
+
 // Builds one tile; nullptr data when it has nothing walkable. Runs on worker threads.
 TileResult BuildTile(const Geometry& g, const BuildConfig& c, int tx, int tz, std::vector<int>& tris,
                      std::vector<unsigned char>& areas) {
@@ -101,10 +197,19 @@ TileResult BuildTile(const Geometry& g, const BuildConfig& c, int tx, int tz, st
     bmax[2] += c.borderSize * c.cs;
 
     tris.clear();
+    std::vector<size_t> inTile;
     for (size_t b = 0; b < g.boxMin.size(); ++b) {
         if (g.boxMax[b].x < bmin[0] || g.boxMin[b].x > bmax[0] || g.boxMax[b].z < bmin[2] || g.boxMin[b].z > bmax[2])
             continue;
-        tris.insert(tris.end(), g.tris.begin() + static_cast<long>(b * 36), g.tris.begin() + static_cast<long>(b * 36 + 36));
+        const auto first = g.tris.begin() + static_cast<long>(b * 36);
+        const int down = g.resting[b] ? g.downFace[b] : -1;
+        if (down < 0) {
+            tris.insert(tris.end(), first, first + 36);
+        } else {
+            tris.insert(tris.end(), first, first + down * 6);
+            tris.insert(tris.end(), first + (down + 1) * 6, first + 36);
+        }
+        inTile.push_back(b);
     }
     if (tris.empty()) return result;
     const int ntris = static_cast<int>(tris.size() / 3);
@@ -155,6 +260,7 @@ TileResult BuildTile(const Geometry& g, const BuildConfig& c, int tx, int tz, st
         cleanup();
         return result;
     }
+    for (size_t b : inTile) SolidifyBox(*solid, g.boxes[b], g.boxMin[b], g.boxMax[b], cfg.walkableClimb);
     rcFilterLowHangingWalkableObstacles(&ctx, cfg.walkableClimb, *solid);
     rcFilterLedgeSpans(&ctx, cfg.walkableHeight, cfg.walkableClimb, *solid);
     rcFilterWalkableLowHeightSpans(&ctx, cfg.walkableHeight, *solid);
