@@ -65,8 +65,16 @@ std::vector<PrefabRef> FreeRoamEnemies() {
     static const PrefabRef walker = Tuned(RouteWalker(), [](SceneObject& o) {
         if (auto* ai = o.GetComponent<game::AIBehaviour>()) ai->_health.MaxHealth = kFreeRoamWalkerHealth;
     });
+    static const PrefabRef turret = Tuned(LaserTurret(), [](SceneObject& o) {
+        if (auto* ai = o.GetComponent<game::AIBehaviour>()) ai->_health.Damage = kFreeRoamLaserTurretDamage;
+    });
+    static const PrefabRef drone = Tuned(LaserDrone(), [](SceneObject& o) {
+        if (auto* ai = o.GetComponent<game::AIBehaviour>()) ai->_health.Damage = kFreeRoamLaserDroneDamage;
+    });
     std::vector<PrefabRef> out = EnemyTemplates();
     for (PrefabRef& p : out) {
+        if (p == LaserTurret()) p = turret;
+        if (p == LaserDrone()) p = drone;
         if (p == KamikazeDrone()) p = kamikaze;
         if (p == BossBrawler()) p = boss;
         if (p == RouteWalker()) p = walker;

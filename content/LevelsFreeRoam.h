@@ -19,6 +19,10 @@ const std::vector<EnemySpawnPlacement>& FreeRoamArena();
 // A kamikaze drone's blow in free roam, where they come in every wave and bullets cannot stop
 // them (story levels place none).
 inline constexpr float kFreeRoamKamikazeDamage = 35.0f;
+// Laser turrets and drones burn every frame their beams are on; in free roam's endless waves a
+// beam held on the hero would end the match long before the third wave.
+inline constexpr float kFreeRoamLaserTurretDamage = 0.25f;
+inline constexpr float kFreeRoamLaserDroneDamage = 0.25f;
 
 // A boss in free roam, where one comes in almost every wave; and the route walkers, which keep
 // coming with their guns.

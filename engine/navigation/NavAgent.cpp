@@ -5,6 +5,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
+#include "engine/core/Time.h"
 #include "engine/navigation/NavigationImpl.h"
 
 namespace engine {
@@ -88,6 +89,14 @@ bool NavAgent::SetDestination(const Vec3& target) {
             return false;
         }
     }
+    const double now = Time::timeAsDouble();
+    if (hasPath_ && corners_.size() > 1 && pathStatus_ == NavMeshPathStatus::PathComplete &&
+        Distance(target, plannedTarget_) < kReplanDistance && now - plannedAt_ < kReplanInterval) {
+        // Keep the route; the end follows the target on the planned end's floor height.
+        corners_.back() = {target.x, corners_.back().y, target.z};
+        destination_ = corners_.back();
+        return true;
+    }
     NavigationSystem::Impl& impl = nav.impl();
     NavMeshPathStatus status;
     // Planned apart, so a failure keeps the old path; swapping keeps both buffers' storage, which
@@ -95,6 +104,8 @@ bool NavAgent::SetDestination(const Vec3& target) {
     if (planned_.capacity() < kReservedCorners) planned_.reserve(kReservedCorners);
     if (!impl.Plan(polyRef_, meshPosition_, target, impl.Filter(areaMask), planned_, status)) return false;
     corners_.swap(planned_);
+    plannedTarget_ = target;
+    plannedAt_ = now;
     corner_ = corners_.size() > 1 ? 1 : 0;  // the first corner is where the agent stands
     pathStatus_ = status;
     hasPath_ = true;

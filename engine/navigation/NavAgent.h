@@ -69,6 +69,11 @@ private:
     bool Place(NavigationSystem& nav, const Vec3& position);
 
     static constexpr size_t kReservedCorners = 32;
+    // A destination that crept less than this since the last plan, within kReplanInterval of it,
+    // keeps the planned corners and only moves the last one (a chased target moves every frame;
+    // a Detour search each time is most of a crowd's cost).
+    static constexpr float kReplanDistance = 1.0f;
+    static constexpr float kReplanInterval = 0.25f;
 
     NavigationSystem* system_ = nullptr;
     int registryIndex_ = -1;
@@ -76,6 +81,8 @@ private:
     Vec3 meshPosition_{};   // position on the mesh surface
     Vec3 velocity_{};
     Vec3 destination_{};
+    Vec3 plannedTarget_{};    // the target of the last Detour search
+    double plannedAt_ = -1e9;  // game time of that search
     std::vector<Vec3> corners_;
     std::vector<Vec3> planned_;  // a new path's corners, swapped with corners_ when it is made
     size_t corner_ = 0;

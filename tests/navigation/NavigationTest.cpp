@@ -135,6 +135,29 @@ TEST_F(NavigationTest, AgentWalksAroundTheWallToItsDestination) {
     EXPECT_GT(Dot(agent->transform().forward(), lastLeg.Normalized()), 0.95f);
 }
 
+TEST_F(NavigationTest, ChasedTargetIsFollowedAroundTheWallWhileItMoves) {
+    // Asked every frame for a target that creeps along the far side of the wall (as a chased
+    // hero does), the agent keeps its route round the wall and ends at the target; a jump of the
+    // target beyond the replanning distance plans afresh.
+    NavAgent* agent = Agent({-5, 0, 0});
+    Vec3 target{5, 0, -3};
+    bool crossed = false;
+    for (int i = 0; i < 900; ++i) {
+        target.z = std::min(3.0f, target.z + 0.01f);
+        agent->SetDestination(target);
+        Frames(1, 1.0f / 60.0f);
+        Vec3 p = agent->transform().position();
+        if (std::fabs(p.x) < 0.5f && std::fabs(p.z) < 8.0f) crossed = true;
+    }
+    EXPECT_FALSE(crossed) << "walked through the wall";
+    EXPECT_LT(Distance(agent->transform().position(), target), 0.3f);
+    EXPECT_LT(Distance(agent->destination(), target), 1e-3f);
+
+    ASSERT_TRUE(agent->SetDestination({-5, 0, 0}));  // back over the wall: a new search
+    EXPECT_GT(agent->remainingDistance(), 16.0f);
+    EXPECT_GE(agent->pathCorners().size(), 3u);
+}
+
 TEST_F(NavigationTest, StoppedAgentHaltsAndResumes) {
     NavAgent* agent = Agent({-10, 0, 5});
     ASSERT_TRUE(agent->SetDestination({-10, 0, -5}));
