@@ -46,7 +46,7 @@ std::string Usage() {
            "                      ends at its result panel (exit status 0 on a win, 1 on a loss)\n"
            "  --character N       roster index of the character the bot picks (default 0)\n"
            "  --soak              with --autoplay in free roam: after a loss the bot plays again\n"
-           "  --stats-every S     print a stats line (memory, scene objects, kills) every S game seconds\n"
+           "  --stats-every S     print a stats line (memory, scene objects, pending work) every S game seconds\n"
            "  --ads MODE          adverts: none (default) or simulate (a stand-in partner plays them)\n"
            "  --window            open a window (the default when a display is present)\n"
            "  --demo              show the renderer's demo scene instead of the game\n"
