@@ -245,7 +245,7 @@ void Autoplay::PlayerSelection(Scene& scene) {
         if (!scene.Find("FreeRoamLock")) {
             if (ClickButton(scene, buttons::kFreeRoam)) Say("free roam chosen");
         } else if (!startedDirectly_) {
-            Say("free roam opens at level 10: starting it directly");
+            Say("free roam is still locked: starting it directly");
             startedDirectly_ = true;
             if (startDirectly_) startDirectly_();
         }

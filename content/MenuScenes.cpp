@@ -233,6 +233,8 @@ void BuildPlayerSelection(Scene& scene) {
     ModeSelection& modes = holder->AddComponent<ModeSelection>();
     Store& store = holder->AddComponent<Store>();
     MenuShowcase& showcase = holder->AddComponent<MenuShowcase>();
+    // Free roam opens once every story level is won (there are fewer than ten).
+    modes.FreeRoamLevel = kPlayableLevels + 1;
     sel.PreviousScene = Scenes::MainMenu;
     sel.NextScene = Scenes::LevelSelection;
     sel.vehicleDropPosition = &spot->transform();

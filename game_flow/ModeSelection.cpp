@@ -30,7 +30,7 @@ void ModeSelection::LoadPlayerCoins() {
     const int32_t level = SaveData::Instance ? SaveData::Instance->Level : 1;
     Log::Info(std::to_string(level));
     Button* button = FreeMode.Get();
-    if (level < kFreeRoamLevel) {
+    if (level < FreeRoamLevel) {
         if (button) button->interactable = false;
         Show(Lock, true);
     } else {

@@ -21,10 +21,13 @@ public:
     engine::Ref<engine::SceneObject> Lock;                    // drawn over FreeMode while it is closed
 
     static constexpr int32_t kFreeRoamLevel = 10;  // unlocked levels that open free roam
+    // The same, as the scene sets it: a game with fewer than ten levels opens free roam once all
+    // of them are won, or free roam could never be reached from the menus.
+    int32_t FreeRoamLevel = kFreeRoamLevel;
 
     // Confirm button of the character panel: opens the mode panel.
     void OnNext();
-    // Opens free roam from kFreeRoamLevel unlocked levels on; closes it below.
+    // Opens free roam from FreeRoamLevel unlocked levels on; closes it below.
     void LoadPlayerCoins();
     // Mode buttons: store the mode, then load its scene.
     void OnFreeRoam();

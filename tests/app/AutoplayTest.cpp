@@ -142,7 +142,7 @@ TEST_F(AutoplayRun, TheCarLevelIsDrivenToItsFarFinishPoint) {
 
 TEST_F(AutoplayRun, FreeRoamIsHuntedWithKillsPaidInCoins) {
     ASSERT_EQ(Run({"--mode", "free", "--seed", "1", "--seconds", "60"}), 0) << printed;
-    EXPECT_TRUE(Printed("free roam opens at level 10: starting it directly")) << printed;
+    EXPECT_TRUE(Printed("free roam is still locked: starting it directly")) << printed;
     EXPECT_TRUE(Printed("kill 3")) << printed;
     Json j = Report();
     EXPECT_EQ(j.value("mode", ""), "free");

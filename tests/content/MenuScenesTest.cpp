@@ -155,6 +155,19 @@ TEST_F(MenuScenesTest, ClosedFreeRoamSwallowsTheClickAndModeBackReturns) {
     EXPECT_EQ(scene().Find("ModePanel"), nullptr);
 }
 
+TEST_F(MenuScenesTest, FreeRoamOpensOnceEveryStoryLevelIsWon) {
+    // Six levels: winning the sixth unlocks "level 7", which opens free roam in this game.
+    for (int level : {content::kPlayableLevels, content::kPlayableLevels + 1}) {
+        NewProcess();
+        Progress(level, 0);
+        Open(Scenes::PlayerSelection);
+        Click(buttons::kSelect);
+        Button* freeRoam = Find(buttons::kFreeRoam);
+        ASSERT_NE(freeRoam, nullptr);
+        EXPECT_EQ(freeRoam->interactable, level > content::kPlayableLevels) << "level " << level;
+    }
+}
+
 TEST_F(MenuScenesTest, TheCoinStorePaysAfterASimulatedVideo) {
     SimulatedPartner::Install(*engine_);
     Open(Scenes::PlayerSelection);
