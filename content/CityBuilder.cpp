@@ -3,6 +3,7 @@
 #include <string>
 
 #include "content/CityLayout.h"
+#include "engine/navigation/NavigationSystem.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/render/Light.h"
 #include "engine/render/Material.h"
@@ -121,6 +122,13 @@ City BuildCity(Scene& scene) {
     Builder b(scene, city);
     // Static geometry only: nothing here wakes anything, but one flush keeps the build cheap.
     Scene::BuildScope scope(scene);
+
+    // The mesh is built from these boxes on the scene's first frame. Their tops are flat, so the
+    // polygons' corners give every height exactly; and with streets 16 m wide a cell a little
+    // under a metre is fine enough. Both keep the build (most of the scene load) short.
+    NavMeshBuildSettings& nav = scene.GetSystem<NavigationSystem>().settings;
+    nav.detailMesh = false;
+    nav.maxCellsPerAxis = 640;
 
     Sky(scene, half);
     SceneObject* sun = scene.CreateObject("Sun");

@@ -118,6 +118,7 @@ struct BuildConfig {
     float agentHeight, agentRadius, agentClimb;
     float originX, originY, originZ;
     float topY;
+    bool detailMesh;
 };
 
 // Marks walkable surfaces of one column between span heights `bottom` and `top` (the box's
@@ -281,10 +282,12 @@ TileResult BuildTile(const Geometry& g, const BuildConfig& c, int tx, int tz, st
         cleanup();
         return result;
     }
-    dmesh = rcAllocPolyMeshDetail();
-    if (!rcBuildPolyMeshDetail(&ctx, *pmesh, *chf, cfg.detailSampleDist, cfg.detailSampleMaxError, *dmesh)) {
-        cleanup();
-        return result;
+    if (c.detailMesh) {
+        dmesh = rcAllocPolyMeshDetail();
+        if (!rcBuildPolyMeshDetail(&ctx, *pmesh, *chf, cfg.detailSampleDist, cfg.detailSampleMaxError, *dmesh)) {
+            cleanup();
+            return result;
+        }
     }
     // Detour's default filter skips polygons with no flags: walkable polygons get area 0, flag 1.
     for (int i = 0; i < pmesh->npolys; ++i) {
@@ -303,11 +306,13 @@ TileResult BuildTile(const Geometry& g, const BuildConfig& c, int tx, int tz, st
     params.polyFlags = pmesh->flags;
     params.polyCount = pmesh->npolys;
     params.nvp = pmesh->nvp;
-    params.detailMeshes = dmesh->meshes;
-    params.detailVerts = dmesh->verts;
-    params.detailVertsCount = dmesh->nverts;
-    params.detailTris = dmesh->tris;
-    params.detailTriCount = dmesh->ntris;
+    if (dmesh) {  // without one, Detour takes heights from the polygons' own corners
+        params.detailMeshes = dmesh->meshes;
+        params.detailVerts = dmesh->verts;
+        params.detailVertsCount = dmesh->nverts;
+        params.detailTris = dmesh->tris;
+        params.detailTriCount = dmesh->ntris;
+    }
     params.walkableHeight = c.agentHeight;
     params.walkableRadius = c.agentRadius;
     params.walkableClimb = c.agentClimb;
@@ -427,6 +432,7 @@ void NavigationSystem::BuildFromBoxes(const std::vector<NavBox>& boxes) {
     c.originY = std::floor(g.min.y / c.ch) * c.ch - c.ch;
     c.originZ = g.min.z;
     c.topY = g.max.y + s.agentHeight + c.ch;
+    c.detailMesh = s.detailMesh;
     impl_->cellHeight = c.ch;
     builtCellSize_ = c.cs;
 

@@ -30,6 +30,10 @@ struct NavMeshBuildSettings {
     int tileSize = 128;
     // Cells per axis at most; a larger scene uses a coarser cell so the build stays fast.
     int maxCellsPerAxis = 768;
+    // Height detail inside polygons, sampled from the voxels. A scene whose walkable surfaces are
+    // all planar (box tops, flat ramps) can go without: heights then come from the polygons'
+    // corners, exactly, and the build is a fifth faster.
+    bool detailMesh = true;
     // Worker threads for the tiles (0: one per core the process may run on, at most 8).
     int buildThreads = 0;
 };
