@@ -89,6 +89,33 @@ TEST_F(NavigationTest, SamplePositionFindsTheNearestPointOnTheMesh) {
     EXPECT_GE(nav->tileCount(), 1);
 }
 
+// Box tops are planar, so a mesh without the sampled height detail (as the city builds it) must
+// give the same heights, and paths and agents must work on it.
+TEST_F(NavigationTest, WithoutTheHeightDetailBoxTopsKeepTheirHeights) {
+    NavigationSystem* nav = NavMesh::System();
+    ASSERT_NE(nav, nullptr);
+    nav->settings.detailMesh = false;
+    nav->Build();
+    ASSERT_GT(nav->polygonCount(), 0);
+    const Vec3 points[] = {{3, 0.3f, 2}, {-6, -0.2f, 4}, {-12, 0.1f, 12}, {10, 10.2f, 10}, {10.8f, 10.1f, 9.3f}};
+    for (const Vec3& p : points) {
+        SCOPED_TRACE(::testing::Message() << p);
+        NavMeshHit hit;
+        ASSERT_TRUE(NavMesh::SamplePosition(p, hit, 1.0f));
+        EXPECT_NEAR(hit.position.y, p.y > 5 ? 10.0f : 0.0f, 0.05f);
+    }
+    NavMeshPath path;
+    ASSERT_TRUE(NavMesh::CalculatePath({-5, 0, 0}, {5, 0, 0}, NavMesh::kAllAreas, path));
+    EXPECT_EQ(path.status, NavMeshPathStatus::PathComplete);
+    for (const Vec3& c : path.corners) EXPECT_NEAR(c.y, 0.0f, 0.05f);
+
+    NavAgent* a = Agent({-5, 0, 0});
+    a->SetDestination({5, 0, 0});
+    RunFor(10.0f);
+    EXPECT_NEAR(Distance(a->transform().position(), Vec3(5, 0, 0)), 0.0f, 0.6f);
+    EXPECT_NEAR(a->transform().position().y, 0.0f, 0.05f);
+}
+
 TEST_F(NavigationTest, PathsGoAroundWallsAndEndNearUnreachableTargets) {
     NavMeshPath path;
     ASSERT_TRUE(NavMesh::CalculatePath({-5, 0, 0}, {5, 0, 0}, NavMesh::kAllAreas, path));
