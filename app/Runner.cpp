@@ -18,6 +18,7 @@
 #include "content/DemoScene.h"
 #include "content/ViewerScene.h"
 #include "engine/render/Graphics.h"
+#include "engine/core/HugePages.h"
 #include "engine/core/Log.h"
 #include "engine/input/Input.h"
 #include "engine/input/ScriptedInput.h"
@@ -85,6 +86,7 @@ engine::Json Report(uint64_t frames) {
     // hero branch: the hero's current health (null outside the gameplay scene).
     const game::HealthManager* health = game::HealthManager::Instance.Get();
     j["health"] = health ? engine::Json(health->Health) : engine::Json();
+    j["huge_page_heap"] = engine::HugePageHeap();
     return j;
 }
 

@@ -5,8 +5,10 @@
 
 #include "app/CommandLine.h"
 #include "app/Runner.h"
+#include "engine/core/HugePages.h"
 
 int main(int argc, char** argv) {
+    engine::StartWithHugePageHeap(argv);
     std::vector<std::string> args(argv + 1, argv + argc);
     app::ParseResult parsed = app::ParseCommandLine(args);
     if (!parsed.error.empty()) {

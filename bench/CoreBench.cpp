@@ -1,6 +1,7 @@
 // Costs of the frame loop, messages by name, delayed calls and timed sequences.
 #include <benchmark/benchmark.h>
 
+#include "engine/core/HugePages.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/scene/Engine.h"
@@ -90,8 +91,10 @@ BENCHMARK(BM_SequenceResume)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 int main(int argc, char** argv) {
+    engine::StartWithHugePageHeap(argv);  // as the game runs
     Log::SetPrinting(false);
     benchmark::Initialize(&argc, argv);
+    benchmark::AddCustomContext("huge_page_heap", engine::HugePageHeap() ? "yes" : "no");
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
