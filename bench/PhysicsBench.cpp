@@ -243,7 +243,8 @@ void BM_NavAgentsFrame(benchmark::State& state) {
     for (int k = 0; k < n; ++k) agents[static_cast<size_t>(k)]->SetDestination(StreetPoint(k + 500));
     for (auto _ : state) eng.Frame(1.0f / 60.0f);
 }
-BENCHMARK(BM_NavAgentsFrame)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
+// Ten seconds of walking in each size, so both measure agents on their way.
+BENCHMARK(BM_NavAgentsFrame)->Arg(100)->Arg(1000)->Iterations(600)->Unit(benchmark::kMicrosecond);
 
 // A frame of N enemy animators: damped floats, a blend, an attack loop and a behaviour each.
 class CountingBehaviour : public StateMachineBehaviour {

@@ -1,11 +1,7 @@
 // The program restarts itself once so that glibc's allocator puts the heap on transparent huge
 // pages; the restart must keep every argument and must not happen when switched off.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -13,14 +9,9 @@
 
 #include "engine/storage/Json.h"
 #include "tests/support/EngineFixture.h"
-
-namespace fs = std::filesystem;
+#include "tests/support/GameProgram.h"
 
 namespace {
-
-fs::path ProgramPath() {
-    return fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "app" / "gearshift";
-}
 
 bool KernelHugePagesOnRequest() {
     std::ifstream in("/sys/kernel/mm/transparent_hugepage/enabled");
@@ -40,24 +31,14 @@ constexpr bool kSanitized =
 engine::Json RunWith(const std::vector<std::pair<std::string, std::string>>& env) {
     testing_support::TempDir dir;
     const std::string report = dir.path() + "/report.json";
-    pid_t pid = ::fork();
-    if (pid == 0) {
-        ::setenv("GEARSHIFT_CONFIG_DIR", dir.path().c_str(), 1);
-        ::unsetenv("GLIBC_TUNABLES");
-        for (const auto& [k, v] : env) ::setenv(k.c_str(), v.c_str(), 1);
-        if (!std::freopen("/dev/null", "w", stdout) || !std::freopen("/dev/null", "w", stderr)) ::_exit(126);
-        std::string prog = ProgramPath().string();
-        std::vector<std::string> args = {prog, "--headless", "--seconds", "0.5", "--fps", "30", "--level", "2",
-                                         "--data-dir", dir.path(), "--report", report};
-        std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        ::execv(prog.c_str(), argv.data());
-        ::_exit(127);
-    }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    testing_support::GameRun run;
+    run.args = {"--headless", "--seconds",  "0.5",      "--fps",    "30",  "--level",
+                "2",          "--data-dir", dir.path(), "--report", report};
+    run.setEnv = env;
+    run.setEnv.insert(run.setEnv.begin(), {"GEARSHIFT_CONFIG_DIR", dir.path()});
+    run.unsetEnv = {"GLIBC_TUNABLES"};  // (removed before `env` is added)
+    run.stdoutPath = run.stderrPath = "/dev/null";
+    EXPECT_EQ(testing_support::RunGameProgram(run), 0);
     std::ifstream in(report);
     std::stringstream text;
     text << in.rdbuf();

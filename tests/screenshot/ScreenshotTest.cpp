@@ -5,8 +5,6 @@
 #define STB_IMAGE_IMPLEMENTATION
 #include <stb_image.h>
 
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -15,15 +13,11 @@
 
 #include "app/CommandLine.h"
 #include "tests/support/EngineFixture.h"
+#include "tests/support/GameProgram.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-fs::path ProgramPath() {
-    // tests/test_screenshot sits beside app/ in the build folder.
-    return fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "app" / "gearshift";
-}
 
 // Runs the program with no display and returns its exit status.
 int RunProgram(const std::vector<std::string>& args, const char* videoDriver = nullptr) {
@@ -32,32 +26,17 @@ int RunProgram(const std::vector<std::string>& args, const char* videoDriver = n
     testing_support::TempDir scratch;
     std::string suppressions = scratch.path() + "/lsan.supp";
     std::ofstream(suppressions) << "leak:swrast_dri.so\n";
-    pid_t pid = ::fork();
-    if (pid == 0) {
-        ::unsetenv("DISPLAY");
-        ::unsetenv("WAYLAND_DISPLAY");
-        ::setenv("SDL_AUDIODRIVER", "dummy", 1);
-        if (videoDriver)
-            ::setenv("SDL_VIDEODRIVER", videoDriver, 1);
-        else
-            ::unsetenv("SDL_VIDEODRIVER");
-        ::setenv("LSAN_OPTIONS", ("suppressions=" + suppressions + ":print_suppressions=0").c_str(), 1);
-        // Through SDL's video driver Mesa unloads its driver before the leak check runs, so the
-        // leftovers show as an unknown module no suppression can name: leave leak checking to the
-        // in-process tests for these runs.
-        if (videoDriver) ::setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
-        std::vector<char*> argv;
-        std::string prog = ProgramPath().string();
-        argv.push_back(prog.data());
-        std::vector<std::string> copy = args;
-        for (std::string& a : copy) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        ::execv(prog.c_str(), argv.data());
-        ::_exit(127);
-    }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    testing_support::GameRun run;
+    run.args = args;
+    run.unsetEnv = {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
+    run.setEnv = {{"SDL_AUDIODRIVER", "dummy"},
+                  {"LSAN_OPTIONS", "suppressions=" + suppressions + ":print_suppressions=0"}};
+    if (videoDriver) run.setEnv.emplace_back("SDL_VIDEODRIVER", videoDriver);
+    // Through SDL's video driver Mesa unloads its driver before the leak check runs, so the
+    // leftovers show as an unknown module no suppression can name: leave leak checking to the
+    // in-process tests for these runs.
+    if (videoDriver) run.setEnv.emplace_back("ASAN_OPTIONS", "detect_leaks=0");
+    return testing_support::RunGameProgram(run);
 }
 
 struct Png {
@@ -78,7 +57,8 @@ Png Load(const fs::path& p) {
 }
 
 TEST(ScreenshotSmoke, HeadlessDemoFrameIsRenderedWithItsHudText) {
-    ASSERT_TRUE(fs::exists(ProgramPath())) << "build the gearshift program first: " << ProgramPath();
+    ASSERT_TRUE(fs::exists(testing_support::GameProgramPath()))
+        << "build the gearshift program first: " << testing_support::GameProgramPath();
     testing_support::TempDir dir;
     fs::path shot = fs::path(dir.path()) / "demo.png";
     ASSERT_EQ(RunProgram({"--demo", "--headless", "--screenshot", shot.string(), "--at", "1"}), 0);
@@ -100,7 +80,8 @@ TEST(ScreenshotSmoke, HeadlessDemoFrameIsRenderedWithItsHudText) {
     auto count = [&](int x0, int y0, int x1, int y1, auto pred) {
         int n = 0;
         for (int y = y0; y < y1; ++y)
-            for (int x = x0; x < x1; ++x) n += pred(img.At(x, y)) ? 1 : 0;
+            for (int x = x0; x < x1; ++x)
+                n += pred(img.At(x, y)) ? 1 : 0;
         return n;
     };
     auto white = [](const unsigned char* p) { return p[0] > 240 && p[1] > 240 && p[2] > 240; };
@@ -113,23 +94,25 @@ TEST(ScreenshotSmoke, HeadlessDemoFrameIsRenderedWithItsHudText) {
 }
 
 TEST(ScreenshotSmoke, UnwritablePathFailsWithStatusOne) {
-    ASSERT_TRUE(fs::exists(ProgramPath()));
+    ASSERT_TRUE(fs::exists(testing_support::GameProgramPath()));
     EXPECT_EQ(RunProgram({"--demo", "--headless", "--screenshot", "/nonexistent-dir/x.png"}), 1);
 }
 
 TEST(ScreenshotSmoke, WindowLoopRunsOnTheOffscreenDriverAndReadsItsBackBuffer) {
-    ASSERT_TRUE(fs::exists(ProgramPath()));
+    ASSERT_TRUE(fs::exists(testing_support::GameProgramPath()));
     testing_support::TempDir dir;
     fs::path shot = fs::path(dir.path()) / "window.png";
-    ASSERT_EQ(RunProgram({"--demo", "--window", "--seconds", "1", "--screenshot", shot.string(), "--at", "0.5"},
-                         "offscreen"),
-              0);
+    ASSERT_EQ(
+        RunProgram({"--demo", "--window", "--seconds", "1", "--screenshot", shot.string(), "--at", "0.5"},
+                   "offscreen"),
+        0);
     Png img = Load(shot);
     ASSERT_EQ(img.w, 1280);
     ASSERT_EQ(img.h, 720);
     int white = 0;
     for (int y = 20; y < 68; ++y)
-        for (int x = 24; x < 784; ++x) white += img.At(x, y)[0] > 240 && img.At(x, y)[1] > 240 ? 1 : 0;
+        for (int x = 24; x < 784; ++x)
+            white += img.At(x, y)[0] > 240 && img.At(x, y)[1] > 240 ? 1 : 0;
     EXPECT_GT(white, 100);
     // Asked for a window with no display and no driver named: a clear failure, not an invisible run.
     EXPECT_EQ(RunProgram({"--demo", "--window", "--seconds", "1"}), 1);
@@ -148,7 +131,8 @@ TEST(ScreenshotOptions, CommandLineTable) {
              {{"--screenshot", "a.png", "--at", "-1"}, "--at needs a number of seconds, not '-1'"},
              {{"--screenshot", "a.png", "--at", "x"}, "--at needs a number of seconds, not 'x'"},
              {{"--screenshot"}, "option --screenshot needs a value"},
-             {{"--screenshot", "a.png", "--at", "5", "--seconds", "2"}, "--at is after the end of the run (--seconds)"},
+             {{"--screenshot", "a.png", "--at", "5", "--seconds", "2"},
+              "--at is after the end of the run (--seconds)"},
              {{"--window", "--headless"}, "--window and --headless exclude each other"},
          }) {
         app::ParseResult r = app::ParseCommandLine(c.args);

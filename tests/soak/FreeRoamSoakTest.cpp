@@ -2,8 +2,6 @@
 // a bounded number of live scene objects. Runs the real program; `ctest -L soak` runs it alone and
 // scripts/soak runs longer ones. GEARSHIFT_SOAK_SECONDS overrides the hour.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -15,6 +13,7 @@
 
 #include "engine/storage/Json.h"
 #include "tests/support/EngineFixture.h"
+#include "tests/support/GameProgram.h"
 
 namespace fs = std::filesystem;
 
@@ -26,15 +25,12 @@ struct Sample {
     long objects;
 };
 
-fs::path ProgramPath() {
-    return fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "app" / "gearshift";
-}
-
 // Error texts the game itself defines for content mistakes; anything else is a fault.
 bool DefinedByTheGame(const std::string& line) {
-    for (const char* text : {"No Objectives have been defined in the inspector !",
-                             "No Rewards have been defined in the inspector !",
-                             "No rewards have been defined in the inspector !", "Game over reason for index "})
+    for (const char* text :
+         {"No Objectives have been defined in the inspector !",
+          "No Rewards have been defined in the inspector !",
+          "No rewards have been defined in the inspector !", "Game over reason for index "})
         if (line.find(text) != std::string::npos) return true;
     return false;
 }
@@ -44,27 +40,24 @@ TEST(FreeRoamSoak, AnHourOfPlayKeepsMemoryFlatAndObjectsBounded) {
     if (const char* s = std::getenv("GEARSHIFT_SOAK_SECONDS")) seconds = std::max(1200.0, std::atof(s));
     testing_support::TempDir dir;
     const std::string out = dir.path() + "/out.txt", err = dir.path() + "/err.txt";
-    pid_t pid = ::fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        ::setenv("GEARSHIFT_CONFIG_DIR", dir.path().c_str(), 1);
-        ::setenv("SDL_AUDIODRIVER", "dummy", 1);
-        if (!std::freopen(out.c_str(), "w", stdout) || !std::freopen(err.c_str(), "w", stderr)) ::_exit(126);
-        std::string prog = ProgramPath().string();
-        std::string secs = std::to_string(static_cast<int>(seconds));
-        std::vector<std::string> args = {prog,      "--headless",  "--autoplay", "--mode", "free", "--soak",
-                                         "--seed",  "3",           "--seconds",  secs,     "--stats-every",
-                                         "60",      "--data-dir",  dir.path()};
-        std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        ::execv(prog.c_str(), argv.data());
-        ::_exit(127);
-    }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    testing_support::GameRun run;
+    run.args = {"--headless",
+                "--autoplay",
+                "--mode",
+                "free",
+                "--soak",
+                "--seed",
+                "3",
+                "--seconds",
+                std::to_string(static_cast<int>(seconds)),
+                "--stats-every",
+                "60",
+                "--data-dir",
+                dir.path()};
+    run.setEnv = {{"GEARSHIFT_CONFIG_DIR", dir.path()}, {"SDL_AUDIODRIVER", "dummy"}};
+    run.stdoutPath = out;
+    run.stderrPath = err;
+    EXPECT_EQ(testing_support::RunGameProgram(run), 0);
 
     std::vector<Sample> samples;
     std::ifstream o(out);
@@ -72,7 +65,8 @@ TEST(FreeRoamSoak, AnHourOfPlayKeepsMemoryFlatAndObjectsBounded) {
         if (line.rfind("stats: ", 0) != 0) continue;
         auto j = engine::JsonText::Parse(line.substr(7));
         ASSERT_TRUE(j) << line;
-        samples.push_back({(*j)["game_seconds"].get<double>(), (*j)["rss_kb"].get<long>(), (*j)["objects"].get<long>()});
+        samples.push_back(
+            {(*j)["game_seconds"].get<double>(), (*j)["rss_kb"].get<long>(), (*j)["objects"].get<long>()});
     }
     ASSERT_GE(samples.size(), static_cast<size_t>(seconds / 60) - 1);
 
@@ -91,10 +85,13 @@ TEST(FreeRoamSoak, AnHourOfPlayKeepsMemoryFlatAndObjectsBounded) {
         });
     };
     const Sample ten = at(600), last = samples.back();
-    EXPECT_LE(last.rssKb, ten.rssKb * 11 / 10) << "resident memory grew from " << ten.rssKb << " kB at minute 10";
+    EXPECT_LE(last.rssKb, ten.rssKb * 11 / 10)
+        << "resident memory grew from " << ten.rssKb << " kB at minute 10";
     long early = 0, later = 0;
-    for (const Sample& s : samples) (s.seconds <= 600 ? early : later) = std::max(s.seconds <= 600 ? early : later, s.objects);
-    EXPECT_LE(later, early * 3 / 2) << "live objects grew from at most " << early << " in the first ten minutes";
+    for (const Sample& s : samples)
+        (s.seconds <= 600 ? early : later) = std::max(s.seconds <= 600 ? early : later, s.objects);
+    EXPECT_LE(later, early * 3 / 2) << "live objects grew from at most " << early
+                                    << " in the first ten minutes";
 }
 
 }  // namespace
