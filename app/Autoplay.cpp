@@ -462,9 +462,9 @@ void Autoplay::OnFoot(Scene& scene, SceneObject& robot, float dt) {
             }
             const bool reach = point && point->GetComponent<FinishPointTrigger>();
             fight = point && !reach;
-            const content::LevelSpec& spec = content::StoryLevels()[static_cast<size_t>(c->currentLevel - 1)];
-            if (spec.needsCar) {
-                if (fight && spec.enemies.empty()) wantsCar = true;  // the target is met by rams
+            const content::LevelPlan& plan = content::StoryLevels()[static_cast<size_t>(c->currentLevel - 1)];
+            if (plan.needsCar) {
+                if (fight && plan.enemies.empty()) wantsCar = true;  // the target is met by rams
                 if (reach && Distance(Flat(point->transform().position()), Flat(pos)) > kDriveDistance)
                     wantsCar = true;
             }
@@ -787,8 +787,8 @@ void Autoplay::InCar(Scene& scene, SceneObject& car, float dt) {
         const int current = c->FinishCount - 1;
         if (L && current >= 0 && current < static_cast<int>(L->Objectives.size())) {
             point = L->Objectives[static_cast<size_t>(current)].FinishPoint.Get();
-            const content::LevelSpec& spec = content::StoryLevels()[static_cast<size_t>(c->currentLevel - 1)];
-            ram = point && !point->GetComponent<FinishPointTrigger>() && spec.enemies.empty();
+            const content::LevelPlan& plan = content::StoryLevels()[static_cast<size_t>(c->currentLevel - 1)];
+            ram = point && !point->GetComponent<FinishPointTrigger>() && plan.enemies.empty();
             // A fight needs the robot's fists.
             if (point && !point->GetComponent<FinishPointTrigger>() && !ram) {
                 in_.SetAxis(kMoveY, -0.3f);

@@ -34,7 +34,7 @@ SceneObject* Block(Scene& scene, const std::string& name, Transform& parent, con
     return o;
 }
 
-struct BuildingSpec {
+struct BuildingPlan {
     Vec3 footprint;  // x, z centre on the ground, and height in y
     Vec3 size;
 };
@@ -66,14 +66,14 @@ HeroCityBlock BuildHeroCityBlock(Scene& scene, const Vec3& origin, float groundH
 
     // Buildings along both sides of the street; the hero clings to their walls while swinging.
     // All within 20 m of the origin, so the block fits a city square.
-    const BuildingSpec buildings[] = {
+    const BuildingPlan buildings[] = {
         {{-15.0f, 0.0f, 10.0f}, {8.0f, 22.0f, 10.0f}},
         {{15.0f, 0.0f, 12.0f}, {8.0f, 16.0f, 10.0f}},
         {{-15.0f, 0.0f, -12.0f}, {8.0f, 14.0f, 8.0f}},
         {{15.0f, 0.0f, -12.0f}, {8.0f, 26.0f, 8.0f}},
     };
     int n = 0;
-    for (const BuildingSpec& b : buildings) {
+    for (const BuildingPlan& b : buildings) {
         Vec3 center{b.footprint.x, b.size.y * 0.5f, b.footprint.z};
         SceneObject* o = Block(scene, "Building" + std::to_string(++n), t, center, b.size, kStickWallLayer, facade);
         if (!city.clingBuilding) city.clingBuilding = o;

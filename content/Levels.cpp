@@ -32,8 +32,8 @@ std::vector<LevelTier> TimedTiers(int coins) {
             {0, 33, {{RewardTypes::Coins, coins / 2}}}};
 }
 
-std::vector<LevelSpec> MakeTable() {
-    std::vector<LevelSpec> t(6);
+std::vector<LevelPlan> MakeTable() {
+    std::vector<LevelPlan> t(6);
 
     // 1: the tutorial, a first fight, a short walk.
     t[0].title = "First Patrol";
@@ -131,7 +131,7 @@ std::vector<LevelSpec> MakeTable() {
                     {E::Gunner, {5, 2, {-4, 0, 8}}, 180, 60},    {E::Gunner, {5, 3, {0, 0, -6}}, 270, 60},
                     {E::Turret, {5, 3, {6, 0, 6}}, 270},         {E::Boss, {5, 3, {2, 0, 4}}, 270, 250}};
 
-    for (LevelSpec& s : t) s.killTarget += static_cast<int>(s.enemies.size());
+    for (LevelPlan& s : t) s.killTarget += static_cast<int>(s.enemies.size());
     return t;
 }
 
@@ -217,20 +217,20 @@ void KeepForFreeRoam(Scene& scene, const std::vector<SceneObject*>& objects) {
         if (o) o->transform().SetParent(&holder->transform());
 }
 
-const std::vector<LevelSpec>& StoryLevels() {
-    static const std::vector<LevelSpec> table = MakeTable();
+const std::vector<LevelPlan>& StoryLevels() {
+    static const std::vector<LevelPlan> table = MakeTable();
     return table;
 }
 
 std::vector<int32_t> StoryKillTargets() {
     std::vector<int32_t> out;
-    for (const LevelSpec& s : StoryLevels()) out.push_back(s.killTarget);
+    for (const LevelPlan& s : StoryLevels()) out.push_back(s.killTarget);
     return out;
 }
 
 std::vector<std::string> StoryBriefings() {
     std::vector<std::string> out;
-    for (const LevelSpec& s : StoryLevels()) out.push_back(s.briefing);
+    for (const LevelPlan& s : StoryLevels()) out.push_back(s.briefing);
     return out;
 }
 
@@ -240,20 +240,20 @@ void BuildStoryLevels(Scene& scene, Tov_GameController& c) {
     const Color kReach{0.3f, 0.85f, 1.0f, 0.9f}, kFight{1.0f, 0.3f, 0.25f, 0.9f};
     const auto& table = StoryLevels();
     for (size_t i = 0; i < table.size(); ++i) {
-        const LevelSpec& spec = table[i];
+        const LevelPlan& plan = table[i];
         SceneObject* root = scene.CreateObject("Level" + std::to_string(i + 1), &levels->transform());
         Level_Data L;
         L.LevelObject = root;
         L.playerSpawnPoint =
-            &Marker(scene, "PlayerSpawn", root->transform(), spec.spawn.Position(), spec.spawnYaw)->transform();
-        for (const LevelItem& item : spec.items) {
+            &Marker(scene, "PlayerSpawn", root->transform(), plan.spawn.Position(), plan.spawnYaw)->transform();
+        for (const LevelItem& item : plan.items) {
             SceneObject* obj = Item(scene, item.name, root->transform());
             SceneObject* point = Marker(scene, item.name + "Spawn", root->transform(), item.at.Position(), item.yaw);
             L.Items.push_back({obj, &point->transform()});
         }
         SceneObject* killBeacon = nullptr;
-        for (size_t k = 0; k < spec.objectives.size(); ++k) {
-            const LevelObjective& o = spec.objectives[k];
+        for (size_t k = 0; k < plan.objectives.size(); ++k) {
+            const LevelObjective& o = plan.objectives[k];
             const bool reach = o.kind == K::Reach;
             SceneObject* point = Marker(scene, reach ? kFinishPointPrefix + std::to_string(k + 1) : kKillBeaconName,
                                         root->transform(), o.at.Position(), 0);
@@ -263,17 +263,17 @@ void BuildStoryLevels(Scene& scene, Tov_GameController& c) {
             L.Objectives.push_back({point, o.instruction});
         }
         SceneObject* enemies = scene.CreateObject(kLevelEnemiesName, &root->transform());
-        if (killBeacon && !spec.enemies.empty()) {
+        if (killBeacon && !plan.enemies.empty()) {
             LevelEnemies& placer = killBeacon->AddComponent<LevelEnemies>();
             placer.Parent = enemies;
-            for (const LevelEnemy& e : spec.enemies)
+            for (const LevelEnemy& e : plan.enemies)
                 placer.Enemies.push_back({Template(e.kind), e.at.Position(), e.yaw, e.health});
         }
-        L.isTimeBased = spec.timed;
-        L.Minutes = spec.minutes;
-        L.Seconds = spec.seconds;
-        L.GiveReward = !spec.tiers.empty();
-        for (const LevelTier& t : spec.tiers) L.RewardLevels.push_back({t.minTime, t.maxTime, t.rewards});
+        L.isTimeBased = plan.timed;
+        L.Minutes = plan.minutes;
+        L.Seconds = plan.seconds;
+        L.GiveReward = !plan.tiers.empty();
+        for (const LevelTier& t : plan.tiers) L.RewardLevels.push_back({t.minTime, t.maxTime, t.rewards});
         // Only the played level comes alive; the controller activates it and destroys the rest.
         root->SetActive(false);
         c.Levels.push_back(std::move(L));

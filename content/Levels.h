@@ -56,7 +56,7 @@ struct LevelTier {
     std::vector<game::Reward_Info> rewards;
 };
 
-struct LevelSpec {
+struct LevelPlan {
     std::string title;
     std::string briefing;  // typed out when the level starts
     Crossing spawn;
@@ -106,7 +106,7 @@ void KeepForFreeRoam(engine::Scene& scene, const std::vector<engine::SceneObject
 void KeepBossSpecialWhole(engine::SceneObject& boss);
 
 // Story levels 1 to 6, in order.
-const std::vector<LevelSpec>& StoryLevels();
+const std::vector<LevelPlan>& StoryLevels();
 // Manager.LevelKillsCount: the kill target of each story level.
 std::vector<int32_t> StoryKillTargets();
 // Typed briefings of the levels (AutoType.Instruction).

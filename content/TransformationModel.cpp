@@ -12,7 +12,7 @@ using namespace engine;
 namespace {
 
 // Robot shape (A) and car shape (B) of one part, in the model's frame.
-struct PartSpec {
+struct PanelPlan {
     const char* name;
     PrimitiveType mesh;
     Vec3 size;
@@ -53,13 +53,13 @@ TransformationModel BuildTransformationModel(Scene& scene) {
     // Panels start as the robot's armour and slide out to the car's body; wheels come off the
     // hands and feet last.
     const float wz = S::kAxleZ, wx = S::kHalfTrack, wy = S::kWheelRadius;
-    const PartSpec panels[] = {
+    const PanelPlan panels[] = {
         {"Hood", PrimitiveType::Box, {S::kWidth, 0.5f, 1.5f}, {0, 1.25f, 0.18f}, {0, 0.45f, 1.3f}, {80, 0, 0}, {}, 0.45f, 0.1f, 0.8f},
         {"Trunk", PrimitiveType::Box, {S::kWidth, 0.5f, 1.2f}, {0, 1.05f, -0.2f}, {0, 0.45f, -1.5f}, {-80, 0, 0}, {}, 0.45f, 0.15f, 0.85f},
         {"Doors", PrimitiveType::Box, {S::kWidth, 0.55f, 1.4f}, {0, 0.55f, 0}, {0, 0.42f, 0}, {0, 0, 0}, {}, 0.4f, 0.2f, 0.75f},
         {"Roof", PrimitiveType::Box, {S::kWidth * 0.86f, 0.45f, 2.0f}, {0, 1.62f, 0}, {0, 0.95f, -0.25f}, {0, 90, 0}, {}, 0.2f, 0.3f, 1.0f},
     };
-    for (const PartSpec& p : panels) {
+    for (const PanelPlan& p : panels) {
         SceneObject* o = scene.CreateObject(p.name, &t);
         MeshRenderer& r = o->AddComponent<MeshRenderer>();
         r.mesh = p.mesh;

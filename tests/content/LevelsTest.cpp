@@ -20,7 +20,7 @@ using namespace engine;
 using namespace game;
 using content::LevelEnemyKind;
 using content::LevelObjective;
-using content::LevelSpec;
+using content::LevelPlan;
 
 namespace {
 
@@ -32,7 +32,7 @@ TEST(LevelTable, SixLevelsWithDistinctTasksAndMatchingKillTargets) {
     bool timedWithTiers = false, car = false, ram = false, boss = false, chain = false;
     std::set<std::string> briefings;
     for (size_t i = 0; i < levels.size(); ++i) {
-        const LevelSpec& L = levels[i];
+        const LevelPlan& L = levels[i];
         SCOPED_TRACE("level " + std::to_string(i + 1));
         briefings.insert(L.briefing);
         // One kill objective, before every finish point: the target completes whatever is current.
@@ -119,11 +119,11 @@ TEST_F(LevelsTest, StoryLevelsPlaceTheirOwnEnemiesAndBriefingsFreeRoamKeepsItsCa
         NewProcess();
         Start(level);
         Frames(1);
-        const LevelSpec& spec = content::StoryLevels()[static_cast<size_t>(level - 1)];
-        EXPECT_EQ(LevelEnemies(), static_cast<int>(spec.enemies.size())) << "level " << level;
+        const LevelPlan& plan = content::StoryLevels()[static_cast<size_t>(level - 1)];
+        EXPECT_EQ(LevelEnemies(), static_cast<int>(plan.enemies.size())) << "level " << level;
         AutoType* typer = scene().FindObjectOfType<AutoType>(true);
         ASSERT_NE(typer, nullptr);
-        EXPECT_EQ(typer->message, spec.briefing);
+        EXPECT_EQ(typer->message, plan.briefing);
         // Enemy cars would count kills outside the level's own enemies.
         for (EnemyCarHealth* car : scene().FindObjectsOfType<EnemyCarHealth>(true))
             EXPECT_FALSE(car->gameObject().activeInHierarchy()) << "level " << level;

@@ -17,7 +17,7 @@ using testing_support::GameFlowTest;
 namespace {
 
 // What one level of the test table holds.
-struct LevelSpec {
+struct LevelPlan {
     int objectives = 1;
     bool timed = false;
     int minutes = 0, seconds = 0;
@@ -46,7 +46,7 @@ const AudioClipRef kTick = clips::Tone("Tick", 880, 0.1f);
 
 class LevelControllerTest : public GameFlowTest {
 protected:
-    std::vector<LevelSpec> table{LevelSpec{}};
+    std::vector<LevelPlan> table{LevelPlan{}};
     int playable = -1;  // -1: as many as the table
     bool panelsStartShown = true;  // the story start must hide them; free roam leaves them as built
     Stage st;
@@ -125,7 +125,7 @@ protected:
         st.levels = levels;
         c.LevelsObject = levels;
         for (size_t i = 0; i < table.size(); ++i) {
-            const LevelSpec& spec = table[i];
+            const LevelPlan& plan = table[i];
             SceneObject* root = s.CreateObject("Level" + std::to_string(i + 1), &levels->transform());
             root->SetActive(false);
             Level_Data L;
@@ -139,17 +139,17 @@ protected:
             L.Items.push_back({item, &itemPoint->transform()});
             st.items.push_back(item);
             std::vector<SceneObject*> points;
-            for (int k = 0; k < spec.objectives; ++k) {
+            for (int k = 0; k < plan.objectives; ++k) {
                 SceneObject* fp = nullptr;
-                if (spec.finishPoints) fp = s.CreateObject("Finish" + std::to_string(k), &root->transform());
+                if (plan.finishPoints) fp = s.CreateObject("Finish" + std::to_string(k), &root->transform());
                 points.push_back(fp);
-                L.Objectives.push_back({fp, spec.instructions ? "Objective " + std::to_string(k + 1) : ""});
+                L.Objectives.push_back({fp, plan.instructions ? "Objective " + std::to_string(k + 1) : ""});
             }
-            L.isTimeBased = spec.timed;
-            L.Minutes = spec.minutes;
-            L.Seconds = spec.seconds;
-            L.GiveReward = spec.giveReward;
-            L.RewardLevels = spec.tiers;
+            L.isTimeBased = plan.timed;
+            L.Minutes = plan.minutes;
+            L.Seconds = plan.seconds;
+            L.GiveReward = plan.giveReward;
+            L.RewardLevels = plan.tiers;
             c.Levels.push_back(std::move(L));
             st.levelRoots.push_back(root);
             st.finish.push_back(points);
@@ -167,7 +167,7 @@ protected:
 };
 
 TEST_F(LevelControllerTest, StartPlacesTheHeroAndItemsAndKeepsOnlyThePlayedLevel) {
-    table = {LevelSpec{}, LevelSpec{}, LevelSpec{}};
+    table = {LevelPlan{}, LevelPlan{}, LevelPlan{}};
     Time::SetTimeScale(0.1f);
     AudioListener::SetPause(true);
     gm().GameStatus = "Loose";  // left over from the previous play
@@ -207,7 +207,7 @@ TEST_F(LevelControllerTest, StartPlacesTheHeroAndItemsAndKeepsOnlyThePlayedLevel
 }
 
 TEST_F(LevelControllerTest, ThreeObjectivesAdvanceOneByOneAndWin) {
-    table = {LevelSpec{.objectives = 3}, LevelSpec{}};
+    table = {LevelPlan{.objectives = 3}, LevelPlan{}};
     Play(1);
     auto& fp = st.finish[0];
     EXPECT_EQ(gm().Objectives, 3);
@@ -256,7 +256,7 @@ TEST_F(LevelControllerTest, ThreeObjectivesAdvanceOneByOneAndWin) {
 }
 
 TEST_F(LevelControllerTest, TwentySecondCountdownTurnsRedAtFifteenAndLosesAtZero) {
-    table = {LevelSpec{.objectives = 2, .timed = true, .minutes = 0, .seconds = 20}};
+    table = {LevelPlan{.objectives = 2, .timed = true, .minutes = 0, .seconds = 20}};
     Play(1);
     const Color start = c().Game_Elements.Timer_txt->color;
     EXPECT_TRUE(Shown(c().Game_Elements.Timer));
@@ -298,7 +298,7 @@ TEST_F(LevelControllerTest, TwentySecondCountdownTurnsRedAtFifteenAndLosesAtZero
 }
 
 TEST_F(LevelControllerTest, MinutesAndSecondsFormatWithTwoDigits) {
-    table = {LevelSpec{.timed = true, .minutes = 2, .seconds = 6}};
+    table = {LevelPlan{.timed = true, .minutes = 2, .seconds = 6}};
     Play(1);
     EXPECT_EQ(Timer(), "02:05");
     EXPECT_EQ(c().minutes, 2);
@@ -306,7 +306,7 @@ TEST_F(LevelControllerTest, MinutesAndSecondsFormatWithTwoDigits) {
 }
 
 TEST_F(LevelControllerTest, PausedTimerHoldsItsValueAndResumesFromIt) {
-    table = {LevelSpec{.timed = true, .minutes = 1, .seconds = 0}};
+    table = {LevelPlan{.timed = true, .minutes = 1, .seconds = 0}};
     Play(1);
     RunFor(2.5f);
     EXPECT_EQ(Timer(), "00:57");
@@ -321,7 +321,7 @@ TEST_F(LevelControllerTest, PausedTimerHoldsItsValueAndResumesFromIt) {
 }
 
 TEST_F(LevelControllerTest, CompletedObjectivesStopTheCountdown) {
-    table = {LevelSpec{.objectives = 1, .timed = true, .minutes = 0, .seconds = 30}};
+    table = {LevelPlan{.objectives = 1, .timed = true, .minutes = 0, .seconds = 30}};
     Play(1);
     RunFor(2.5f);
     gm().TaskComplete();
@@ -332,7 +332,7 @@ TEST_F(LevelControllerTest, CompletedObjectivesStopTheCountdown) {
 }
 
 TEST_F(LevelControllerTest, SecondLossOnlyWarns) {
-    table = {LevelSpec{.objectives = 2}};
+    table = {LevelPlan{.objectives = 2}};
     Play(1);
     gm().GameLoose(1);
     EXPECT_EQ(c().Game_Elements.GameOverText->text, "Destroyed !");
@@ -344,7 +344,7 @@ TEST_F(LevelControllerTest, SecondLossOnlyWarns) {
 }
 
 TEST_F(LevelControllerTest, WinningTheHighestLevelUnlocksTheNextAndSaves) {
-    table = {LevelSpec{}, LevelSpec{}, LevelSpec{}, LevelSpec{}};
+    table = {LevelPlan{}, LevelPlan{}, LevelPlan{}, LevelPlan{}};
     Tov_SaveLoad::InitializeGame();
     SaveData::Instance->Level = 3;
     Tov_SaveLoad::SaveProgress();
@@ -365,7 +365,7 @@ TEST_F(LevelControllerTest, WinningTheHighestLevelUnlocksTheNextAndSaves) {
 }
 
 TEST_F(LevelControllerTest, LastPlayableLevelShowsFinalCompleteAndNextLevelStaysPut) {
-    table = {LevelSpec{}, LevelSpec{}};
+    table = {LevelPlan{}, LevelPlan{}};
     Play(2);
     gm().TaskComplete();
     RunFor(1.1f);
@@ -383,7 +383,7 @@ TEST_F(LevelControllerTest, LastPlayableLevelShowsFinalCompleteAndNextLevelStays
 }
 
 TEST_F(LevelControllerTest, NextLevelLoadsTheNextSceneWithTheFollowingLevel) {
-    table = {LevelSpec{}, LevelSpec{}};
+    table = {LevelPlan{}, LevelPlan{}};
     Play(1);
     gm().TaskComplete();
     RunFor(1.1f);
@@ -398,7 +398,7 @@ TEST_F(LevelControllerTest, NextLevelLoadsTheNextSceneWithTheFollowingLevel) {
 }
 
 TEST_F(LevelControllerTest, RetryReloadsTheSceneAndMainMenuLoadsThePreviousScene) {
-    table = {LevelSpec{.objectives = 2}};
+    table = {LevelPlan{.objectives = 2}};
     Play(1);
     gm().TaskComplete();
     Ref<Tov_GameController> first = st.c;
@@ -446,7 +446,7 @@ TEST_F(LevelControllerTest, RewardTiersMatchingTheTimeLeftAreLoggedOnly) {
         {0, 95, {{RewardTypes::Coins, 20}}},
         {0, 10, {{RewardTypes::Coins, 999}}},
     };
-    table = {LevelSpec{.objectives = 1, .timed = true, .minutes = 0, .seconds = 20, .giveReward = true,
+    table = {LevelPlan{.objectives = 1, .timed = true, .minutes = 0, .seconds = 20, .giveReward = true,
                        .tiers = tiers}};
     Tov_SaveLoad::InitializeGame();
     Play(1);
@@ -462,7 +462,7 @@ TEST_F(LevelControllerTest, RewardTiersMatchingTheTimeLeftAreLoggedOnly) {
 }
 
 TEST_F(LevelControllerTest, UntimedLevelCountsAsAllTimeLeft) {
-    table = {LevelSpec{.giveReward = true, .tiers = {{100, 100, {{RewardTypes::Coins, 100}}}}}};
+    table = {LevelPlan{.giveReward = true, .tiers = {{100, 100, {{RewardTypes::Coins, 100}}}}}};
     Play(1);
     gm().TaskComplete();
     EXPECT_FLOAT_EQ(c().TimePerct, 100.0f);
@@ -470,7 +470,7 @@ TEST_F(LevelControllerTest, UntimedLevelCountsAsAllTimeLeft) {
 }
 
 TEST_F(LevelControllerTest, ConfigurationErrorsAreLoggedWithTheirTexts) {
-    table = {LevelSpec{.objectives = 0, .giveReward = true}};
+    table = {LevelPlan{.objectives = 0, .giveReward = true}};
     Play(1);
     EXPECT_TRUE(log_.Contains(LogLevel::Error, "No Objectives have been defined in the inspector !"));
     EXPECT_TRUE(log_.Contains(LogLevel::Error, "No Rewards have been defined in the inspector !"));
@@ -482,7 +482,7 @@ TEST_F(LevelControllerTest, ConfigurationErrorsAreLoggedWithTheirTexts) {
 }
 
 TEST_F(LevelControllerTest, MissingInstructionsWarnAndMissingFinishPointsAreSkipped) {
-    table = {LevelSpec{.objectives = 2, .finishPoints = false, .instructions = false}};
+    table = {LevelPlan{.objectives = 2, .finishPoints = false, .instructions = false}};
     Play(1);
     EXPECT_TRUE(log_.Contains(LogLevel::Warning, "Please write insctruction for Level->1 Objective->1 in the inspector !"));
     EXPECT_TRUE(log_.Contains(LogLevel::Warning, "Please write insctruction for Level->1 Objective->2 in the inspector !"));
@@ -494,7 +494,7 @@ TEST_F(LevelControllerTest, MissingInstructionsWarnAndMissingFinishPointsAreSkip
 }
 
 TEST_F(LevelControllerTest, FreeRoamHidesTheTimerRemovesLevelContentAndStillLoses) {
-    table = {LevelSpec{.timed = true, .seconds = 30}, LevelSpec{}};
+    table = {LevelPlan{.timed = true, .seconds = 30}, LevelPlan{}};
     panelsStartShown = false;
     Play(1, GameModes::FreeRoam);
     EXPECT_FALSE(Shown(c().Game_Elements.Timer));
@@ -517,7 +517,7 @@ TEST_F(LevelControllerTest, FreeRoamHidesTheTimerRemovesLevelContentAndStillLose
 }
 
 TEST_F(LevelControllerTest, LevelOutsideTheTableIsAnErrorNotACrash) {
-    table = {LevelSpec{}};
+    table = {LevelPlan{}};
     Play(4);
     EXPECT_TRUE(log_.Contains(LogLevel::Error, "Level 4 is not in the level table !"));
     gm().TaskComplete();
@@ -534,7 +534,7 @@ TEST_F(LevelControllerTest, CharacterWithoutAHeroObjectIsAnError) {
 }
 
 TEST_F(LevelControllerTest, DemoButtonsForwardToTheGameManager) {
-    table = {LevelSpec{.objectives = 2, .timed = true, .seconds = 40}};
+    table = {LevelPlan{.objectives = 2, .timed = true, .seconds = 40}};
     Play(1);
     TovDemo* demo = c().GetComponent<TovDemo>();
     ASSERT_NE(demo, nullptr);

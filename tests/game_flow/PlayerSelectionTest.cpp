@@ -24,7 +24,7 @@ using testing_support::PartnerDouble;
 namespace {
 
 // One roster entry of the test scene.
-struct CharacterSpec {
+struct CharacterRow {
     std::string name;
     bool locked = false;
     int price = 0;
@@ -47,7 +47,7 @@ struct SelectionStage {
     Slider* fill = nullptr;
 };
 
-const std::vector<CharacterSpec> kThree = {
+const std::vector<CharacterRow> kThree = {
     {"Striker", false},
     {"Bulldozer", true, 500},
     {"Phantom", true, 1500},
@@ -56,7 +56,7 @@ const std::vector<CharacterSpec> kThree = {
 class PlayerSelectionTest : public GameFlowTest {
 protected:
     SelectionStage st;
-    std::vector<CharacterSpec> roster = kThree;
+    std::vector<CharacterRow> roster = kThree;
     bool loadingSequence = false;
     Scenes nextScene = Scenes::LevelSelection;
 
@@ -97,7 +97,7 @@ protected:
             st.spot = &s.CreateObject("DisplaySpot")->transform();
             st.spot->SetPosition({2, 0, 5});
             c.vehicleDropPosition = st.spot;
-            for (const CharacterSpec& k : roster) {
+            for (const CharacterRow& k : roster) {
                 SceneObject* model = s.CreateObject(k.name + "Model");
                 st.models.push_back(model);
                 PlayerAttributes p;
