@@ -1,6 +1,7 @@
 #include "engine/physics/PhysicsWorld.h"
 
 #include <BulletCollision/CollisionShapes/btEmptyShape.h>
+#include <BulletCollision/CollisionShapes/btSphereShape.h>
 
 #include <algorithm>
 #include <cmath>
@@ -897,13 +898,83 @@ void PhysicsWorld::FixedStep(float dt) {
     if (!(impl_->world.getGravity() == ToBt(gravity_))) impl_->world.setGravity(ToBt(gravity_));
     ApplyConstantForces();
     SyncAll(true, dt);
+    NoteSweptStarts();
     impl_->world.stepSimulation(dt, 0, dt);
     ++steps_;
+    SweepFastBodies();
     WriteBackPoses();
     inStep_ = false;
     CollectPairs();
     DiffPairs();
     DispatchEvents();
+}
+
+// Bullet sweeps fast bodies only when their shape is convex, and a body here is always a
+// compound of its colliders; so continuous bodies are swept here: a sphere of the body's swept
+// radius from where the step began to where it ended. A hit puts the body back at the surface it
+// would have passed, velocity unchanged, and the next step's contact stops it as Bullet's own
+// sweep would.
+void PhysicsWorld::NoteSweptStarts() {
+    sweptStarts_.clear();
+    for (RigidBody* b : bodies_) {
+        if (!b || !b->inWorld_ || b->isKinematic || b->appliedCcd_ != 1 || !b->body_) continue;
+        const btRigidBody& body = *b->body_;
+        if (body.getCcdMotionThreshold() <= 0 || !body.isActive()) continue;
+        sweptStarts_.emplace_back(b, FromBt(body.getWorldTransform().getOrigin()));
+    }
+}
+
+namespace {
+
+// The nearest solid the sphere meets that the body collides with: not its own parts, not a
+// trigger, not a layer it ignores, and not a surface it moves away from or along.
+struct SweepCallback : btCollisionWorld::ClosestConvexResultCallback {
+    btRigidBody* me;
+    const btOverlapFilterCallback* filter;
+    btVector3 motion;
+    btScalar allowedPenetration;
+    SweepCallback(btRigidBody* body, const btOverlapFilterCallback* f, const btVector3& from,
+                  const btVector3& to, btScalar allowed)
+        : ClosestConvexResultCallback(from, to), me(body), filter(f), motion(to - from), allowedPenetration(allowed) {}
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        auto* other = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        if (other == me || !other->hasContactResponse() || (other->getUserIndex2() & kProxyTrigger)) return false;
+        btBroadphaseProxy* mine = me->getBroadphaseHandle();
+        return mine && filter->needBroadphaseCollision(mine, proxy);
+    }
+    btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {
+        if (r.m_hitCollisionObject == me) return 1;
+        btVector3 normal = normalInWorldSpace ? r.m_hitNormalLocal
+                                              : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+        if (normal.dot(motion) >= -allowedPenetration) return 1;
+        return ClosestConvexResultCallback::addSingleResult(r, normalInWorldSpace);
+    }
+};
+
+}  // namespace
+
+void PhysicsWorld::SweepFastBodies() {
+    for (const auto& [b, startPos] : sweptStarts_) {
+        if (!b->body_ || !b->inWorld_) continue;  // removed by nothing in a step, but cheap to check
+        btRigidBody& body = *b->body_;
+        const btVector3 from = ToBt(startPos);
+        const btVector3 to = body.getWorldTransform().getOrigin();
+        const btScalar threshold = body.getCcdMotionThreshold();
+        if ((to - from).length2() <= threshold * threshold) continue;
+        btSphereShape sphere(body.getCcdSweptSphereRadius());
+        const btScalar allowed = impl_->world.getDispatchInfo().m_allowedCcdPenetration;
+        SweepCallback hit(&body, &impl_->filter, from, to, allowed);
+        btTransform a = body.getWorldTransform(), z = body.getWorldTransform();
+        a.setOrigin(from);
+        impl_->world.convexSweepTest(&sphere, a, z, hit, allowed);
+        if (!hit.hasHit() || hit.m_closestHitFraction >= 1) continue;
+        btTransform clamped = body.getWorldTransform();
+        clamped.setOrigin(from.lerp(to, hit.m_closestHitFraction));
+        body.setWorldTransform(clamped);
+        body.setInterpolationWorldTransform(clamped);
+        if (btMotionState* ms = body.getMotionState()) ms->setWorldTransform(clamped);
+        impl_->world.updateSingleAabb(&body);
+    }
 }
 
 void PhysicsWorld::WriteBackPoses() {

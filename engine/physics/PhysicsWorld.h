@@ -107,6 +107,8 @@ private:
     void ReAddBody(RigidBody* b);
     void ApplyConstantForces();
     void WriteBackPoses();
+    void NoteSweptStarts();
+    void SweepFastBodies();
     void CollectPairs();
     void DiffPairs();
     void DispatchEvents();
@@ -120,6 +122,7 @@ private:
 
     std::vector<Collider*> colliders_;  // null slots are free
     std::vector<RigidBody*> bodies_;
+    std::vector<std::pair<RigidBody*, Vec3>> sweptStarts_;  // continuous bodies: where the step began
     std::vector<ConstantForce*> forces_;
     std::vector<HingeJoint*> joints_;  // null slots are free
     void SyncJoints();

@@ -235,6 +235,52 @@ TEST_F(PhysicsTest, LayersThatIgnoreEachOtherPassThrough) {
     EXPECT_NEAR(solid->transform().position().y, 0.5f, 0.03f);
 }
 
+// A 5 cm ball at 60 m/s moves 1.2 m a step: a 0.5 m wall lies between two of its poses. Only a
+// continuous body is stopped by it, and only by what it collides with.
+TEST_F(PhysicsTest, ContinuousBodiesDoNotTunnelThroughThinWalls) {
+    struct Case {
+        const char* what;
+        CollisionDetectionMode mode;
+        bool trigger;
+        bool ignoredLayer;
+        bool stopped;
+    };
+    const Case cases[] = {
+        {"continuous, solid wall", CollisionDetectionMode::Continuous, false, false, true},
+        {"discrete, solid wall", CollisionDetectionMode::Discrete, false, false, false},
+        {"continuous, trigger wall", CollisionDetectionMode::Continuous, true, false, false},
+        {"continuous, wall on an ignored layer", CollisionDetectionMode::Continuous, false, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SceneObject* shot = nullptr;
+        physics_test::ContactLog* log = nullptr;
+        MakeScene([&](Scene& s) {
+            Box(s, "Wall", {5, 0, 0}, {0.5f, 4, 4}, c.ignoredLayer ? 9 : 0, c.trigger)->SetStatic(true);
+            shot = s.CreateObject("Shot");
+            shot->SetLayer(8);
+            shot->transform().SetPosition({0.3f, 0, 0});
+            shot->AddComponent<SphereCollider>().radius = 0.05f;
+            auto& rb = shot->AddComponent<RigidBody>();
+            rb.useGravity = false;
+            rb.collisionDetectionMode = c.mode;
+            log = &shot->AddComponent<physics_test::ContactLog>();
+        });
+        if (c.ignoredLayer) Physics::IgnoreLayerCollision(8, 9);
+        Steps(1);
+        shot->GetComponent<RigidBody>()->SetVelocity({60, 0, 0});
+        Seconds(0.5f);
+        const float x = shot->transform().position().x;
+        if (c.stopped) {
+            EXPECT_LT(x, 4.76f);
+            EXPECT_GT(x, 4.0f);
+            EXPECT_NE(std::find(log->lines.begin(), log->lines.end(), "enter:Wall"), log->lines.end());
+        } else {
+            EXPECT_GT(x, 20.0f);
+        }
+    }
+}
+
 TEST_F(PhysicsTest, KinematicBodyFollowsItsTransformAndPushesBodies) {
     SceneObject* pusher = nullptr;
     SceneObject* ball = nullptr;
