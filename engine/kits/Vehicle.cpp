@@ -55,8 +55,6 @@ void Vehicle::OnEnable() {
     parked_ = false;
     RigidBody* rb = body_.Get();
     if (!rb) return;
-    // The body must be back in the world for a new velocity to stick.
-    Physics::SyncTransforms();
     rb->SetVelocity(Vec3::Zero());
     rb->SetAngularVelocity(Vec3::Zero());
 }

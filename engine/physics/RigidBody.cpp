@@ -29,9 +29,11 @@ Vec3 RigidBody::velocity() const { return body_ && inWorld_ ? FromBt(body_->getL
 
 void RigidBody::SetVelocity(const Vec3& v) {
     velocity_ = v;
-    if (body_ && inWorld_ && !isKinematic) {
+    // Out of the world (disabled) too: the Bullet body keeps its velocity while it is out, and
+    // would bring back the old one.
+    if (body_ && !isKinematic) {
         body_->setLinearVelocity(ToBt(v));
-        if (!(v == Vec3::Zero())) body_->activate(true);
+        if (inWorld_ && !(v == Vec3::Zero())) body_->activate(true);
     }
 }
 
@@ -41,9 +43,9 @@ Vec3 RigidBody::angularVelocity() const {
 
 void RigidBody::SetAngularVelocity(const Vec3& w) {
     angularVelocity_ = w;
-    if (body_ && inWorld_ && !isKinematic) {
+    if (body_ && !isKinematic) {
         body_->setAngularVelocity(ToBt(w) * body_->getAngularFactor());
-        if (!(w == Vec3::Zero())) body_->activate(true);
+        if (inWorld_ && !(w == Vec3::Zero())) body_->activate(true);
     }
 }
 

@@ -318,6 +318,16 @@ TEST_F(PhysicsTest, DisabledBodyKeepsItsVelocityUntilEnabledAgain) {
     ball->SetActive(true);
     Seconds(0.5f);
     EXPECT_NEAR(ball->transform().position().x, at.x + 0.5f, 0.02f);
+
+    // A velocity set while it is disabled is the one it comes back with.
+    ball->SetActive(false);
+    rb->SetVelocity({0, 0, 2});
+    EXPECT_EQ(rb->velocity(), Vec3(0, 0, 2));
+    ball->SetActive(true);
+    at = ball->transform().position();
+    Seconds(0.5f);
+    EXPECT_NEAR(ball->transform().position().x, at.x, 0.02f);
+    EXPECT_NEAR(ball->transform().position().z, at.z + 1.0f, 0.02f);
 }
 
 }  // namespace
