@@ -18,8 +18,8 @@ namespace {
 
 // Thick, so nothing falling fast passes through the street in one physics step.
 constexpr float kGroundThickness = 4.0f;
-// The walkable skin of a walk-up wall: only its west face is on layer 11, since the hero takes one
-// orientation on every such wall (the scene's single orientation object).
+// The walkable skin on each face of a walk-up wall (layer 11); the hero's orientation object is
+// turned to the face it walks up (WallFaceOrientation).
 constexpr float kWalkSkin = 0.3f;
 // Decoration sits this far above the street so it never fights with it in the depth buffer.
 constexpr float kPavementTop = 0.03f;
@@ -199,21 +199,34 @@ City BuildCity(Scene& scene) {
         if (bd.layer != 11) {
             b.SolidBox(bd.name, buildings->transform(), bd.center, bd.size, facade, bd.layer);
         } else {
-            // Drawn whole; solid as a plain core and the walkable skin on its west face.
+            // Drawn whole; solid as a plain core and a walkable skin on each of its four faces
+            // (the west and east skins run the full depth, the south and north ones fill between).
             SceneObject* wall = b.FlatBox(bd.name, buildings->transform(), bd.center, bd.size, facade);
             BoxCollider& core = wall->AddComponent<BoxCollider>();
-            core.size = bd.size - Vec3{kWalkSkin, 0, 0};
-            core.center = {kWalkSkin * 0.5f, 0, 0};
-            SceneObject* skin = scene.CreateObject(bd.name + "_Skin", &wall->transform());
-            skin->SetStatic(true);
-            skin->SetLayer(11);
-            BoxCollider& face = skin->AddComponent<BoxCollider>();
-            face.size = {kWalkSkin, bd.size.y, bd.size.z};
-            face.center = {(kWalkSkin - bd.size.x) * 0.5f, 0, 0};
-            city.solidCount += 2;
+            core.size = bd.size - Vec3{2 * kWalkSkin, 0, 2 * kWalkSkin};
+            const float x = (bd.size.x - kWalkSkin) * 0.5f, z = (bd.size.z - kWalkSkin) * 0.5f;
+            const struct {
+                const char* side;
+                Vec3 center, size;
+            } skins[] = {
+                {"West", {-x, 0, 0}, {kWalkSkin, bd.size.y, bd.size.z}},
+                {"East", {x, 0, 0}, {kWalkSkin, bd.size.y, bd.size.z}},
+                {"South", {0, 0, -z}, {bd.size.x - 2 * kWalkSkin, bd.size.y, kWalkSkin}},
+                {"North", {0, 0, z}, {bd.size.x - 2 * kWalkSkin, bd.size.y, kWalkSkin}},
+            };
+            for (const auto& k : skins) {
+                SceneObject* skin = scene.CreateObject(bd.name + "_Skin" + k.side, &wall->transform());
+                skin->SetStatic(true);
+                skin->SetLayer(11);
+                BoxCollider& face = skin->AddComponent<BoxCollider>();
+                face.size = k.size;
+                face.center = k.center;
+            }
+            city.solidCount += 5;
         }
         if (bd.layer == 11 && !walkWallSeen) {
-            // On a wall's west face the hero's up is the face's normal (-X) and its forward is up.
+            // Starts as the west face's (up along its normal, -X; forward up the wall); the hero
+            // turns it to whichever face it walks up.
             walkWallSeen = true;
             SceneObject* ro = scene.CreateObject("WalkWallOrientation", &buildings->transform());
             ro->transform().SetPosition(bd.center - Vec3{bd.size.x * 0.5f, 0, 0});

@@ -14,7 +14,7 @@ struct City {
     engine::SceneObject* root = nullptr;    // "City"
     engine::SceneObject* ground = nullptr;  // the street surface, top at y = 0
     engine::SceneObject* sun = nullptr;
-    // The hero's rotation on a walk-up wall: every one is walkable on its west face only.
+    // The hero's rotation on a walk-up wall (turned to the face it walks up).
     engine::SceneObject* wallOrientation = nullptr;
     int solidCount = 0;  // static colliders placed
 };

@@ -1,3 +1,4 @@
+#include "content/WallFaceOrientation.h"
 #include "content/HeroRobot.h"
 
 #include <string>
@@ -207,11 +208,14 @@ HeroRobot BuildHeroRobot(Scene& scene, const Vec3& position, float yawDegrees, S
     stick.webAttach = clips::Sweep("WebAttach", 1400.0f, 600.0f, 0.12f, 0.4f);
     hero.wallStick = &stick;
 
+    // Before the wall walk: it turns the orientation to the face the probe points at.
+    WallFaceOrientation& face = robot->AddComponent<WallFaceOrientation>();
     WalkOnWall& walk = robot->AddComponent<WalkOnWall>();
     walk.OriginPoint = chest;
     walk.MaxDistance = kWallProbeReach;
     walk.ro = wallOrientation;
     walk.once = wallOrientation != nullptr;  // the first catch needs the scene's go-ahead
+    face.walk = &walk;
     hero.walkOnWall = &walk;
 
     WallWalking& wallWalking = robot->AddComponent<WallWalking>();

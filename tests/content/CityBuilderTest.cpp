@@ -59,22 +59,23 @@ TEST_F(CityBuilderTest, EverySolidIsStaticAndBuildingsKeepTheLayoutsLayers) {
         EXPECT_NE(o->GetComponent<MeshRenderer>(), nullptr) << b.name;
     }
     EXPECT_EQ(cling, layoutCling);
-    EXPECT_EQ(walkSkins, layoutWalk) << "one walkable skin per walk-up wall";
+    EXPECT_EQ(walkSkins, 4 * layoutWalk) << "a walkable skin on each face of every walk-up wall";
     ASSERT_NE(city.wallOrientation, nullptr);
     // On a walk-up wall's west face the hero's up is the face's normal.
     EXPECT_LT(Distance(city.wallOrientation->transform().up(), Vec3::Left()), 1e-4f);
 }
 
-TEST_F(CityBuilderTest, WalkUpWallsCatchTheHeroOnTheirWestFaceOnly) {
+TEST_F(CityBuilderTest, WalkUpWallsCatchTheHeroOnEveryFace) {
     for (const content::CityBuilding& b : CityLayout::Get().buildings()) {
         if (b.layer != 11) continue;
         const Vec3 mid{b.center.x, 1.0f, b.center.z};
-        const float reach = b.size.x * 0.5f + 2.0f;
-        RaycastHit west, east;
-        ASSERT_TRUE(Physics::Raycast(mid + Vec3::Left() * reach, Vec3::Right(), west, 3.0f)) << b.name;
-        EXPECT_EQ(west.transform->gameObject().layer(), 11) << b.name;
-        ASSERT_TRUE(Physics::Raycast(mid + Vec3::Right() * reach, Vec3::Left(), east, 3.0f)) << b.name;
-        EXPECT_EQ(east.transform->gameObject().layer(), 0) << b.name;
+        for (Vec3 side : {Vec3::Left(), Vec3::Right(), Vec3::Back(), Vec3::Forward()}) {
+            const float half = std::fabs(Dot(side, b.size)) * 0.5f;
+            RaycastHit hit;
+            ASSERT_TRUE(Physics::Raycast(mid + side * (half + 2.0f), -side, hit, 3.0f)) << b.name << side;
+            EXPECT_EQ(hit.transform->gameObject().layer(), 11) << b.name << side;
+            EXPECT_LT(Distance(hit.normal, side), 1e-3f) << b.name << side;
+        }
     }
 }
 

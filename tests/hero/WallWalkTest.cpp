@@ -2,6 +2,8 @@
 // flag-driven wall walk, on real physics.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "engine/physics/Collision.h"
 #include "hero/WalkOnWall.h"
 #include "hero/WallWalking.h"
@@ -77,6 +79,25 @@ TEST_P(WallSticks, DriveTheAnimatorDirectlyWithoutWalkingBack) {
 INSTANTIATE_TEST_SUITE_P(Sticks, WallSticks,
                          ::testing::Values(StickCase{0.5f, -1.0f, 0.5f, 0.0f}, StickCase{-1.0f, 0.4f, -1.0f, 0.4f},
                                            StickCase{0.0f, 1.0f, 0.0f, 1.0f}));
+
+// The orientation object is turned to the face the probe meets, whichever way the wall faces.
+TEST_F(WalkOnWallTest, EveryFaceOfAWallIsWalkedWithItsOwnOrientation) {
+    for (float yaw : {0.0f, 90.0f, 180.0f, 270.0f}) {
+        SCOPED_TRACE(yaw);
+        const Vec3 ahead = Quat::Euler(0, yaw, 0) * Vec3::Forward();
+        Build({0, 0, 0}, yaw, [&](Scene& s) {
+            const Vec3 size = std::fabs(ahead.x) > 0.5f ? Vec3{0.6f, 10, 8} : Vec3{8, 10, 0.6f};
+            wall = Box(s, "Wall", ahead * (kWallFaceX + 0.3f) + Vec3{0, 5, 0}, size, content::kWalkableWallLayer);
+            ro = s.CreateObject("WallOrientation");  // left at the identity: the hero turns it
+        }, 0.0f, &ro);
+        walk = hero.walkOnWall;
+        Frames(1, kStep);
+        ASSERT_TRUE(walk->CanWalkOnWall);
+        EXPECT_LT(Distance(robot->transform().up(), -ahead), 1e-3f) << "up along the face's normal";
+        EXPECT_LT(Distance(robot->transform().forward(), Vec3::Up()), 1e-3f) << "forward up the wall";
+        EXPECT_NEAR(Dot(Position(), ahead), kWallFaceX, 0.05f);
+    }
+}
 
 TEST_F(WalkOnWallTest, AWallOnAnotherLayerIsIgnored) {
     BuildWall(content::kStickWallLayer);
