@@ -54,20 +54,26 @@ BENCHMARK(BM_FreeRoamFrame)
 
 // A headless free-roam run with ten waves alive, as `--headless` plays it: fixed frame time,
 // null devices. Reports how many times faster than real time the game runs.
-void BM_HeadlessFreeRoam(benchmark::State& state) {
-    const int waves = static_cast<int>(state.range(0));
-    constexpr int kFrames = 600;  // ten seconds of game time per iteration
-    bench::FreeRoamWorld world(waves);
+constexpr int kClockFrames = 600;  // ten seconds of game time per iteration
+
+// Runs `frame` kClockFrames times per iteration against the wall clock; sets the counters.
+template <typename Frame>
+void AgainstTheClock(benchmark::State& state, bench::FreeRoamWorld& world, Frame&& frame) {
     double wall = 0, game = 0;
     for (auto _ : state) {
         const double t0 = Time::timeAsDouble();
         auto start = std::chrono::steady_clock::now();
-        world.engine().Run(kFrames, bench::FreeRoamWorld::kFrame);
+        for (int k = 0; k < kClockFrames; ++k) frame();
         wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         game += Time::timeAsDouble() - t0;
     }
     state.counters["x_realtime"] = wall > 0 ? game / wall : 0.0;
     state.counters["enemies"] = content::LiveEnemies(world.scene());
+}
+
+void BM_HeadlessFreeRoam(benchmark::State& state) {
+    bench::FreeRoamWorld world(static_cast<int>(state.range(0)));
+    AgainstTheClock(state, world, [&] { world.engine().Frame(bench::FreeRoamWorld::kFrame); });
 }
 BENCHMARK(BM_HeadlessFreeRoam)
     ->ArgName("waves")
@@ -81,27 +87,16 @@ BENCHMARK(BM_HeadlessFreeRoam)
 // The same with the autoplay bot playing (`--headless --autoplay --mode free`): it walks, drives,
 // aims and shoots through the named inputs, and every tenth kill brings a new wave.
 void BM_HeadlessAutoplayFreeRoam(benchmark::State& state) {
-    const int waves = static_cast<int>(state.range(0));
-    constexpr int kFrames = 600;
-    bench::FreeRoamWorld world(waves);
+    bench::FreeRoamWorld world(static_cast<int>(state.range(0)));
     world.input().ReleaseAll();
     app::AutoplayChoice choice;
     choice.mode = 0;
     std::ostream quiet(nullptr);  // the bot's event lines go nowhere
     app::Autoplay bot(world.input(), choice, quiet, [] {});
-    double wall = 0, game = 0;
-    for (auto _ : state) {
-        const double t0 = Time::timeAsDouble();
-        auto start = std::chrono::steady_clock::now();
-        for (int k = 0; k < kFrames; ++k) {
-            bot.Step(bench::FreeRoamWorld::kFrame);
-            world.engine().Frame(bench::FreeRoamWorld::kFrame);
-        }
-        wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        game += Time::timeAsDouble() - t0;
-    }
-    state.counters["x_realtime"] = wall > 0 ? game / wall : 0.0;
-    state.counters["enemies"] = content::LiveEnemies(world.scene());
+    AgainstTheClock(state, world, [&] {
+        bot.Step(bench::FreeRoamWorld::kFrame);
+        world.engine().Frame(bench::FreeRoamWorld::kFrame);
+    });
     const game::Manager* manager = game::Manager::Instance.Get();
     state.counters["kills"] = manager ? manager->KillCount : 0;
 }

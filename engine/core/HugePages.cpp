@@ -29,6 +29,8 @@ bool UnderSanitizer() {
 #endif
 }
 
+}  // namespace
+
 // "always [madvise] never": only the madvise mode needs asking.
 bool KernelGivesHugePagesOnRequest() {
     std::ifstream in("/sys/kernel/mm/transparent_hugepage/enabled");
@@ -36,8 +38,6 @@ bool KernelGivesHugePagesOnRequest() {
     std::getline(in, mode);
     return mode.find("[madvise]") != std::string::npos;
 }
-
-}  // namespace
 
 bool HugePageHeap() {
     const char* tunables = std::getenv("GLIBC_TUNABLES");

@@ -19,4 +19,7 @@ void StartWithHugePageHeap(char** argv);
 // Whether this process's heap asked for huge pages.
 bool HugePageHeap();
 
+// Whether the kernel gives transparent huge pages to memory that asks for them (mode "madvise").
+bool KernelGivesHugePagesOnRequest();
+
 }  // namespace engine

@@ -800,6 +800,9 @@ void PhysicsWorld::SyncBody(RigidBody* b, float dt, bool beforeStep) {
     if (b->maxAngularVelocity > 0 && w > b->maxAngularVelocity)
         body->setAngularVelocity(body->getAngularVelocity() * (b->maxAngularVelocity / w));
     b->preStepVelocity_ = FromBt(body->getLinearVelocity());
+    // Where a continuous body begins the step, for the sweep after it.
+    if (b->appliedCcd_ == 1 && !kinematic && body->getCcdMotionThreshold() > 0 && body->isActive())
+        sweptStarts_.emplace_back(b, FromBt(body->getWorldTransform().getOrigin()));
     (void)dt;
 }
 
@@ -897,8 +900,8 @@ void PhysicsWorld::FixedStep(float dt) {
     inStep_ = true;
     if (!(impl_->world.getGravity() == ToBt(gravity_))) impl_->world.setGravity(ToBt(gravity_));
     ApplyConstantForces();
+    sweptStarts_.clear();
     SyncAll(true, dt);
-    NoteSweptStarts();
     impl_->world.stepSimulation(dt, 0, dt);
     ++steps_;
     SweepFastBodies();
@@ -907,21 +910,6 @@ void PhysicsWorld::FixedStep(float dt) {
     CollectPairs();
     DiffPairs();
     DispatchEvents();
-}
-
-// Bullet sweeps fast bodies only when their shape is convex, and a body here is always a
-// compound of its colliders; so continuous bodies are swept here: a sphere of the body's swept
-// radius from where the step began to where it ended. A hit puts the body back at the surface it
-// would have passed, velocity unchanged, and the next step's contact stops it as Bullet's own
-// sweep would.
-void PhysicsWorld::NoteSweptStarts() {
-    sweptStarts_.clear();
-    for (RigidBody* b : bodies_) {
-        if (!b || !b->inWorld_ || b->isKinematic || b->appliedCcd_ != 1 || !b->body_) continue;
-        const btRigidBody& body = *b->body_;
-        if (body.getCcdMotionThreshold() <= 0 || !body.isActive()) continue;
-        sweptStarts_.emplace_back(b, FromBt(body.getWorldTransform().getOrigin()));
-    }
 }
 
 namespace {
@@ -953,6 +941,11 @@ struct SweepCallback : btCollisionWorld::ClosestConvexResultCallback {
 
 }  // namespace
 
+// Bullet sweeps fast bodies only when their shape is convex, and a body here is always a
+// compound of its colliders; so continuous bodies are swept here: a sphere of the body's swept
+// radius from where the step began to where it ended. A hit puts the body back at the surface it
+// would have passed, velocity unchanged, and the next step's contact stops it as Bullet's own
+// sweep would.
 void PhysicsWorld::SweepFastBodies() {
     for (const auto& [b, startPos] : sweptStarts_) {
         if (!b->body_ || !b->inWorld_) continue;  // removed by nothing in a step, but cheap to check

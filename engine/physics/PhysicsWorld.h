@@ -107,7 +107,6 @@ private:
     void ReAddBody(RigidBody* b);
     void ApplyConstantForces();
     void WriteBackPoses();
-    void NoteSweptStarts();
     void SweepFastBodies();
     void CollectPairs();
     void DiffPairs();

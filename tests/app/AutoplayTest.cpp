@@ -14,10 +14,10 @@
 #include "game_flow/GameManager.h"
 #include "game_flow/SaveData.h"
 #include "game_flow/Tov_SaveLoad.h"
+#include "tests/app/ProgramRunFixture.h"
 #include "tests/support/EngineFixture.h"
 
 using namespace engine;
-using testing_support::TempDir;
 
 namespace {
 
@@ -41,37 +41,14 @@ TEST(AutoplayOptions, ParseAndRejectWhatDoesNotFit) {
     EXPECT_NE(app::Usage().find("--character N"), std::string::npos);
 }
 
-class AutoplayRun : public ::testing::Test {
+class AutoplayRun : public app_test::ProgramRun {
 protected:
-    TempDir data, config, out;
-    AutoplayRun() {
-        Paths::SetConfigFolder(config.path());
-        Settings::Reload();
-        game::GameManager::Instance() = game::GameManager();
-        game::SaveData::Instance.reset();
-    }
-    ~AutoplayRun() override {
-        game::GameManager::Instance() = game::GameManager();
-        game::SaveData::Instance.reset();
-        Settings::Reload();
-        Paths::SetDataFolder("");
-        Paths::SetConfigFolder("");
-    }
-    // Runs the program with the bot; its standard output is kept in `printed`.
+    // The program with the bot.
     int Run(std::vector<std::string> args) {
-        std::vector<std::string> all = {"--headless", "--autoplay", "--data-dir", data.path(), "--report", ReportPath()};
-        all.insert(all.end(), args.begin(), args.end());
-        app::ParseResult r = app::ParseCommandLine(all);
-        EXPECT_EQ(r.error, "");
-        testing::internal::CaptureStdout();
-        const int status = app::Run(r.options);
-        printed = testing::internal::GetCapturedStdout();
-        return status;
+        args.insert(args.begin(), "--autoplay");
+        return ProgramRun::Run(args);
     }
-    std::string ReportPath() const { return Paths::Join(out.path(), "report.json"); }
-    Json Report() const { return JsonText::Parse(Files::ReadAll(ReportPath()).value_or("")).value_or(Json()); }
     bool Printed(const std::string& line) const { return printed.find("autoplay: " + line + "\n") != std::string::npos; }
-    std::string printed;
 };
 
 TEST_F(AutoplayRun, StoryLevelOneIsWonFromTheSplashScreen) {

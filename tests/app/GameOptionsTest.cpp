@@ -9,10 +9,10 @@
 #include "engine/storage/Settings.h"
 #include "game_flow/GameManager.h"
 #include "game_flow/SaveData.h"
+#include "tests/app/ProgramRunFixture.h"
 #include "tests/support/EngineFixture.h"
 
 using namespace engine;
-using testing_support::TempDir;
 
 namespace {
 
@@ -30,33 +30,7 @@ TEST(GameOptions, ParseModeLevelAndScene) {
     EXPECT_NE(app::Usage().find("--mode story|free"), std::string::npos);
 }
 
-// Runs the program headless in private folders and reads back its report.
-class RunTest : public ::testing::Test {
-protected:
-    TempDir data, config, out;
-    RunTest() {
-        Paths::SetConfigFolder(config.path());
-        Settings::Reload();
-        game::GameManager::Instance() = game::GameManager();
-        game::SaveData::Instance.reset();
-    }
-    ~RunTest() override {
-        game::GameManager::Instance() = game::GameManager();
-        game::SaveData::Instance.reset();
-        Settings::Reload();
-        Paths::SetDataFolder("");
-        Paths::SetConfigFolder("");
-    }
-    int Run(std::vector<std::string> args) {
-        std::vector<std::string> all = {"--headless", "--data-dir", data.path(), "--report", ReportPath()};
-        all.insert(all.end(), args.begin(), args.end());
-        app::ParseResult r = app::ParseCommandLine(all);
-        EXPECT_EQ(r.error, "");
-        return app::Run(r.options);
-    }
-    std::string ReportPath() const { return Paths::Join(out.path(), "report.json"); }
-    Json Report() const { return JsonText::Parse(Files::ReadAll(ReportPath()).value_or("")).value_or(Json()); }
-};
+using RunTest = app_test::ProgramRun;
 
 TEST_F(RunTest, StoryLevelStartsInTheGamePlaySceneAndReportsRunning) {
     ASSERT_EQ(Run({"--mode", "story", "--level", "2", "--seconds", "2"}), 0);

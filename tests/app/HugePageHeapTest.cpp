@@ -7,18 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/HugePages.h"
 #include "engine/storage/Json.h"
 #include "tests/support/EngineFixture.h"
 #include "tests/support/GameProgram.h"
 
 namespace {
-
-bool KernelHugePagesOnRequest() {
-    std::ifstream in("/sys/kernel/mm/transparent_hugepage/enabled");
-    std::string mode;
-    std::getline(in, mode);
-    return mode.find("[madvise]") != std::string::npos;
-}
 
 constexpr bool kSanitized =
 #if defined(__SANITIZE_ADDRESS__)
@@ -48,7 +42,7 @@ engine::Json RunWith(const std::vector<std::pair<std::string, std::string>>& env
 }
 
 TEST(HugePageHeap, RestartKeepsTheArgumentsAndCanBeSwitchedOff) {
-    const bool available = KernelHugePagesOnRequest() && !kSanitized;
+    const bool available = engine::KernelGivesHugePagesOnRequest() && !kSanitized;
     struct Case {
         const char* what;
         std::vector<std::pair<std::string, std::string>> env;

@@ -19,6 +19,7 @@
 #include "engine/ui/UIRect.h"
 #include "presentation/GameTutorial.h"
 #include "game_flow/Tov_GameController.h"
+#include "tests/content/GamePlayFixture.h"
 #include "tests/game_flow/GameFlowFixture.h"
 
 using namespace engine;
@@ -27,22 +28,8 @@ using testing_support::GameFlowTest;
 
 namespace {
 
-class ContentTest : public GameFlowTest {
+class ContentTest : public content_test::GamePlayTest {
 protected:
-    void SetUp() override { content::RegisterScenes(); }
-    void TearDown() override { SceneManager::SetBuildList({}); }
-
-    void StartGamePlay(int level, GameModes mode = GameModes::Story) {
-        SetMode(mode);
-        GameManager::Instance().CurrentLevel = level;
-        SceneManager::LoadNow(static_cast<int>(Scenes::GamePlay));
-        Frames(1);
-    }
-    Tov_GameController& Controller() {
-        SceneObject* holder = scene().FindWithTag("GameController");
-        EXPECT_NE(holder, nullptr);
-        return *Ref<Tov_GameController>(holder ? holder->GetComponent<Tov_GameController>() : nullptr);
-    }
     SceneObject& Hero() { return *Ref<SceneObject>(scene().FindWithTag("Player")); }
     // A button by its path below a panel, e.g. ("LevelComplete", "NextButton").
     Button& ButtonOf(const Ref<SceneObject>& panel, const char* name) {
@@ -126,14 +113,14 @@ TEST_F(ContentTest, LaterScenesShareTheLoadedRecordAndDoNotReload) {
     WriteSave(other.ToText());
 
     log_.Clear();
-    StartGamePlay(1);
+    Start(1);
     EXPECT_EQ(SaveData::Instance, loaded);
     EXPECT_EQ(SaveData::Instance->Coins, 0);
     EXPECT_FALSE(log_.Contains(LogLevel::Info, "Game Load Successful --> " + SavePath()));
 }
 
 TEST_F(ContentTest, LevelTableCoversEveryPlayableLevel) {
-    StartGamePlay(1);
+    Start(1);
     Tov_GameController& c = Controller();
     EXPECT_EQ(c.PlayableLevels, content::kPlayableLevels);
     ASSERT_GE(static_cast<int>(c.Levels.size()), c.PlayableLevels);
@@ -183,7 +170,7 @@ TEST_F(ContentTest, EveryStoryLevelAndFreeRoamRunsHeadlessWithoutErrors) {
     for (int level = 1; level <= content::kPlayableLevels; ++level) {
         NewProcess();
         log_.Clear();
-        StartGamePlay(level);
+        Start(level);
         RunFor(3.0f);
         Tov_GameController& c = Controller();
         EXPECT_EQ(Problems(), 0) << "level " << level;
@@ -202,7 +189,7 @@ TEST_F(ContentTest, EveryStoryLevelAndFreeRoamRunsHeadlessWithoutErrors) {
     }
     NewProcess();
     log_.Clear();
-    StartGamePlay(1, GameModes::FreeRoam);
+    Start(1, GameModes::FreeRoam);
     RunFor(3.0f);
     EXPECT_EQ(Problems(), 0);
     EXPECT_EQ(scene().Find("Levels"), nullptr);
@@ -211,7 +198,7 @@ TEST_F(ContentTest, EveryStoryLevelAndFreeRoamRunsHeadlessWithoutErrors) {
 
 TEST_F(ContentTest, WalkingToEachFinishPointWinsAndNextLevelStartsTheFollowingOne) {
     Tov_SaveLoad::InitializeGame();
-    StartGamePlay(1);
+    Start(1);
     Tov_GameController& c = Controller();
     const size_t objectives = c.PlayedLevel()->Objectives.size();
     for (size_t i = 0; i < objectives; ++i) {
@@ -234,7 +221,7 @@ TEST_F(ContentTest, WalkingToEachFinishPointWinsAndNextLevelStartsTheFollowingOn
 }
 
 TEST_F(ContentTest, ReportingAFinishPointTwiceCountsOnce) {
-    StartGamePlay(3);
+    Start(3);
     Tov_GameController& c = Controller();
     ReachCurrentObjective(c);  // the fight comes first
     SceneObject& first = *c.PlayedLevel()->Objectives[1].FinishPoint;
@@ -249,7 +236,7 @@ TEST_F(ContentTest, ReportingAFinishPointTwiceCountsOnce) {
 }
 
 TEST_F(ContentTest, TimedLevelRunsOutAndShowsTheReason) {
-    StartGamePlay(2);
+    Start(2);
     Tov_GameController& c = Controller();
     ASSERT_TRUE(c.PlayedLevel()->isTimeBased);
     const float limit = static_cast<float>(c.PlayedLevel()->Minutes * 60 + c.PlayedLevel()->Seconds);
@@ -270,7 +257,7 @@ TEST_F(ContentTest, TimedLevelRunsOutAndShowsTheReason) {
 }
 
 TEST_F(ContentTest, PauseButtonOpensThePauseMenuAndResumeClosesIt) {
-    StartGamePlay(2);
+    Start(2);
     Tov_GameController& c = Controller();
     ASSERT_TRUE(HudButton("PauseButton").Click());
     EXPECT_TRUE(c.Game_Elements.PauseMenu->activeSelf());
@@ -293,7 +280,7 @@ TEST_F(ContentTest, PauseButtonOpensThePauseMenuAndResumeClosesIt) {
 }
 
 TEST_F(ContentTest, PanelsFitTheReferenceScreen) {
-    StartGamePlay(1);
+    Start(1);
     const Rect screen{0, 0, Canvas::kDefaultWidth, Canvas::kDefaultHeight};
     for (UIRect* r : scene().FindObjectsOfType<UIRect>(true)) {
         Rect box = r->CanvasRect();

@@ -15,6 +15,7 @@
 #include "engine/ui/UIRect.h"
 #include "game_flow/Tov_GameController.h"
 #include "hero/Manager.h"
+#include "tests/content/GamePlayFixture.h"
 #include "tests/game_flow/GameFlowFixture.h"
 
 using namespace engine;
@@ -22,19 +23,13 @@ using namespace game;
 
 namespace {
 
-class HudTest : public testing_support::GameFlowTest {
+class HudTest : public content_test::GamePlayTest {
 protected:
-    void SetUp() override { content::RegisterScenes(); }
     void TearDown() override {
-        SceneManager::SetBuildList({});
+        GamePlayTest::TearDown();
         Screen::Reset();
     }
-    void Start(int level) {
-        SetMode(GameModes::Story);
-        GameManager::Instance().CurrentLevel = level;
-        SceneManager::LoadNow(static_cast<int>(Scenes::GamePlay));
-        Frames(2);
-    }
+    void Start(int level) { GamePlayTest::Start(level, GameModes::Story, 2); }
     std::optional<Rect> RectOf(const char* name) {
         SceneObject* o = scene().Find(name);
         UIRect* r = o ? o->GetComponent<UIRect>() : nullptr;

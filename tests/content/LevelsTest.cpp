@@ -15,6 +15,7 @@
 #include "presentation/AutoType.h"
 #include "presentation/GameTutorial.h"
 #include "tests/game_flow/GameFlowFixture.h"
+#include "tests/content/GamePlayFixture.h"
 
 using namespace engine;
 using namespace game;
@@ -76,20 +77,8 @@ TEST(LevelTable, FreeRoamsArenaHoldsAWaveOnDistinctStreetCrossings) {
     EXPECT_EQ(points.size(), arena.size());
 }
 
-class LevelsTest : public testing_support::GameFlowTest {
+class LevelsTest : public content_test::GamePlayTest {
 protected:
-    void SetUp() override { content::RegisterScenes(); }
-    void TearDown() override { SceneManager::SetBuildList({}); }
-    void Start(int level, GameModes mode = GameModes::Story) {
-        SetMode(mode);
-        GameManager::Instance().CurrentLevel = level;
-        SceneManager::LoadNow(static_cast<int>(Scenes::GamePlay));
-        Frames(1);
-    }
-    Tov_GameController& Controller() {
-        SceneObject* holder = scene().FindWithTag("GameController");
-        return *Ref<Tov_GameController>(holder ? holder->GetComponent<Tov_GameController>() : nullptr);
-    }
     int LevelEnemies() {
         Transform* enemies = Controller().PlayedLevel()->LevelObject->transform().Find(content::kLevelEnemiesName);
         return enemies ? static_cast<int>(enemies->children().size()) : -1;

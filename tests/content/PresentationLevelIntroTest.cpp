@@ -12,6 +12,7 @@
 #include "game_flow/Tov_GameController.h"
 #include "presentation/AutoType.h"
 #include "presentation/GameTutorial.h"
+#include "tests/content/GamePlayFixture.h"
 #include "tests/game_flow/GameFlowFixture.h"
 
 using namespace engine;
@@ -20,22 +21,9 @@ using testing_support::GameFlowTest;
 
 namespace {
 
-class LevelIntroTest : public GameFlowTest {
+class LevelIntroTest : public content_test::GamePlayTest {
 protected:
-    void SetUp() override { content::RegisterScenes(); }
-    void TearDown() override { SceneManager::SetBuildList({}); }
-
-    void Start(int level, GameModes mode = GameModes::Story) {
-        SetMode(mode);
-        GameManager::Instance().CurrentLevel = level;
-        SceneManager::LoadNow(static_cast<int>(Scenes::GamePlay));
-        Frames(1);
-    }
     SceneObject& Named(const char* name) { return *Ref<SceneObject>(scene().FindIncludingInactive(name)); }
-    Tov_GameController& Controller() {
-        return *Ref<Tov_GameController>(
-            scene().FindWithTag("GameController")->GetComponent<Tov_GameController>());
-    }
     Text& Typed() { return *Ref<Text>(Named("InstructionText").GetComponent<Text>()); }
     Button& ButtonIn(SceneObject& parent, const char* name) {
         Transform* t = parent.transform().Find(name);

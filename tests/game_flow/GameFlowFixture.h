@@ -3,9 +3,11 @@
 #pragma once
 
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 
+#include "engine/scene/SceneManager.h"
 #include "engine/storage/Paths.h"
 #include "engine/storage/Settings.h"
 #include "game_flow/GameManager.h"
@@ -46,6 +48,15 @@ protected:
         return *read.hashOfSaveData == game::Tov_SaveLoad::HashGenerator(bare.ToText());
     }
     void SetMode(game::GameModes mode) { game::StoredSettings::SetMode(mode); }
+    // The game's five scenes by name, so loads by name or index resolve; all are empty but the
+    // gameplay scene, which `gamePlay` builds when given.
+    static void SceneNames(std::function<void(engine::Scene&)> gamePlay = nullptr) {
+        engine::SceneManager::SetBuildList({{"SplashScreen", nullptr},
+                                            {"MainMenu", nullptr},
+                                            {"LevelSelection", nullptr},
+                                            {"PlayerSelection", nullptr},
+                                            {"GamePlay", std::move(gamePlay)}});
+    }
 };
 
 }  // namespace testing_support

@@ -52,12 +52,8 @@ protected:
     Stage st;
 
     void SetUp() override {
-        // The scene names of the build list, so the result panel's loads resolve.
-        SceneManager::SetBuildList({{"SplashScreen", nullptr},
-                                    {"MainMenu", nullptr},
-                                    {"LevelSelection", nullptr},
-                                    {"PlayerSelection", nullptr},
-                                    {"GamePlay", [this](Scene& s) { Build(s); }}});
+        // The scene names, so the result panel's loads resolve.
+        SceneNames([this](Scene& s) { Build(s); });
     }
     void TearDown() override { SceneManager::SetBuildList({}); }
 

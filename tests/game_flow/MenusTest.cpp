@@ -28,12 +28,7 @@ const AudioClipRef kClick = clips::Tone("Click", 990, 0.05f);
 class MenusTest : public GameFlowTest {
 protected:
     void SetUp() override {
-        // Scene names only: the loads resolve and the next scene is empty.
-        SceneManager::SetBuildList({{"SplashScreen", nullptr},
-                                    {"MainMenu", nullptr},
-                                    {"LevelSelection", nullptr},
-                                    {"PlayerSelection", nullptr},
-                                    {"GamePlay", nullptr}});
+        SceneNames();  // the loads resolve and the next scene is empty
     }
     void TearDown() override { SceneManager::SetBuildList({}); }
 

@@ -61,11 +61,7 @@ protected:
     Scenes nextScene = Scenes::LevelSelection;
 
     void SetUp() override {
-        SceneManager::SetBuildList({{"SplashScreen", nullptr},
-                                    {"MainMenu", nullptr},
-                                    {"LevelSelection", nullptr},
-                                    {"PlayerSelection", nullptr},
-                                    {"GamePlay", nullptr}});
+        SceneNames();
     }
     void TearDown() override { SceneManager::SetBuildList({}); }
 
