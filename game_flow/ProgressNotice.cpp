@@ -63,10 +63,10 @@ ProgressNotice* ProgressNotice::ShowIn(Scene& scene, const std::string& text) {
 }
 
 void ProgressNotice::Install(Engine& engine) {
-    // Checked once per scene: why saving is off is settled by the start-up load, in the first
-    // scene's first frame, and does not change within a run.
+    // Checked once per scene, at the end of its first frame: why saving is off is settled by the
+    // start-up load in the first scene's Start, and does not change within a run.
     auto shownFor = std::make_shared<uint64_t>(std::numeric_limits<uint64_t>::max());
-    engine.AddHook(Engine::HookPoint::SampleInput, [shownFor] {
+    engine.AddHook(Engine::HookPoint::FrameEnd, [shownFor] {
         Scene* scene = SceneManager::GetActiveScene();
         if (!scene || SceneManager::LoadCount() == *shownFor) return;
         *shownFor = SceneManager::LoadCount();
