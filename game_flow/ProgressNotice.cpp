@@ -18,9 +18,9 @@ namespace game {
 using namespace engine;
 
 namespace {
-constexpr float kBottomGap = 36.0f;  // keeps the desktop controls line under it readable
-constexpr float kHeight = 132.0f;
-constexpr int kFontSize = 19;
+constexpr float kBottomGap = 8.0f;
+constexpr float kHeight = 100.0f;
+constexpr int kFontSize = 18;
 
 ProgressNotice& Build(Scene& scene) {
     SceneObject* root = scene.CreateObject(ProgressNotice::kObjectName);
@@ -29,7 +29,7 @@ ProgressNotice& Build(Scene& scene) {
     SceneObject* panel = scene.CreateObject("Panel", &root->transform());
     auto& rect = panel->AddComponent<UIRect>();
     // Bottom centre, between the menus' Back and Select buttons and clear of the HUD's controls.
-    rect.anchorMin = {0.19f, 0.0f};
+    rect.anchorMin = {0.2f, 0.0f};
     rect.anchorMax = {0.69f, 0.0f};
     rect.pivot = {0.5f, 0.0f};
     rect.anchoredPosition = {0.0f, kBottomGap};
@@ -41,7 +41,7 @@ ProgressNotice& Build(Scene& scene) {
     SceneObject* textObject = scene.CreateObject("Text", &panel->transform());
     auto& textRect = textObject->AddComponent<UIRect>();
     textRect.Fill();
-    textRect.sizeDelta = {-28.0f, -14.0f};
+    textRect.sizeDelta = {-24.0f, -10.0f};
     auto& text = textObject->AddComponent<Text>();
     text.fontSize = kFontSize;
     text.alignment = TextAnchor::MiddleCenter;
