@@ -165,6 +165,13 @@ TEST_F(CrashSafeSaveTest, TwoCopiesOfTheGameOnOneFolderOnlyTheOwnerSaves) {
                 ::usleep(100);
         }
         ::usleep(static_cast<useconds_t>(wait(gen)));
+        // Both stopped first: the lock's holder is read before the kill could let the other copy
+        // (one that had not even tried yet) take the folder over.
+        for (pid_t p : savers.pids) {
+            ::kill(p, SIGSTOP);
+            ::waitpid(p, nullptr, WUNTRACED);
+        }
+        const std::string holder = engine::Files::ReadAll(lock).value_or("");
         savers.KillAll();
 
         const std::string text = engine::Files::ReadAll(save).value_or("");
@@ -175,7 +182,6 @@ TEST_F(CrashSafeSaveTest, TwoCopiesOfTheGameOnOneFolderOnlyTheOwnerSaves) {
             << "round " << round;
         if (text == before) continue;  // killed before a save got through
         ++owned;
-        const std::string holder = engine::Files::ReadAll(lock).value_or("");
         EXPECT_EQ(Writer(read) + "\n", holder) << "round " << round << ": written by a copy that did not own the folder";
         EXPECT_TRUE(Writer(read) == std::to_string(a) || Writer(read) == std::to_string(b));
     }

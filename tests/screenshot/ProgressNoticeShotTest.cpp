@@ -21,7 +21,7 @@ namespace fs = std::filesystem;
 namespace {
 
 // Where the strip sits on a 1280x720 frame: bottom centre, clear of the menu's buttons.
-constexpr int kStripX = 560, kStripY = 690;
+constexpr int kStripX = 260, kStripY = 708;  // inside its edge, where no text runs
 
 // The colour at the strip's place in a frame of the main menu; `prepare` sets the data folder up.
 std::vector<int> StripColour(const std::function<void(const std::string& data)>& prepare) {
