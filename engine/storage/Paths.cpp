@@ -35,18 +35,26 @@ std::string XdgEnv(const char* name) {
 // the log so the player can find the progress.
 std::string Home() {
     if (std::string h = Env("HOME"); !h.empty()) return h;
-    std::vector<char> buf(16384);
-    passwd entry {};
-    passwd* found = nullptr;
-    if (::getpwuid_r(::getuid(), &entry, buf.data(), buf.size(), &found) == 0 && found && found->pw_dir &&
-        found->pw_dir[0] == '/')
-        return found->pw_dir;
-    std::error_code ec;
-    std::string cwd = std::filesystem::current_path(ec).string();
-    if (ec || cwd.empty()) cwd = "/tmp";
-    static bool said = false;
-    if (!said) {
-        said = true;
+    // Looked up once per user: every save asks for the folder.
+    static uid_t cachedFor = static_cast<uid_t>(-1);
+    static std::string cached;
+    if (cachedFor != ::getuid()) {
+        cachedFor = ::getuid();
+        cached.clear();
+        std::vector<char> buf(16384);
+        passwd entry {};
+        passwd* found = nullptr;
+        if (::getpwuid_r(cachedFor, &entry, buf.data(), buf.size(), &found) == 0 && found && found->pw_dir &&
+            found->pw_dir[0] == '/')
+            cached = found->pw_dir;
+    }
+    if (!cached.empty()) return cached;
+    // The working folder at the first ask, kept for the run so the files do not move with it.
+    static std::string cwd;
+    if (cwd.empty()) {
+        std::error_code ec;
+        cwd = std::filesystem::current_path(ec).string();
+        if (ec || cwd.empty()) cwd = "/tmp";
         Log::Warning("No home folder is known (HOME is not set and the password database has none for this "
                      "user); the game keeps its files under " + cwd +
                      " (progress in " + cwd + "/.local/share/gearshift, settings in " + cwd + "/.config/gearshift).");
