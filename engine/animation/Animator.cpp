@@ -454,7 +454,7 @@ void Animator::FireEvents(int layerIndex, int state, float prevNormalized, float
         float best = -1.0f;
         for (const ClipMotion& m : s.motions) {
             const float d = (m.x - x) * (m.x - x) + (s.motionParameterY.Empty() ? 0.0f : (m.y - y) * (m.y - y));
-            if (m.clip && !m.clip->events.empty() && (best < 0.0f || d < best)) {
+            if (best < 0.0f || d < best) {
                 best = d;
                 clip = m.clip.get();
             }
