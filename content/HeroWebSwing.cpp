@@ -24,10 +24,7 @@ void HeroWebSwing::Update() {
     VantorControllerOriginal& web = *Ref<VantorControllerOriginal>(GetComponent<VantorControllerOriginal>());
     if (web.stickToWall) {
         // Caught on a wall: the line lets go, without the throw of a release.
-        if (HingeJoint* joint = GetComponent<HingeJoint>()) SceneObject::Destroy(joint);
-        if (LineRenderer* line = GetComponent<LineRenderer>()) SceneObject::Destroy(line);
-        web.swinging = false;
-        web.anime->SetLayerWeight(kHeroSwingLayer, 0.0f);
+        DropLine(web);
         EndSwing(false);
     } else if (!web.swinging) {
         EndSwing(true);  // released elsewhere (a control or an animation event)
@@ -71,6 +68,24 @@ void HeroWebSwing::Release() {
     if (!web || !web->swinging) return;
     web->BreakWeb();
     EndSwing(true);
+}
+
+void HeroWebSwing::OnDisable() {
+    // Put away mid-swing (the robot turns into the car): the line goes with it, or the robot
+    // would come back hanging from it.
+    if (!swinging_) return;
+    if (VantorControllerOriginal* web = GetComponent<VantorControllerOriginal>()) DropLine(*web);
+    EndSwing(true);
+}
+
+void HeroWebSwing::DropLine(VantorControllerOriginal& web) {
+    if (HingeJoint* joint = GetComponent<HingeJoint>()) SceneObject::Destroy(joint);
+    if (LineRenderer* line = GetComponent<LineRenderer>()) SceneObject::Destroy(line);
+    web.swinging = false;
+    if (Animator* anim = web.anime.Get()) anim->SetLayerWeight(kHeroSwingLayer, 0.0f);
+    // Re-armed as after a release: only BreakWeb schedules it otherwise, and a line that ended
+    // another way would leave the web shot off for the rest of the scene.
+    web.Invoke("UndoSwinging", VantorControllerOriginal::kUndoSwingDelay);
 }
 
 void HeroWebSwing::EndSwing(bool upright) {

@@ -1,11 +1,16 @@
 // Starts and ends the hero's web swing, which the game itself leaves to the scene: on its key
 // it hangs the airborne hero from an anchor above and ahead on a hinge joint, draws the web line, raises
 // the swing flag of wall clinging and the swing animator layer; letting go of the key releases
-// the web (the forward throw), and catching a wall lets go of the line without one.
+// the web (the forward throw), and catching a wall, or the robot being put away, lets go of the
+// line without one. However the swing ends, the web re-arms half a second later.
 #pragma once
 
 #include "engine/core/Component.h"
 #include "engine/input/Input.h"
+
+namespace game {
+class VantorControllerOriginal;
+}
 
 namespace content {
 
@@ -29,8 +34,11 @@ public:
 
     void Update() override;
     void LateUpdate() override;
+    void OnDisable() override;
 
 private:
+    // The line lets go without the release's throw; the web re-arms as after a release.
+    void DropLine(game::VantorControllerOriginal& web);
     // The line is gone (released or caught on a wall): the hero's body stops rotating freely,
     // and unless it clings to a wall it is set upright, keeping its heading.
     void EndSwing(bool upright);

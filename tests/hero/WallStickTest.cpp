@@ -287,4 +287,64 @@ TEST_F(WallStickTest, AWebShotInTheAirSwingsTheHeroOntoABuildingAhead) {
     EXPECT_EQ(audio().CountPlayed("WebDetach"), 0) << "no release throw";
 }
 
+// However a swing ends (the key let go, a wall caught, the robot put away mid-swing as it turns
+// into the car), the web can be shot again half a second later, and again after that.
+TEST_F(WallStickTest, TheWebIsUsableAgainHalfASecondAfterEveryEnd) {
+    enum class End { Released, CaughtAWall, PutAway };
+    const struct {
+        const char* what;
+        End end;
+    } cases[] = {{"released", End::Released}, {"caught a wall", End::CaughtAWall}, {"put away", End::PutAway}};
+    for (const auto& c : cases) [&] {  // a failed assertion ends only its own case
+        SCOPED_TRACE(c.what);
+        Build({0, 4, 0}, 0.0f, [&](Scene& s) {
+            if (c.end == End::CaughtAWall) wall = Box(s, "Building", {0, 15, 9}, {10, 30, 4}, content::kStickWallLayer);
+        }, 0.0f);
+        web = hero.wallStick;
+        auto* swing = robot->GetComponent<content::HeroWebSwing>();
+        input().ReleaseAll();  // nothing held over from a failed case
+        Frame();
+        for (int round = 0; round < 2; ++round) {
+            SCOPED_TRACE(round);
+            // Up in the air, the web shot.
+            robot->transform().SetPositionAndRotation({0, 6, 0}, Quat::Identity());
+            rb->SetVelocity(Vec3::Zero());
+            input().HoldKey(KeyCode::Q);
+            Steps(2);
+            ASSERT_TRUE(swing->swinging());
+            switch (c.end) {
+                case End::Released:
+                    Seconds(0.3f);
+                    input().HoldKey(KeyCode::Q, false);
+                    break;
+                case End::CaughtAWall:
+                    for (int i = 0; i < 180 && !web->stickToWall; ++i) Frame();
+                    ASSERT_TRUE(web->stickToWall);
+                    input().HoldKey(KeyCode::Q, false);
+                    break;
+                case End::PutAway:
+                    Seconds(0.3f);
+                    robot->SetActive(false);
+                    input().HoldKey(KeyCode::Q, false);
+                    Seconds(0.3f);
+                    robot->SetActive(true);
+                    EXPECT_EQ(robot->GetComponent<HingeJoint>(), nullptr) << "no line left hanging";
+                    EXPECT_NEAR(robot->transform().up().y, 1.0f, 1e-3f);
+                    break;
+            }
+            Frame();
+            EXPECT_FALSE(swing->swinging());
+            EXPECT_FALSE(web->swinging);
+            Seconds(0.55f);
+            EXPECT_TRUE(web->canSwing) << "re-armed";
+            if (c.end == End::CaughtAWall) {
+                web->JumpTriggerd();  // off the wall again, and the next catch waits for its cooldown
+                for (int i = 0; i < 400 && !web->canStickAgain; ++i) Frame();
+            }
+            Seconds(0.5f);
+        }
+        EXPECT_EQ(log_.CountLevel(LogLevel::Error), 0);
+    }();
+}
+
 }  // namespace
