@@ -1,10 +1,13 @@
 #include "content/HeroWebSwing.h"
 
+#include <cmath>
+
 #include "content/HeroAnimator.h"
 #include "engine/animation/Animator.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
 #include "engine/physics/HingeJoint.h"
+#include "engine/physics/Physics.h"
 #include "engine/physics/RigidBody.h"
 #include "engine/render/LineRenderer.h"
 #include "hero/TPCharacter.h"
@@ -38,7 +41,8 @@ void HeroWebSwing::Attach() {
     // jumps first.
     if (game::TPCharacter* motor = GetComponent<game::TPCharacter>(); motor && motor->m_IsGrounded) return;
     Transform& t = transform();
-    anchor_ = t.position() + Vec3::Up() * AnchorHeight + t.forward() * AnchorAhead;
+    const Vec3 ahead = ProjectOnPlane(t.forward(), Vec3::Up()).Normalized();
+    anchor_ = t.position() + Vec3::Up() * AnchorHeight + ahead * SafeAhead();
 
     RigidBody& rb = *web.rb;
     // The hinge swings the body about the anchor, so its rotation must be free meanwhile.
@@ -61,6 +65,44 @@ void HeroWebSwing::Attach() {
     Vec3 v = t.forward() * StartSpeed;
     v.y = rb.velocity().y;
     rb.SetVelocity(v);
+}
+
+float HeroWebSwing::SafeAhead() const {
+    // The line is rigid: from the hero it swings down and up through the point under the anchor,
+    // sqrt(height² + ahead²) − height below the start (2.4 m at the defaults). Shot low in a jump
+    // that arc would run through the street and pin the hero to it, so the anchor comes closer
+    // overhead until the arc keeps GroundClearance over whatever lies beneath it.
+    const Transform& t = transform();
+    const Vec3 from = t.position();
+    const Vec3 ahead = ProjectOnPlane(t.forward(), Vec3::Up()).Normalized();
+    const game::TPCharacter* motor = GetComponent<game::TPCharacter>();
+    const LayerMask ground = motor && motor->Mask ? motor->Mask : Physics::kDefaultRaycastLayers;
+    constexpr int kSamples = 8;
+    // The ground under the way to the anchor's foot, looked for from just above the hero.
+    float floor[kSamples + 1];
+    for (int i = 0; i <= kSamples; ++i) {
+        const Vec3 above = from + ahead * (AnchorAhead * i / kSamples) + Vec3::Up() * GroundClearance;
+        RaycastHit hit;
+        floor[i] = Physics::Raycast(above, Vec3::Down(), hit, kGroundSearch, ground, QueryTriggerInteraction::Ignore)
+                       ? hit.point.y
+                       : -Physics::kInfinity;
+    }
+    // Shorter reaches in tenths until one clears; straight overhead the hero starts at the bottom.
+    constexpr int kTries = 10;
+    for (int k = 0; k < kTries; ++k) {
+        const float reach = AnchorAhead * (1.0f - static_cast<float>(k) / kTries);
+        const float length = std::sqrt(AnchorHeight * AnchorHeight + reach * reach);
+        bool clear = true;
+        for (int i = 1; i <= kSamples && clear; ++i) {
+            const float along = AnchorAhead * i / kSamples;
+            if (along > reach) break;
+            const float toFoot = reach - along;
+            const float arc = from.y + AnchorHeight - std::sqrt(length * length - toFoot * toFoot);
+            clear = arc - floor[i] >= GroundClearance;
+        }
+        if (clear) return reach;
+    }
+    return 0.0f;
 }
 
 void HeroWebSwing::Release() {

@@ -347,4 +347,40 @@ TEST_F(WallStickTest, TheWebIsUsableAgainHalfASecondAfterEveryEnd) {
     }();
 }
 
+// A web shot anywhere in a jump off the street, low or high, rising or falling: the swing never
+// runs the hero into the street, and carries it forward until the key is let go.
+TEST_F(WallStickTest, AWebShotLowInAJumpSwingsClearOfTheStreet) {
+    const struct {
+        float at;
+        bool falling;
+    } shots[] = {{0.4f, false}, {1.0f, false}, {2.0f, false}, {3.3f, false}, {2.0f, true}, {0.8f, true}};
+    for (const auto& shot : shots) [&] {
+        SCOPED_TRACE(std::to_string(shot.at) + (shot.falling ? " m, falling" : " m, rising"));
+        BuildWall(false);
+        hero.control->SetEnabled(true);
+        input().ReleaseAll();
+        Seconds(1.0f);
+        ASSERT_TRUE(motor->m_IsGrounded) << "standing on the street";
+        input().Press("Jump");
+        bool peaked = false;
+        for (int i = 0; i < 200; ++i) {
+            Frame();
+            peaked = peaked || rb->velocity().y < 0.0f;
+            if (shot.falling ? peaked && Position().y <= shot.at : Position().y >= shot.at) break;
+        }
+        ASSERT_FALSE(motor->m_IsGrounded);
+        const Vec3 from = Position();
+        input().HoldKey(KeyCode::Q);
+        Steps(2);
+        ASSERT_TRUE(web->swinging);
+        float lowest = Position().y;
+        SecondsWith(1.5f, [&] { lowest = std::min(lowest, Position().y); });
+        EXPECT_GT(lowest, 0.2f) << "clear of the street";
+        EXPECT_GT(Position().z - from.z, 4.0f) << "swung forward";
+        input().HoldKey(KeyCode::Q, false);
+        Seconds(3.0f);
+        EXPECT_TRUE(motor->m_IsGrounded) << "landed after the release";
+    }();
+}
+
 }  // namespace
