@@ -77,8 +77,14 @@ Animator& Manager::ModelAnimator() const {
 void Manager::OnTransformToCar() {
     ThirdPersonCanvas->SetActive(false);
     const Transform& robot = PlayerRobot->transform();
-    PlaceAt(*PlayerCar, robot);
-    PlaceAt(*TransformationObject, robot);
+    // The robot's heading, not its tilt: on a wall the robot stands across it (its up along the
+    // face's normal), and a car in that pose would stand on its tail against the wall. There the
+    // car appears out from the face instead.
+    Vec3 at = robot.position();
+    const Vec3 out{robot.up().x, 0.0f, robot.up().z};
+    if (out.Magnitude() > kAcrossAWall) at += out.Normalized() * kWallClearance;
+    PlayerCar->transform().SetPositionAndRotation(at, Heading(robot));
+    PlaceAt(*TransformationObject, PlayerCar->transform());
     PlayerRobot->SetActive(false);
     ThirdPersonCamera->SetActive(false);
     PlaceAt(*AnimationCamera, ThirdPersonCameraPosition->transform());

@@ -71,6 +71,20 @@ TEST_F(TransformTest, TheCarTakesOverExactlyWhereTheRobotStood) {
     ExpectSamePose(tpCamera->transform(), carCameraPose->transform());
 }
 
+// The robot on a wall stands across it (its up along the face's normal): the car it turns into
+// stands on its wheels, clear of the wall, not on its tail against it.
+TEST_F(TransformTest, ACarMadeOnAWallStandsUprightClearOfIt) {
+    robot->transform().SetPositionAndRotation({12, 6, -4}, Quat::LookRotation(Vec3::Up(), Vec3::Left()));
+    m->OnTransformToCar();
+    EXPECT_LT(Distance(car->transform().up(), Vec3::Up()), 1e-4f) << "upright";
+    EXPECT_LT(Distance(car->transform().position(), Vec3{12 - Manager::kWallClearance, 6, -4}), 1e-4f)
+        << "out from the face";
+    ExpectSamePose(model->transform(), car->transform());
+    Run(3.0f);
+    ASSERT_TRUE(CarForm());
+    EXPECT_LT(Distance(car->transform().up(), Vec3::Up()), 1e-4f);
+}
+
 // A car that stopped tilted (on a slope, a kerb, after a crash) hands the robot its heading
 // only: the robot, whose body never turns by itself, would keep the tilt for good.
 TEST_F(TransformTest, TheRobotTakesATiltedCarsHeadingButStandsUpright) {
