@@ -151,6 +151,7 @@ void DesktopNotifications::DeliverDue(bool announce) {
 }
 
 void DesktopNotifications::Load() {
+    if (DataFolderLock::MayWrite()) Files::RemoveStaleTemporaries(path_);
     Files::ReadResult read = Files::Read(path_);
     if (read.status == Files::ReadStatus::Missing) return;
     if (read.status != Files::ReadStatus::Ok) {
