@@ -1,7 +1,10 @@
 #include "app/CommandLine.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+
+#include "content/PoseStudio.h"
 
 namespace app {
 
@@ -55,7 +58,10 @@ std::string Usage() {
            "  --demo              show the renderer's demo scene instead of the game\n"
            "  --viewer            fly a free camera over the city instead of playing\n"
            "  --screenshot FILE   write a PNG of one frame (1280x720 when headless)\n"
-           "  --at SECONDS        the time of that frame (default 0: the first frame)\n";
+           "  --at SECONDS        the time of that frame (default 0: the first frame)\n"
+           "  --strip NAME        with --screenshot: a strip of frames of a body in motion instead of the\n"
+           "                      game (walk, run, punch, wallrun, transform, untransform; the robot of\n"
+           "                      --character)\n";
 }
 
 ParseResult ParseCommandLine(const std::vector<std::string>& args) {
@@ -163,6 +169,13 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
                 if (v->empty()) r.error = "--screenshot needs a file name";
                 o.screenshot = *v;
             }
+        } else if (a == "--strip") {
+            if (auto v = value(i, a); v) {
+                const auto& names = content::PoseStripNames();
+                if (std::find(names.begin(), names.end(), *v) == names.end())
+                    r.error = "--strip needs walk, run, punch, wallrun, transform or untransform, not '" + *v + "'";
+                o.strip = *v;
+            }
         } else if (a == "--at") {
             if (auto v = value(i, a); v) {
                 if (!ParseNumber(*v, o.screenshotAt) || o.screenshotAt < 0) {
@@ -186,8 +199,10 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
             r.error = "--autoplay plays the game, not --viewer or --demo";
         else if (o.autoplay && o.window)
             r.error = "--autoplay runs headless, without --window";
-        else if (o.character && !o.autoplay)
-            r.error = "--character needs --autoplay";
+        else if (o.character && !o.autoplay && o.strip.empty())
+            r.error = "--character needs --autoplay or --strip";
+        else if (!o.strip.empty() && (o.screenshot.empty() || o.autoplay || o.viewer || o.demo || o.window))
+            r.error = "--strip needs --screenshot, and runs headless without --autoplay, --viewer or --demo";
         else if (o.level && o.mode == 0)
             r.error = "--level plays a story level; it does not go with --mode free";
         else if (o.statsEvery > 0 && o.statsEvery < 1.0 / o.fps)

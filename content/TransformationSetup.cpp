@@ -1,6 +1,7 @@
 #include "content/TransformationSetup.h"
 
 #include "content/UiKit.h"
+#include "game_flow/GameManager.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/kits/FollowCamera.h"
@@ -136,7 +137,7 @@ HeroForms BuildHeroForms(Scene& scene, SceneObject& robot, SceneObject* robotHud
 
     out.car = BuildHeroCar(scene, [mgr] { mgr->TransformToRobot(); });
     out.car.car->transform().SetPositionAndRotation(robot.transform().position(), robot.transform().rotation());
-    out.model = BuildTransformationModel(scene);
+    out.model = BuildTransformationModel(scene, game::GameManager::Instance().CurrentPlayer);
 
     SceneObject* animCam = scene.CreateObject("AnimationCamera");
     animCam->AddComponent<Camera>().fieldOfView = 55.0f;
@@ -172,7 +173,7 @@ HeroForms BuildHeroForms(Scene& scene, SceneObject& robot, SceneObject* robotHud
     }
     m.PlayerRobotMesh = robotMesh;
     m.PlayerRobotAminationMesh = out.model.robotBody;
-    for (MeshRenderer* panel : out.model.carPanels) m.MeshRendereForAnimationCar.emplace_back(panel);
+    for (SkinnedMeshRenderer* panel : out.model.carPanels) m.MeshRendereForAnimationCar.emplace_back(panel);
     m.MeshRendereForPlayerCar = out.car.body;
     m.Source = &source;
     m.LevelKillsCount = DefaultLevelKills();

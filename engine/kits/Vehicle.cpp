@@ -61,6 +61,33 @@ void Vehicle::OnEnable() {
     if (!rb) return;
     rb->SetVelocity(Vec3::Zero());
     rb->SetAngularVelocity(Vec3::Zero());
+    SettleOnGround();
+}
+
+float Vehicle::RestHeight() const {
+    if (wheels.empty()) return 0.0f;
+    const VehicleWheel& w = wheels.front();
+    const float omega = kTwoPi * suspensionFrequency;
+    const float sag = std::min(Physics::gravity().Magnitude() / std::max(omega * omega, kEpsilon), suspensionLength);
+    return suspensionLength - sag + w.radius - w.localPosition.y;
+}
+
+bool Vehicle::SettleOnGround() {
+    RigidBody* rb = Body();
+    if (!rb || wheels.empty()) return false;
+    Transform& tr = transform();
+    const Vec3 up = tr.up();
+    const float rest = RestHeight();
+    // From a little over the chassis down to below where the wheels could reach.
+    const float lift = wheels.front().radius * kRayLift;
+    Physics::RaycastAll(tr.position() + up * lift, -up, hits_, lift + rest + wheels.front().radius, groundMask,
+                        QueryTriggerInteraction::Ignore);
+    for (const RaycastHit& h : hits_) {
+        if (h.collider && h.collider->attachedRigidbody() == rb) continue;
+        tr.SetPosition(h.point + up * rest);
+        return true;
+    }
+    return false;
 }
 
 float Vehicle::speedKmh() const {
@@ -204,6 +231,13 @@ void Vehicle::FixedUpdate() {
 
 void Vehicle::LateUpdate() {
     if (state_.size() != wheels.size()) state_.resize(wheels.size());
+    if (Transform* wheel = steeringWheel.Get()) {
+        if (steeringWheelFor_ != wheel) {
+            steeringWheelFor_ = wheel;
+            steeringWheelRest_ = wheel->localRotation();
+        }
+        wheel->SetLocalRotation(steeringWheelRest_ * Quat::Euler(0.0f, 0.0f, -steerAngle_ * steeringWheelRatio));
+    }
     const Transform& tr = transform();
     const float dt = Time::deltaTime();
     for (size_t i = 0; i < wheels.size(); ++i) {

@@ -108,6 +108,7 @@ void CollectModel(SkinnedMeshRenderer& r, RenderFrame& out) {
     }
     const Mat4& space = anim ? anim->transform().localToWorldMatrix() : r.transform().localToWorldMatrix();
     for (const ModelMesh& mesh : model.meshes) {
+        if (!r.meshes.empty() && std::find(r.meshes.begin(), r.meshes.end(), mesh.name) == r.meshes.end()) continue;
         MeshDraw d;
         d.custom = &mesh;
         d.owner = r.model;

@@ -3,10 +3,13 @@
 // parent that has one (skinned meshes by their joints, rigid parts on their bones; the rest pose
 // without an animator). The renderer's material, when set, paints the model's material named
 // "Body" (the characters are re-skinned this way); other materials keep the file's colours.
+// Several renderers may draw parts of one model (`meshes`), each in its own material, all
+// posed by the same animator.
 // Without a model it draws `parts`, primitives in the object's local space in its material,
 // or a capsule when there are none.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "engine/assets/ModelAsset.h"
@@ -28,6 +31,8 @@ class SkinnedMeshRenderer : public Renderer {
 public:
     std::vector<MeshPart> parts;
     ModelAssetRef model;
+    // Names of the model's meshes this renderer draws; empty: all of them.
+    std::vector<std::string> meshes;
     // Casts a shadow in the light's shadow map.
     bool castShadows = true;
 

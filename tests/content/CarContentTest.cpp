@@ -7,7 +7,6 @@
 #include "engine/kits/AIDriver.h"
 #include "engine/kits/FollowCamera.h"
 #include "engine/kits/MinimapItem.h"
-#include "engine/kits/MorphModel.h"
 #include "engine/kits/VehicleDashboard.h"
 #include "engine/physics/BoxCollider.h"
 
@@ -63,7 +62,7 @@ TEST_F(CarContentTest, BuildsBothFormsWithOnlyTheRobotActive) {
     EXPECT_EQ(m.PlayermaterialsToChange.size(), content::CharacterPaints().size());
     EXPECT_EQ(m.PlayerRobotMesh->material->color, content::CharacterPaints()[2].robot);
     EXPECT_EQ(m.MeshRendereForPlayerCar->material->color, content::CharacterPaints()[2].car);
-    for (const Ref<MeshRenderer>& panel : m.MeshRendereForAnimationCar)
+    for (const Ref<Renderer>& panel : m.MeshRendereForAnimationCar)
         EXPECT_EQ(panel->material->color, content::CharacterPaints()[2].car);
     EXPECT_EQ(m.KillText->text, "0 /999");
     EXPECT_EQ(m.map->followed(), &robot->transform());
@@ -75,9 +74,6 @@ TEST_F(CarContentTest, TheButtonsTransformAndTheCarDrivesOnTheStick) {
     const Animator& anim = *forms.model.animator;
     Run(1.0f);
     EXPECT_TRUE(anim.GetCurrentAnimatorStateInfo(0).IsName("RobotToCar"));
-    const float blendMidway = forms.model.root->GetComponent<MorphModel>()->blend();
-    EXPECT_GT(blendMidway, 0.2f);
-    EXPECT_LT(blendMidway, 0.7f);
     SceneObject& car = *forms.car.car;
     Run(1.6f);
     ASSERT_TRUE(car.activeSelf());
