@@ -55,13 +55,13 @@ void Vehicle::OnDisable() {
 }
 
 void Vehicle::OnEnable() {
+    SettleOnGround();
     if (!parked_) return;
     parked_ = false;
     RigidBody* rb = body_.Get();
     if (!rb) return;
     rb->SetVelocity(Vec3::Zero());
     rb->SetAngularVelocity(Vec3::Zero());
-    SettleOnGround();
 }
 
 float Vehicle::RestHeight() const {

@@ -94,7 +94,7 @@ public:
     // springs (from the first wheel; 0 without wheels).
     float RestHeight() const;
     // Puts the chassis at rest on the ground under it, if there is ground within its reach;
-    // true when it did. A car switched on again does this first, so that one put down where a
+    // true when it did. A car does this whenever it is switched on, so that one put down where a
     // robot stood stands on its wheels rather than springing up out of the street.
     bool SettleOnGround();
 

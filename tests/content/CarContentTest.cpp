@@ -81,7 +81,8 @@ TEST_F(CarContentTest, TheButtonsTransformAndTheCarDrivesOnTheStick) {
     EXPECT_FALSE(robot->activeSelf());
     EXPECT_FALSE(forms.model.root->activeSelf());
     EXPECT_EQ(Camera::current(), forms.car.camera->GetComponent<Camera>());
-    EXPECT_LT(Distance(car.transform().position(), Vec3{24, 0, 0}), 0.6f) << "settles on its springs in place";
+    const Vec3 standing = Vec3{24, 0, 0} + Vec3::Up() * forms.car.vehicle->RestHeight();
+    EXPECT_LT(Distance(car.transform().position(), standing), 0.1f) << "stands on its springs in place";
 
     input().SetAxis("Joystick Move Y", 1.0f);
     Run(2.0f);
