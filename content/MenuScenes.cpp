@@ -161,6 +161,11 @@ Image& StatRow(Scene& scene, Transform& panel, const std::string& stat, float y)
 
 }  // namespace
 
+std::string FreeRoamLockText(int freeRoamLevel) {
+    // Free roam opens at an unlocked level count: one above the last story level won.
+    return "Win story level " + std::to_string(freeRoamLevel - 1) + " to open";
+}
+
 // --- Splash screen ---
 
 void BuildSplashScreen(Scene& scene) {
@@ -326,8 +331,9 @@ void BuildPlayerSelection(Scene& scene) {
     Image& freeLock = Box(scene, "FreeRoamLock", freeRoam.transform(), {0.5f, 0.5f}, {0, 0}, {380, 200},
                           {0.05f, 0.05f, 0.08f, 0.72f});
     freeLock.GetComponent<UIRect>()->Fill();
-    MakeLabel(scene, "FreeRoamLockLabel", freeLock.transform(), "Opens at level 10", 28, {0.5f, 0.5f}, {0, -60},
-              {360, 44}, kWarn);
+    // Said from the threshold the panel uses, so the text cannot name a level the game lacks.
+    MakeLabel(scene, "FreeRoamLockLabel", freeLock.transform(), FreeRoamLockText(modes.FreeRoamLevel), 28,
+              {0.5f, 0.5f}, {0, -60}, {360, 44}, kWarn);
     Button& modeBack = MakeButton(scene, buttons::kModeBack, mp, "Back", {0, 0}, {120, 60},
                                   On(&modes, [](ModeSelection& m) { m.OnBack(); }), {200, 70});
     Tint(modeBack, kQuiet);

@@ -3,6 +3,8 @@
 // autoplay bot click through the menus as a person does.
 #pragma once
 
+#include <string>
+
 #include "engine/scene/Scene.h"
 
 namespace content {
@@ -37,6 +39,9 @@ inline constexpr const char* kLargeOffer = "CoinOffer300Button";
 inline constexpr const char* kStoreClose = "StoreCloseButton";
 // Level selection: the level buttons are named "1" to "6".
 }  // namespace buttons
+
+// What the closed free-roam button says, for the unlocked level count that opens it.
+std::string FreeRoamLockText(int freeRoamLevel);
 
 void BuildSplashScreen(engine::Scene& scene);
 void BuildMainMenu(engine::Scene& scene);

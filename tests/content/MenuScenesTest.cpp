@@ -147,6 +147,9 @@ TEST_F(MenuScenesTest, ClosedFreeRoamSwallowsTheClickAndModeBackReturns) {
     ASSERT_NE(freeRoam, nullptr);
     EXPECT_FALSE(freeRoam->interactable);
     EXPECT_NE(scene().Find("FreeRoamLock"), nullptr);
+    // Six story levels: the lock names the last of them, not a tenth level the game lacks.
+    ASSERT_NE(scene().Find("FreeRoamLockLabel"), nullptr);
+    EXPECT_EQ(scene().Find("FreeRoamLockLabel")->GetComponent<Text>()->text, "Win story level 6 to open");
     input().Click(*UIEventSystem::ScreenCenter(*freeRoam));
     Frames(3);
     EXPECT_EQ(scene().name(), "PlayerSelection");

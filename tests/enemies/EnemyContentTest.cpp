@@ -14,6 +14,8 @@
 #include "enemies/WaypointProgressTrackerAI.h"
 #include "engine/animation/Animator.h"
 #include "engine/kits/MinimapItem.h"
+#include "engine/physics/Physics.h"
+#include "engine/physics/RigidBody.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "tests/enemies/EnemyFixture.h"
@@ -85,6 +87,36 @@ TEST_F(EnemyContentTest, FreeRoamTableSpreadsClosedRoutesOverTheCity) {
     }
     EXPECT_EQ(spots.size(), table.size());
     EXPECT_EQ(content::LevelKillsCount().size(), 6u);
+}
+
+// A drone shot down over the street: its wreck drops, lies on the street, and once removed is gone
+// from the simulation too.
+TEST_F(EnemyContentTest, AShotDownDroneLandsRestsAndLeavesTheSimulation) {
+    for (const PrefabRef& kind : {content::LaserDrone(), content::KamikazeDrone()}) {
+        SCOPED_TRACE(kind->name());
+        SceneObject* drone = nullptr;
+        Arena({0, 0, 90}, [&](Scene& s) { drone = s.Instantiate(kind, {0, 6, 0}, Quat::Identity()); });
+        Frames(2);
+        auto* ai = drone->GetComponent<game::AIBehaviour>();
+        ai->Damage(1000.0f);
+        ASSERT_FALSE(ai->_health.isAlive);
+        EXPECT_EQ(drone->GetComponents<RigidBody>().size(), 1u) << "one body carries the wreck";
+        RunFor(5.0f);
+        auto* body = drone->GetComponent<RigidBody>();
+        ASSERT_NE(body, nullptr);
+        const Vec3 at = drone->transform().position();
+        EXPECT_GT(at.y, -0.05f) << "fell through the street";
+        EXPECT_LT(at.y, 1.0f) << "never came down";
+        EXPECT_LT(body->velocity().Magnitude(), 0.5f) << "not at rest";
+        RaycastHit hit;
+        ASSERT_TRUE(Physics::Raycast(at + Vec3::Up() * 5.0f, Vec3::Down(), hit, 10.0f));
+        EXPECT_EQ(&hit.collider->gameObject(), drone) << "the wreck is solid where it lies";
+
+        RunFor(game::AIBehaviour::kFlyWreckTime);
+        EXPECT_FALSE(drone->activeInHierarchy()) << "the wreck is cleared away";
+        ASSERT_TRUE(Physics::Raycast(at + Vec3::Up() * 5.0f, Vec3::Down(), hit, 10.0f));
+        EXPECT_EQ(hit.collider->gameObject().name(), "Floor") << "the removed wreck still stands in the world";
+    }
 }
 
 // Every kind, placed by the real spawner on a small arena, fights a hero stand-in for a while.
