@@ -10,6 +10,7 @@
 #include "enemies/AIAttackBehaviour.h"
 #include "enemies/AIBehaviour.h"
 #include "enemies/BaseBehaviour.h"
+#include "enemies/ShootingBehaviour.h"
 #include "enemies/SpwanerAi.h"
 #include "enemies/WaypointProgressTrackerAI.h"
 #include "engine/animation/Animator.h"
@@ -87,6 +88,28 @@ TEST_F(EnemyContentTest, FreeRoamTableSpreadsClosedRoutesOverTheCity) {
     }
     EXPECT_EQ(spots.size(), table.size());
     EXPECT_EQ(content::LevelKillsCount().size(), 6u);
+}
+
+// A gunner firing at a hero who stands still in its sights: every shot leaves the muzzle and
+// reaches the hero, whichever attack (and open hit box) fired it.
+TEST_F(EnemyContentTest, EveryGunnerShotLeavesTheMuzzle) {
+    game::HealthManager* health = nullptr;
+    game::ShootingBehaviour* gunner = nullptr;
+    Arena({0, 1.2f, 12}, [&](Scene& s) {
+        SceneObject* hud = s.CreateObject("HealthHud");
+        health = &hud->AddComponent<game::HealthManager>();
+        health->HealthBar = &hud->AddComponent<Image>();
+        SceneObject* g = s.Instantiate(content::Gunner(), {0, 0, 0}, Quat::Identity());
+        gunner = g->GetComponent<game::ShootingBehaviour>();
+        gunner->accuracy = 1.0f;  // dead on the hero's centre
+    });
+    RunFor(15.0f);
+    const int shots = audio().CountPlayed("GunnerShot");
+    int hits = 0;
+    for (const auto& line : log_.Lines()) hits += line.text == "Bullet Collide With Player";
+    ASSERT_GE(shots, 5) << "the gunner never got to shoot";
+    EXPECT_GE(hits, shots - 1) << hits << " of " << shots << " shots reached the hero";
+    EXPECT_NEAR(health->Health, 500.0f - gunner->ShootDamage * static_cast<float>(hits), 1e-3f);
 }
 
 // A drone shot down over the street: its wreck drops, lies on the street, and once removed is gone
