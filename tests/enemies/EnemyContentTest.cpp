@@ -7,6 +7,8 @@
 #include "combat/HeroDamageReceiver.h"
 #include "content/EnemyPlacement.h"
 #include "content/EnemyTemplates.h"
+#include "content/Levels.h"
+#include "content/LevelsFreeRoam.h"
 #include "enemies/AIAttackBehaviour.h"
 #include "enemies/AIBehaviour.h"
 #include "enemies/BaseBehaviour.h"
@@ -17,6 +19,7 @@
 #include "engine/kits/MinimapItem.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/RigidBody.h"
+#include "engine/render/ParticleSystem.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "tests/enemies/EnemyFixture.h"
@@ -111,6 +114,61 @@ TEST_F(EnemyContentTest, EveryGunnerShotLeavesTheMuzzle) {
     EXPECT_GE(hits, shots - 1) << hits << " of " << shots << " shots reached the hero";
     EXPECT_NEAR(health->Health, 500.0f - gunner->ShootDamage * static_cast<float>(hits), 1e-3f);
 }
+
+// The boss as story levels and free roam place it, hit every quarter second from close by.
+class BossUnderFire : public enemy_test::EnemyTest, public ::testing::WithParamInterface<bool> {
+protected:
+    game::BaseBehaviour* boss = nullptr;
+    ParticleSystem* flame = nullptr;
+    void SetUp() override {
+        Settings::SetInt("Mode", GetParam() ? 0 : 1);
+        Arena({0, 0, 2}, [&](Scene& s) {
+            const PrefabRef kind = GetParam() ? content::FreeRoamEnemies()[1] : content::BossBrawler();
+            SceneObject* o = s.Instantiate(kind, {0, 0, 0}, Quat::Identity());
+            if (!GetParam()) content::PlaceStoryEnemy(*o, 0);
+            boss = o->GetComponent<game::BaseBehaviour>();
+        });
+        flame = boss->SpecialParticle.Get();
+        ASSERT_NE(flame, nullptr);
+    }
+    bool In(const char* state) const { return boss->Anim->GetCurrentAnimatorStateInfo(0).IsName(state); }
+};
+
+TEST_P(BossUnderFire, FlinchesWithItsHitClipAndFlamesOnlyInItsSpecial) {
+    boss->Health = 1e6f;  // it must live through the whole barrage
+    int hitFrames = 0, flameOutsideSpecial = 0, specials = 0;
+    bool wasSpecial = false;
+    for (int frame = 0; frame < 60 * 30; ++frame) {
+        if (frame % 15 == 0) Component::SendMessage(boss->gameObject(), "RecieveDamage", 10.0f);
+        Frames(1);
+        hitFrames += In("Hit");
+        flameOutsideSpecial += flame->isPlaying() && !In("Special");
+        specials += In("Special") && !wasSpecial;
+        wasSpecial = In("Special");
+    }
+    EXPECT_GT(hitFrames, 60) << "the boss never flinched with its hit clip";
+    EXPECT_EQ(flameOutsideSpecial, 0);
+    EXPECT_GT(specials, 0) << "no special in half a minute at arm's length";
+    EXPECT_LE(specials, log_.Count(LogLevel::Info, "Special attacking")) << "a hit started the flame";
+}
+
+TEST_P(BossUnderFire, ALethalHitDuringTheSpecialKillsIt) {
+    Ref<SceneObject> body = &boss->gameObject();
+    for (int frame = 0; frame < 60 * 20 && !In("Special"); ++frame) Frames(1);
+    ASSERT_TRUE(In("Special")) << "no special in 20 s at arm's length";
+    RunFor(0.5f);  // the flame is on
+    ASSERT_TRUE(flame->isPlaying());
+    Component::SendMessage(boss->gameObject(), "RecieveDamage", boss->Health);
+    RunFor(0.5f);
+    EXPECT_TRUE(boss->isDead) << "the hit left the boss standing with no health";
+    EXPECT_EQ(kills, 1);
+    EXPECT_FALSE(flame->isPlaying()) << "the flame burns on over a dead boss";
+    RunFor(3.0f);
+    EXPECT_FALSE(body) << "removed 3 s after its death";
+}
+
+INSTANTIATE_TEST_SUITE_P(StoryAndFreeRoam, BossUnderFire, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "FreeRoam" : "Story"; });
 
 // A drone shot down over the street: its wreck drops, lies on the street, and once removed is gone
 // from the simulation too.
