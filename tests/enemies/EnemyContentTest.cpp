@@ -7,6 +7,7 @@
 #include "combat/HeroDamageReceiver.h"
 #include "content/EnemyPlacement.h"
 #include "content/EnemyTemplates.h"
+#include "content/HeroRobot.h"
 #include "content/Levels.h"
 #include "content/LevelsFreeRoam.h"
 #include "enemies/AIAttackBehaviour.h"
@@ -17,6 +18,7 @@
 #include "enemies/WaypointProgressTrackerAI.h"
 #include "engine/animation/Animator.h"
 #include "engine/kits/MinimapItem.h"
+#include "engine/physics/CapsuleCollider.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/RigidBody.h"
 #include "engine/render/ParticleSystem.h"
@@ -29,6 +31,8 @@ using namespace engine;
 namespace {
 
 class EnemyContentTest : public enemy_test::EnemyTest {};
+
+Vec3 Flat(Vec3 v) { return {v.x, 0, v.z}; }
 
 TEST_F(EnemyContentTest, ControllersHoldTheContractsStatesAndParameters) {
     for (bool gunner : {false, true}) {
@@ -113,6 +117,34 @@ TEST_F(EnemyContentTest, EveryGunnerShotLeavesTheMuzzle) {
     ASSERT_GE(shots, 5) << "the gunner never got to shoot";
     EXPECT_GE(hits, shots - 1) << hits << " of " << shots << " shots reached the hero";
     EXPECT_NEAR(health->Health, 500.0f - gunner->ShootDamage * static_cast<float>(hits), 1e-3f);
+}
+
+// A brawler and the boss with a hero pressing in at arm's length: their blows land, and every one
+// is the melee blow of the hero's damage table, 100.
+TEST_F(EnemyContentTest, EveryMeleeBlowThatLandsIsOneHundred) {
+    for (const PrefabRef& kind : {content::MeleeBrawler(), content::BossBrawler()}) {
+        SCOPED_TRACE(kind->name());
+        heroDamage = 0;
+        heroHits = 0;
+        SceneObject* enemy = nullptr;
+        Arena({0, 0, 1.0f}, [&](Scene& s) {
+            // The hero's body, as in play.
+            hero->AddComponent<RigidBody>().isKinematic = true;
+            hero->GetComponent<SphereCollider>()->SetEnabled(false);
+            auto& capsule = hero->AddComponent<CapsuleCollider>();
+            capsule.radius = content::kHeroRadius;
+            capsule.height = content::kHeroHeight;
+            capsule.center = {0, content::kHeroHeight * 0.5f, 0};
+            enemy = s.Instantiate(kind, {0, 0, 0}, Quat::Identity());
+        });
+        for (int frame = 0; frame < 60 * 12; ++frame) {
+            const Transform& e = enemy->transform();
+            hero->transform().SetPosition(e.position() + Flat(e.forward()).Normalized() * 1.0f);
+            Frames(1);
+        }
+        EXPECT_GE(heroHits, 2) << "fewer than two blows landed in 12 s";
+        EXPECT_FLOAT_EQ(heroDamage, 100.0f * static_cast<float>(heroHits));
+    }
 }
 
 // The boss as story levels and free roam place it, hit every quarter second from close by.
