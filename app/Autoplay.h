@@ -48,6 +48,8 @@ public:
     bool finished() const { return finished_; }
     // 0 after a win, 1 after a loss or while unfinished.
     int exitStatus() const { return won_ ? 0 : 1; }
+    // Kills seen so far in this bot's match.
+    int kills() const { return kills_; }
     // "won", "lost" or "running".
     std::string outcome() const;
     // Adds mode, level, outcome, kills, waves, coins, unlocked_level, health and enemies.

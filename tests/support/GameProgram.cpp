@@ -1,10 +1,13 @@
 #include "tests/support/GameProgram.h"
 
+#include <sched.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 
 namespace testing_support {
 
@@ -12,7 +15,10 @@ std::filesystem::path GameProgramPath() {
     return std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path() / "app" / "gearshift";
 }
 
-int RunGameProgram(const GameRun& run) {
+namespace {
+
+// Starts the program; its process id, or -1.
+pid_t StartGameProgram(const GameRun& run) {
     // Everything the child needs is made before the fork: after it, only exec-safe calls.
     std::string prog = GameProgramPath().string();
     std::vector<std::string> args = run.args;
@@ -33,9 +39,51 @@ int RunGameProgram(const GameRun& run) {
         ::execv(prog.c_str(), argv.data());
         ::_exit(127);
     }
+    return pid;
+}
+
+int ExitStatus(int status) { return WIFEXITED(status) ? WEXITSTATUS(status) : -1; }
+
+}  // namespace
+
+int RunGameProgram(const GameRun& run) {
+    const pid_t pid = StartGameProgram(run);
+    if (pid < 0) return -1;
     int status = 0;
     if (::waitpid(pid, &status, 0) != pid) return -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return ExitStatus(status);
+}
+
+std::vector<int> RunGamePrograms(const std::vector<GameRun>& runs, int parallel) {
+    std::vector<int> statuses(runs.size(), -1);
+    std::map<pid_t, size_t> running;
+    size_t next = 0;
+    while (next < runs.size() || !running.empty()) {
+        while (next < runs.size() && static_cast<int>(running.size()) < std::max(1, parallel)) {
+            const pid_t pid = StartGameProgram(runs[next]);
+            if (pid > 0) running[pid] = next;
+            ++next;
+        }
+        if (running.empty()) continue;
+        int status = 0;
+        const pid_t done = ::waitpid(-1, &status, 0);
+        auto it = running.find(done);
+        if (it == running.end()) {
+            if (done < 0) break;  // no children left to wait for
+            continue;
+        }
+        statuses[it->second] = ExitStatus(status);
+        running.erase(it);
+    }
+    return statuses;
+}
+
+int TestJobs() {
+    if (const char* v = std::getenv("GEARSHIFT_TEST_JOBS"))
+        if (const int n = std::atoi(v); n > 0) return n;
+    cpu_set_t set;
+    if (::sched_getaffinity(0, sizeof(set), &set) == 0) return std::max(1, CPU_COUNT(&set));
+    return 2;
 }
 
 }  // namespace testing_support
