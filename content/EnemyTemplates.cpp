@@ -116,7 +116,7 @@ game::AIHitBoxDamage& HitBox(Scene& s, BaseBehaviour& brain, Transform& parent, 
     hit.IsSpecial = true;
     Ref<BaseBehaviour> striker = &brain;
     hit.TriggerEnter.AddListener([striker] {
-        if (striker && !striker->isDead) striker->GiveDamage();
+        if (striker && !striker->isDead && striker->Health > 0.0f) striker->GiveDamage();
     });
     return hit;
 }

@@ -107,6 +107,9 @@ void BaseBehaviour::Tick() {
 }
 
 void BaseBehaviour::UpdateState(State NextState) {
+    // With no health left the enemy can only die: a delayed attack coming due before the Dead
+    // tick must not call the death off, or it stands for good, ignoring all damage.
+    if (!(Health > 0.0f) && NextState != State::Dead) return;
     if (!ChangeState(NextState)) AttackState = NextState;
 }
 
