@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <set>
+
+#include "engine/render/SkinnedMeshRenderer.h"
+
 #include <optional>
 #include <string>
 
@@ -199,10 +203,16 @@ TEST_F(MenuScenesTest, TheRosterHasAnOpenTwoBoughtAndALevelGatedCharacter) {
     EXPECT_TRUE(sel.Players[2].Locked && sel.Players[2].BoughtWithCoins());
     EXPECT_NE(sel.Players[1].cashPrice, sel.Players[2].cashPrice);
     EXPECT_EQ(sel.Players[3].LevelRequired, 5);
+    std::set<const engine::ModelAsset*> looks;
     for (const PlayerAttributes& p : sel.Players) {
         ASSERT_TRUE(p.PlayerObject) << p.Name;
-        EXPECT_GT(p.PlayerObject->transform().children().size(), 5u) << "a robot of several parts";
+        auto* body = p.PlayerObject->GetComponentInChildren<engine::SkinnedMeshRenderer>(true);
+        ASSERT_TRUE(body && body->model) << p.Name;
+        EXPECT_FALSE(body->model->standIn) << p.Name;
+        EXPECT_GE(body->model->skeleton->boneCount(), 15) << "a jointed robot";
+        looks.insert(body->model.get());
     }
+    EXPECT_EQ(looks.size(), sel.Players.size()) << "each robot its own model";
     EXPECT_EQ(scene().Find(buttons::kPreviousCharacter), nullptr);
     for (int i = 1; i < content::kRosterSize; ++i) Click(buttons::kNextCharacter);
     EXPECT_EQ(sel.current, 3);
