@@ -379,7 +379,7 @@ void BuildPlayerSelection(Scene& scene) {
     storePanel->SetActive(false);
     Ref<Text> storeCoinsRef = &storeCoins;
     storeButton.onClick.AddListener([storeRef, storeCoinsRef] {
-        if (Text* t = storeCoinsRef.Get()) t->text = std::to_string(SaveData::Instance ? SaveData::Instance->Coins : 0);
+        if (Text* t = storeCoinsRef.Get()) t->text = std::to_string(SaveData::Instance ? SaveData::Instance->Balance() : 0);
         if (SceneObject* p = storeRef.Get()) p->SetActive(true);
     });
 

@@ -177,11 +177,7 @@ void Manager::KillCondition() {
         if (KillCount < target) return;
         const int reward = play.CurrentLevel * kCoinsPerLevel;
         CoinsTextOnlevelComplete->text = std::to_string(reward);
-        // The record exists once the scene's controller has run the start-up load; load it
-        // first if it has not, so the reward is never lost.
-        if (!SaveData::Instance) Tov_SaveLoad::InitializeGame();
-        SaveData::Instance->Coins += reward;
-        Tov_SaveLoad::SaveProgress();
+        Tov_SaveLoad::CreditCoins(reward);
         play.TaskComplete();
         return;
     }

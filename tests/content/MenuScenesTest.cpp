@@ -3,12 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <climits>
+#include <optional>
 #include <set>
+#include <string>
 
 #include "engine/render/SkinnedMeshRenderer.h"
-
-#include <optional>
-#include <string>
 
 #include "content/Content.h"
 #include "content/GamePlayScene.h"
@@ -344,6 +344,39 @@ TEST_F(MenuScenesTest, MenusBuildWithoutProblemsAndLevelButtonsAreNamedByNumber)
     ASSERT_EQ(c.LevelButtons.size(), static_cast<size_t>(content::kPlayableLevels));
     for (size_t i = 0; i < c.LevelButtons.size(); ++i) EXPECT_EQ(c.LevelButtons[i]->name(), std::to_string(i + 1));
     EXPECT_EQ(Problems(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MenuScenesTest, StoredValuesTheGameCannotUseNeverReachTheMenus) {
+    struct Case {
+        int level, coins;
+    };
+    for (const Case& c : {Case{0, -7}, Case{-3, INT_MIN}, Case{INT_MIN, -1}}) {
+        SCOPED_TRACE("Level " + std::to_string(c.level) + ", Coins " + std::to_string(c.coins));
+        NewProcess();
+        Progress(c.level, c.coins);
+        Open(Scenes::PlayerSelection);
+        EXPECT_EQ(scene().Find("CoinsText")->GetComponent<Text>()->text, "0");
+        Click(buttons::kStore);
+        EXPECT_EQ(scene().Find("StoreCoinsText")->GetComponent<Text>()->text, "0");
+        Click(buttons::kStoreClose);
+        Click(buttons::kSelect);
+        EXPECT_FALSE(Find(buttons::kFreeRoam)->interactable);
+        Click(buttons::kStoryMode);
+        ASSERT_TRUE(WaitForScene("LevelSelection"));
+        EXPECT_NE(UIEventSystem::ButtonAt(scene(), *UIEventSystem::ScreenCenter(*Find("1"))), nullptr)
+            << "level 1 is always open";
+        EXPECT_EQ(UIEventSystem::ButtonAt(scene(), *UIEventSystem::ScreenCenter(*Find("2"))), nullptr);
+        // The player changed nothing: the file keeps its own values (the roster's save included).
+        SaveData read;
+        ASSERT_TRUE(read.ReadFrom(ReadSave()));
+        EXPECT_EQ(read.Level, c.level);
+        EXPECT_EQ(read.Coins, c.coins);
+        EXPECT_TRUE(SaveVerifies());
+    }
 }
 
 }  // namespace
