@@ -63,7 +63,7 @@ constexpr float kUnstickTime = 0.8f;
 constexpr float kShootRange = 40.0f;     // at flying enemies
 constexpr float kGroundShootRange = 16.0f;  // the lowered aim ray meets the street beyond this
 constexpr float kOutOfReach = 3.0f;      // metres beyond an enemy weapon's reach to shoot it from
-constexpr float kOutOfReachAloft = 6.0f;
+constexpr float kOutOfReachAloft = 6.0f;  // the same for a drone, whose reach is slant
 constexpr float kAimLineUp = 2.0f;       // degrees off before aiming
 constexpr float kAimGiveUp = 5.0f;       // degrees off for a while when aiming: line up on foot again
 constexpr float kShotInterval = 0.16f;   // a quick thumb on the fire button
@@ -608,7 +608,7 @@ bool Autoplay::KeepAway(Scene& scene, SceneObject& robot, SceneObject& target, f
     backOffReplan_ -= dt;
     if (!backingOff_ || backOffReplan_ <= 0.0f || Distance(Flat(backOffTo_), Flat(pos)) < 2.0f) {
         // Sixteen ways round; the one with open street ahead whose end is farthest from the
-        // nearest brawler wins, straight away from them breaking ties.
+        // nearest threat wins, straight away from them all breaking ties.
         Vec3 away{};
         for (SceneObject* e : near) away += Flat(pos - e->transform().position()).Normalized();
         float best = -std::numeric_limits<float>::max();
