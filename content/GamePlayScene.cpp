@@ -12,6 +12,7 @@
 #include "content/Hud.h"
 #include "content/Levels.h"
 #include "content/LevelsFreeRoam.h"
+#include "content/PlayedCharacter.h"
 #include "content/MenuScenes.h"
 #include "content/PresentationLevelIntro.h"  // presentation
 #include "content/TransformationSetup.h"    // car branch: the hero's car form
@@ -127,6 +128,11 @@ void BuildGamePlay(Scene& scene) {
     // --- car branch: the Manager, the car form, the transformation, its HUDs and the traffic ---
     HeroForms forms = BuildHeroForms(scene, *hero, robot.hud, nullptr, kTrafficCars);
     forms.manager->LevelKillsCount = StoryKillTargets();
+    // The character picked in the selection: its trim, and its figures in the hero's tuning.
+    PlayedCharacter& played = hero->AddComponent<PlayedCharacter>();
+    played.Motor = robot.motor;
+    played.Car = forms.car.vehicle;
+    played.Trim = robot.look.trim;
 
     // --- enemies branch: free roam's spawner, its points and routes (the inner city), on the
     //     Manager's object ---

@@ -7,6 +7,8 @@
 #include "combat/HealthManager.h"
 #include "content/HeroAnimator.h"
 #include "content/HeroWebSwing.h"
+#include "content/RobotModel.h"
+#include "content/Roster.h"
 #include "engine/animation/Animator.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/physics/CapsuleCollider.h"
@@ -151,11 +153,12 @@ HeroRobot BuildHeroRobot(Scene& scene, const Vec3& position, float yawDegrees, S
     SceneObject* swingCam = Child(scene, "SwingCamPivot", root, kSwingCamPivot);
     (void)detection;
 
+    // The selection's robot (the armour first: the Manager repaints it for the chosen character).
     SceneObject* body = Child(scene, "Body", root, Vec3::Zero());
-    SkinnedMeshRenderer& skin = body->AddComponent<SkinnedMeshRenderer>();
-    skin.parts = SkinnedMeshRenderer::Humanoid(kHeroHeight);
-    skin.material = MakeMaterial("HeroRobotArmour", {0.75f, 0.1f, 0.12f, 1.0f}, TexturePattern::Grid,
-                                 {0.15f, 0.15f, 0.2f, 1.0f}, {4.0f, 4.0f});
+    const RosterEntry& first = RosterAt(0);
+    RobotLook look = AddRobotLook(scene, *body, kHeroHeight, RobotArmourMaterial("HeroRobotArmour", first.body),
+                                  RobotTrimMaterial("HeroRobotTrim", first.trim));
+    hero.look = look;
 
     RigidBody& rb = robot->AddComponent<RigidBody>();
     rb.mass = kMass;
@@ -167,6 +170,11 @@ HeroRobot BuildHeroRobot(Scene& scene, const Vec3& position, float yawDegrees, S
     capsule.friction = 0.0f;  // slides along walls instead of hanging on them
     Animator& anim = robot->AddComponent<Animator>();
     anim.controller = HeroAnimatorController();
+    RobotCrouchPose& pose = robot->AddComponent<RobotCrouchPose>();
+    pose.Armour = look.armour;
+    pose.Joints = look.joints;
+    pose.Trim = look.trim;
+    pose.Height = kHeroHeight;
     AudioSource& voice = robot->AddComponent<AudioSource>();
     voice.playOnAwake = false;
 
