@@ -3,6 +3,7 @@
 #include <string>
 
 #include "content/DevicePrompt.h"
+#include "content/LossReasonText.h"
 #include "content/UiKit.h"
 #include "engine/input/Input.h"
 #include "engine/ui/Button.h"
@@ -77,8 +78,11 @@ void BuildHudControls(Scene& scene, const HeroRobot& robot, const HeroForms& for
             AddPrompt(label, {"AIM\nZ", "AIM\nLT", "AIM"});
         }
         PromptOnButton(scene, robot.hud, hud::kTransformButton, {"CAR  [T]", "CAR  (Y)", "CAR"});
-        if (Transform* aimHud = root.Find("AimControls"))
+        if (Transform* aimHud = root.Find("AimControls")) {
             PromptOnButton(scene, &aimHud->gameObject(), "FireButton", {"FIRE\nclick", "FIRE\nRT", "FIRE"});
+            // The magazine over the fire button, clear of the bottom line.
+            Place(scene, "Magazine", {1.0f, 0.0f}, {-290, 245}, &aimHud->gameObject());
+        }
 
         // The controls of the device in use, along the bottom edge on a backdrop.
         SceneObject* back = MakeRect(scene, "KeyHintsBack", root, {0.5f, 0.0f}, {0, 18}, {0, 30});
@@ -104,6 +108,13 @@ void BuildHudControls(Scene& scene, const HeroRobot& robot, const HeroForms& for
     }
     if (forms.car.canvas) {
         PromptOnButton(scene, forms.car.canvas, hud::kTransformButton, {"ROBOT  [T]", "ROBOT  (Y)", "ROBOT"});
+        // "120 km/h" fits inside the dial's ring.
+        if (Transform* dial = forms.car.canvas->transform().Find("Speedometer"))
+            if (Transform* speed = dial->Find("SpeedText"))
+                if (Text* t = speed->gameObject().GetComponent<Text>()) {
+                    t->fontSize = 24;
+                    t->bold = true;
+                }
     }
     if (SceneObject* guide = scene.FindIncludingInactive("GuideText"))
         if (Transform* hint = guide->transform().Find("Hint"))
@@ -148,6 +159,14 @@ void BuildHudControls(Scene& scene, const HeroRobot& robot, const HeroForms& for
         HudMirrorText& mirror = final->AddComponent<HudMirrorText>();
         mirror.Source = reward->gameObject().GetComponent<Text>();
         mirror.Target = &coins;
+    }
+
+    // --- The loss panel's reason fits the mode and the level (after the controller, which fills
+    //     in the level at its start) ---
+    if (SceneObject* holder = scene.FindWithTag("GameController")) {
+        LossReasonText& reason = holder->AddComponent<LossReasonText>();
+        reason.Controller = holder->GetComponent<Tov_GameController>();
+        reason.Health = robot.health;
     }
 
     // --- Keys for the panels and buttons; the pointer is captured in play ---

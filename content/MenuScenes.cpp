@@ -169,10 +169,10 @@ void BuildMainMenu(Scene& scene) {
 
     // Losing everything takes two clicks: the reset button only asks.
     SceneObject* confirm = Overlay(scene, "ResetConfirm", root, kDim);
-    Transform& cw = Box(scene, "Window", confirm->transform(), {0.5f, 0.5f}, {0, 0}, {700, 320}, kWindow).transform();
-    MakeLabel(scene, "Title", cw, "Reset all progress?", 44, {0.5f, 1.0f}, {0, -60}, {640, 64});
+    Transform& cw = Box(scene, "Window", confirm->transform(), {0.5f, 0.5f}, {0, 0}, {780, 320}, kWindow).transform();
+    MakeLabel(scene, "Title", cw, "Reset all progress?", 44, {0.5f, 1.0f}, {0, -60}, {720, 64});
     MakeLabel(scene, "Message", cw, "Unlocked levels, coins and bought characters will be lost.", 24,
-              {0.5f, 0.5f}, {0, 20}, {640, 40}, {0.8f, 0.82f, 0.9f, 1});
+              {0.5f, 0.5f}, {0, 20}, {740, 40}, {0.8f, 0.82f, 0.9f, 1});
     Ref<SceneObject> confirmRef = confirm;
     SceneObject* notice = MakeRect(scene, "ResetNotice", root, {0.5f, 0.0f}, {0, 140}, {640, 50});
     Image& noticeBack = notice->AddComponent<Image>();
@@ -290,7 +290,8 @@ void BuildPlayerSelection(Scene& scene) {
     Image& lock = Box(scene, "LockedIndicator", cp, {0.31f, 0.5f}, {0, -175}, {240, 54}, kDanger);
     MakeLabel(scene, "LockedLabel", lock.transform(), "LOCKED", 30, {0.5f, 0.5f}, {0, 0}, {220, 50});
     ui.lockedIndicator = &lock;
-    ui.InfoText = &MakeLabel(scene, "InfoText", cp, "", 24, {0.31f, 0}, {0, 95}, {560, 44}, kWarn);
+    // Between the lock badge and the Back button.
+    ui.InfoText = &MakeLabel(scene, "InfoText", cp, "", 24, {0.31f, 0}, {0, 120}, {560, 44}, kWarn);
 
     Button& prev = MakeButton(scene, buttons::kPreviousCharacter, cp, "<", {0, 0.5f}, {80, 20},
                               On(&sel, [](Tov_PlayerSelection& s) { s.Previous(); }), {90, 90});
@@ -330,11 +331,16 @@ void BuildPlayerSelection(Scene& scene) {
     Button& freeRoam = MakeButton(scene, buttons::kFreeRoam, mp, "Free roam", {0.5f, 0.5f}, {220, 0},
                                   On(&modes, [](ModeSelection& m) { m.OnFreeRoam(); }), {380, 200});
     CaptionOf(freeRoam).fontSize = 40;
-    Image& freeLock = Box(scene, "FreeRoamLock", freeRoam.transform(), {0.5f, 0.5f}, {0, 0}, {380, 200},
-                          {0.05f, 0.05f, 0.08f, 0.72f});
-    freeLock.GetComponent<UIRect>()->Fill();
-    MakeLabel(scene, "FreeRoamLockLabel", freeLock.transform(), "Opens at level 10", 28, {0.5f, 0.5f}, {0, -60},
-              {360, 44}, kWarn);
+    CaptionOf(freeRoam).GetComponent<UIRect>()->anchorMin = {0.0f, 0.4f};  // above the lock band
+    // While closed: a band along the button's foot with a lock and what opens it.
+    Image& freeLock = Box(scene, "FreeRoamLock", freeRoam.transform(), {0.5f, 0.0f}, {0, 42}, {360, 68},
+                          {0.05f, 0.05f, 0.08f, 0.85f});
+    freeLock.raycastTarget = false;
+    Box(scene, "LockIcon", freeLock.transform(), {0.0f, 0.5f}, {34, 0}, {40, 40}, kWarn, Sprite::Shape::Lock)
+        .raycastTarget = false;
+    MakeLabel(scene, "FreeRoamLockLabel", freeLock.transform(),
+              "Win all " + std::to_string(kPlayableLevels) + " story levels", 24, {0.5f, 0.5f}, {24, 0}, {290, 44},
+              kWarn);
     Button& modeBack = MakeButton(scene, buttons::kModeBack, mp, "Back", {0, 0}, {120, 60},
                                   On(&modes, [](ModeSelection& m) { m.OnBack(); }), {200, 70});
     Tint(modeBack, kQuiet);

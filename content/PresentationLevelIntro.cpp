@@ -27,6 +27,9 @@ const Color kAccent{1.0f, 0.82f, 0.25f, 1.0f};
 // Draw order: the tutorial over the HUD, the instruction panel over both.
 constexpr int kTutorialSorting = 4;
 constexpr int kInstructionSorting = 5;
+// Where the tutorial's messages show, and their size.
+const Vec2 kTutorialAt{-75, 150};
+const Vec2 kTutorialSize{620, 190};
 // The cut-scene camera draws over whatever camera the level has.
 constexpr float kCutSceneCameraDepth = 50.0f;
 
@@ -78,19 +81,20 @@ void BuildCutScene(Scene& scene, SceneObject& project) {
 void BuildInstructionPanel(Scene& scene, SceneObject& project) {
     SceneObject* canvas = MakeCanvas(scene, "InstructionCanvas", kInstructionSorting);
     canvas->transform().SetParent(&project.transform());
+    // Between the HUD's top rows and its bottom controls.
     SceneObject* panel =
-        MakeRect(scene, kInstructionPanelName, canvas->transform(), {0.5f, 0.5f}, {0, 40}, {900, 300});
+        MakeRect(scene, kInstructionPanelName, canvas->transform(), {0.5f, 0.5f}, {0, -10}, {860, 270});
     Image& back = panel->AddComponent<Image>();
     back.sprite = MakeSprite("InstructionBack", Sprite::Shape::RoundedRect);
     back.color = kPanelTint;
-    MakeLabel(scene, "Title", panel->transform(), "Mission", 40, {0.5f, 1.0f}, {0, -40}, {800, 60}, kAccent)
+    MakeLabel(scene, "Title", panel->transform(), "Mission", 40, {0.5f, 1.0f}, {0, -38}, {800, 60}, kAccent)
         .bold = true;
     Text& text =
-        MakeLabel(scene, "InstructionText", panel->transform(), "", 32, {0.5f, 0.5f}, {0, 0}, {820, 130});
+        MakeLabel(scene, "InstructionText", panel->transform(), "", 30, {0.5f, 0.5f}, {0, 10}, {820, 100});
 
     AutoType& type = panel->AddComponent<AutoType>();
     Ref<AutoType> typeRef = &type;
-    Button& ok = MakeButton(scene, "OkButton", panel->transform(), "OK", {0.5f, 0.0f}, {0, 55},
+    Button& ok = MakeButton(scene, "OkButton", panel->transform(), "OK", {0.5f, 0.0f}, {0, 45},
                             [typeRef] { typeRef->OnOKButton(); }, {240, 64});
     AddPrompt(*ok.GetComponentInChildren<Text>(true), {"OK  [Enter]", "OK  (Start)", "OK"});
     ok.gameObject().SetActive(false);
@@ -111,8 +115,9 @@ void BuildTutorial(Scene& scene, SceneObject& project, Tov_GameController& contr
 
     SceneObject* canvas = MakeCanvas(scene, "TutorialCanvas", kTutorialSorting);
     canvas->transform().SetParent(&project.transform());
-    SceneObject* panel =
-        MakeRect(scene, "TutorialPanel", canvas->transform(), {0.5f, 0.0f}, {0, 150}, {820, 190});
+    // Bottom centre, left of the HUD's controls (car, aim and fire buttons) and clear of the
+    // crosshair, so the player can try what a message says while reading it.
+    SceneObject* panel = MakeRect(scene, "TutorialPanel", canvas->transform(), {0.5f, 0.0f}, kTutorialAt, kTutorialSize);
     Image& back = panel->AddComponent<Image>();
     back.sprite = MakeSprite("TutorialBack", Sprite::Shape::RoundedRect);
     back.color = kPanelTint;
@@ -133,8 +138,9 @@ void BuildTutorial(Scene& scene, SceneObject& project, Tov_GameController& contr
     for (size_t i = 0; i < texts.size(); ++i) {
         const int number = static_cast<int>(i + 1);
         SceneObject* msg = MakeRect(scene, "TutorialMessage" + std::to_string(number), canvas->transform(),
-                                    {0.5f, 0.0f}, {0, 150}, {800, 180});
-        Text& text = MakeLabel(scene, "Text", msg->transform(), texts[i], 28, {0.5f, 0.5f}, {0, 30}, {760, 100});
+                                    {0.5f, 0.0f}, kTutorialAt, kTutorialSize);
+        Text& text = MakeLabel(scene, "Text", msg->transform(), texts[i], 24, {0.5f, 0.5f}, {0, 30},
+                               {kTutorialSize.x - 40, 110});
         AddPrompt(text, {keys.at(i), pad.at(i), texts[i]});
         const bool last = number == static_cast<int>(texts.size());
         const std::string caption = last ? "Got it" : "Next";

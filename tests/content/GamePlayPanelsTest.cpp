@@ -3,7 +3,9 @@
 // keeps its slow motion whatever keys are pressed.
 #include <gtest/gtest.h>
 
+#include "combat/HealthManager.h"
 #include "content/Content.h"
+#include "content/LossReasonText.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
@@ -104,6 +106,33 @@ TEST_F(GamePlayPanelsTest, EscapeLeavesAResultPanelAlone) {
             EXPECT_NE(UIEventSystem::ButtonAt(scene(), *UIEventSystem::ScreenCenter(*pause)), pause)
                 << "the panel covers the pause button";
         }
+    }
+}
+
+// Free roam and untimed levels have no clock to run out; a timed level says which it was.
+TEST_F(GamePlayPanelsTest, TheLossReasonFitsTheModeAndTheLevel) {
+    struct Case {
+        const char* name;
+        GameModes mode;
+        int level;
+        bool timeRunsOut;
+        const char* reason;
+    };
+    for (Case c : {Case{"free roam", GameModes::FreeRoam, 1, false, content::kDestroyedReason},
+                   Case{"untimed level", GameModes::Story, 4, false, content::kDestroyedReason},
+                   Case{"timed level, destroyed", GameModes::Story, 2, false, content::kDestroyedReason},
+                   Case{"timed level, out of time", GameModes::Story, 2, true, content::kTimeUpReason}}) {
+        SCOPED_TRACE(c.name);
+        GameManager::Instance() = GameManager();
+        Start(c.level, c.mode, 2);
+        if (c.timeRunsOut)
+            Controller().LevelTime = 2.0f;
+        else
+            HealthManager::Instance->TakeDamage(HealthManager::MaxHealth() + 1.0f);
+        RunFor(Controller().GameLooseDelay + 3.0f);
+        ASSERT_TRUE(Shown(Ui().LevelFailed));
+        ASSERT_TRUE(Shown(Ui().ReasonObject));
+        EXPECT_EQ(Ui().GameOverText->text, c.reason);
     }
 }
 
