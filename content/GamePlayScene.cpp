@@ -8,6 +8,7 @@
 #include "content/CombatSetup.h"  // combat branch: the hero's gun, rams and enemy cars
 #include "content/EnemyPlacement.h"
 #include "content/GamePlayDialogs.h"
+#include "content/GamePlaySounds.h"
 #include "content/HeroRobot.h"             // hero branch: the hero on foot
 #include "content/Hud.h"
 #include "content/Levels.h"
@@ -152,8 +153,9 @@ void BuildGamePlay(Scene& scene) {
     AddLevelIntro(scene, c);
     if (auto* typer = scene.FindObjectOfType<AutoType>(true)) typer->Instruction = StoryBriefings();
 
-    // --- the HUD's controls and hints, made one layout ---
+    // --- the HUD's controls and hints, made one layout; the scene's music and sounds ---
     BuildHudControls(scene, robot, forms);
+    AddGamePlaySounds(scene, robot, forms);
 }
 
 }  // namespace content

@@ -228,13 +228,13 @@ void HudKeys::Escape() {
 
 void HudKeys::Update() {
     if (Input::GetKeyDown(KeyCode::Escape)) Escape();
-    const bool panel = PanelShown();
-    if (!panel && Input::GetKeyDown(KeyCode::T))
-        for (const Ref<Button>& b : TransformButtons)
-            if (Press(b.Get())) break;
+    // The pause menu, what it opened and the result panels hold the game; the briefing does not.
     bool menuShown = Shown(PauseMenu);
     for (const auto* list : {&PauseOverlays, &Blockers})
         for (const Ref<SceneObject>& o : *list) menuShown = menuShown || Shown(o);
+    if (!menuShown && Input::GetKeyDown(KeyCode::T))
+        for (const Ref<Button>& b : TransformButtons)
+            if (Press(b.Get())) break;
     if (!menuShown && Input::GetKeyDown(KeyCode::Return))
         for (const Ref<Button>& b : ConfirmButtons)
             if (Press(b.Get())) break;

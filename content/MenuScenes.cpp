@@ -8,6 +8,8 @@
 #include "content/LevelLockBadge.h"
 #include "content/Levels.h"
 #include "content/MenuShowcase.h"
+#include "content/Soundtrack.h"
+#include "content/UiClickSounds.h"
 #include "content/TimedNotice.h"
 #include "content/RobotModel.h"
 #include "content/Roster.h"
@@ -46,6 +48,7 @@ const Color kDanger{0.70f, 0.20f, 0.20f, 1.0f};
 const Color kGold{1.0f, 0.82f, 0.25f, 1.0f};
 const Color kWarn{1.0f, 0.62f, 0.25f, 1.0f};
 const Color kBarBack{0.05f, 0.06f, 0.10f, 0.9f};
+constexpr float kMenuMusicVolume = 0.4f;
 // Real seconds a confirmation stays on screen.
 constexpr float kNoticeSeconds = 3.0f;
 // The showroom's robot, to the top of its head.
@@ -93,10 +96,22 @@ Image& Box(Scene& scene, const std::string& name, Transform& parent, Vec2 anchor
 
 AudioSource& ClickSound(SceneObject& holder) {
     AudioSource& s = holder.AddComponent<AudioSource>();
-    s.clip = clips::Tone("ButtonClick", 1200.0f, 0.05f);
+    s.clip = sounds::UiClick();
     s.playOnAwake = false;
-    s.volume = 0.6f;
+    s.volume = 0.7f;
     return s;
+}
+
+// The menus' music, and a click on every button (but those given, which click by themselves).
+void MenuSound(Scene& scene, std::vector<Ref<Button>> skip = {}) {
+    SceneObject* o = scene.CreateObject("MenuSound");
+    AudioSource& music = o->AddComponent<AudioSource>();
+    music.clip = sounds::MenuMusic();
+    music.loop = true;
+    music.volume = kMenuMusicVolume;
+    UiClickSounds& clicks = o->AddComponent<UiClickSounds>();
+    clicks.Clip = sounds::UiClick();
+    clicks.Skip = std::move(skip);
 }
 
 // A calls-on-click helper bound to a component that may be gone by the time of the click.
@@ -200,6 +215,7 @@ void BuildMainMenu(Scene& scene) {
     reset.onClick.AddListener([confirmRef] {
         if (SceneObject* c = confirmRef.Get()) c->SetActive(true);
     });
+    MenuSound(scene);
 }
 
 // --- Character and mode selection, with the coin store ---
@@ -400,6 +416,7 @@ void BuildPlayerSelection(Scene& scene) {
     ui.LoadingScreen = loading;
     ui.FillBar = &slider;
     loading->SetActive(false);
+    MenuSound(scene);
 }
 
 // --- Story level selection ---
@@ -453,6 +470,10 @@ void BuildLevelSelection(Scene& scene) {
               {0, -100}, {800, 40}, {0.75f, 0.8f, 0.9f, 1});
     c.LoadingScreen = loading;
     loading->SetActive(false);
+    // The level buttons click through the controller's own ButtonClick.
+    std::vector<Ref<Button>> levelButtons;
+    for (Button* b : panel->GetComponentsInChildren<Button>(true)) levelButtons.emplace_back(b);
+    MenuSound(scene, std::move(levelButtons));
 }
 
 }  // namespace content
