@@ -15,7 +15,7 @@ using namespace game;
 namespace {
 
 const Color kDim{0.0f, 0.0f, 0.0f, 0.7f};
-const Color kWindow{0.07f, 0.09f, 0.14f, 0.96f};
+const Color kWindow{0.07f, 0.09f, 0.14f, 1.0f};  // opaque: nothing shows through a window
 const Color kGood{0.35f, 0.95f, 0.45f, 1.0f};
 const Color kBad{1.0f, 0.35f, 0.3f, 1.0f};
 const Color kQuiet{0.30f, 0.34f, 0.45f, 1.0f};
@@ -25,7 +25,7 @@ const Color kNote{0.78f, 0.82f, 0.9f, 1.0f};
 
 // The panels' windows, in reference pixels: wide for the result panels, narrow for the menu.
 const Vec2 kResultWindow{880, 420};
-const Vec2 kPauseWindow{440, 460};
+const Vec2 kPauseWindow{440, 440};  // clear of the kill counter above it
 const Vec2 kExitWindow{700, 320};
 const Vec2 kHelpWindow{1060, 500};
 
@@ -120,7 +120,7 @@ void BuildGamePlayDialogs(Scene& scene, Tov_GameController& c, const Ref<Tov_Gam
     Text& helpText = MakeLabel(scene, "Text", help->transform(), "", 24, {0.5f, 0.5f}, {0, 20}, {980, 280});
     helpText.lineSpacing = 1.1f;
     AddPrompt(helpText,
-              {goal + "W walks, A and D turn, S turns you round, Shift runs. Move the mouse to look around.\n"
+              {goal + "W walks, A and D turn, S turns you round, Shift runs, the mouse looks around.\n"
                       "Space jumps, F punches, C crouches, hold Q in the air to swing on the web line.\n"
                       "Z or the right mouse button aims, a click fires. T changes into the car and back.",
                goal + "The left stick moves (pull back to turn round), the right stick looks around.\n"

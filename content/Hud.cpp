@@ -21,7 +21,7 @@ namespace {
 // The mouse (or a swipe) turns the hero at all times, not only while aiming; the look is
 // smoothed over a few frames, not over seconds.
 constexpr float kLookLerpSpeed = 24.0f;
-constexpr float kLookSensitivity = 14.0f;
+constexpr float kLookSensitivity = 20.0f;
 constexpr float kAimLookSensitivity = 10.0f;
 
 const Color kHintBack{0.0f, 0.0f, 0.0f, 0.55f};

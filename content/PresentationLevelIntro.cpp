@@ -83,18 +83,18 @@ void BuildInstructionPanel(Scene& scene, SceneObject& project) {
     canvas->transform().SetParent(&project.transform());
     // Between the HUD's top rows and its bottom controls.
     SceneObject* panel =
-        MakeRect(scene, kInstructionPanelName, canvas->transform(), {0.5f, 0.5f}, {0, -10}, {860, 270});
+        MakeRect(scene, kInstructionPanelName, canvas->transform(), {0.5f, 0.5f}, {0, 20}, {860, 250});
     Image& back = panel->AddComponent<Image>();
     back.sprite = MakeSprite("InstructionBack", Sprite::Shape::RoundedRect);
     back.color = kPanelTint;
-    MakeLabel(scene, "Title", panel->transform(), "Mission", 40, {0.5f, 1.0f}, {0, -38}, {800, 60}, kAccent)
+    MakeLabel(scene, "Title", panel->transform(), "Mission", 40, {0.5f, 1.0f}, {0, -36}, {800, 56}, kAccent)
         .bold = true;
     Text& text =
-        MakeLabel(scene, "InstructionText", panel->transform(), "", 30, {0.5f, 0.5f}, {0, 10}, {820, 100});
+        MakeLabel(scene, "InstructionText", panel->transform(), "", 30, {0.5f, 0.5f}, {0, 12}, {820, 90});
 
     AutoType& type = panel->AddComponent<AutoType>();
     Ref<AutoType> typeRef = &type;
-    Button& ok = MakeButton(scene, "OkButton", panel->transform(), "OK", {0.5f, 0.0f}, {0, 45},
+    Button& ok = MakeButton(scene, "OkButton", panel->transform(), "OK", {0.5f, 0.0f}, {0, 42},
                             [typeRef] { typeRef->OnOKButton(); }, {240, 64});
     AddPrompt(*ok.GetComponentInChildren<Text>(true), {"OK  [Enter]", "OK  (Start)", "OK"});
     ok.gameObject().SetActive(false);
