@@ -129,11 +129,10 @@ void BuildGamePlay(Scene& scene) {
     // --- car branch: the Manager, the car form, the transformation, its HUDs and the traffic ---
     HeroForms forms = BuildHeroForms(scene, *hero, robot.hud, nullptr, kTrafficCars);
     forms.manager->LevelKillsCount = StoryKillTargets();
-    // The character picked in the selection: its trim, and its figures in the hero's tuning.
+    // The character picked in the selection: its figures in the hero's tuning.
     PlayedCharacter& played = hero->AddComponent<PlayedCharacter>();
     played.Motor = robot.motor;
     played.Car = forms.car.vehicle;
-    played.Trim = robot.look.trim;
 
     // --- enemies branch: free roam's spawner, its points and routes (the inner city), on the
     //     Manager's object ---

@@ -5,10 +5,11 @@
 #include <vector>
 
 #include "combat/HealthManager.h"
+#include "content/BodyModels.h"
 #include "content/HeroAnimator.h"
+#include "engine/assets/ModelLibrary.h"
+#include "game_flow/GameManager.h"
 #include "content/HeroWebSwing.h"
-#include "content/RobotModel.h"
-#include "content/Roster.h"
 #include "engine/animation/Animator.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/physics/CapsuleCollider.h"
@@ -153,12 +154,8 @@ HeroRobot BuildHeroRobot(Scene& scene, const Vec3& position, float yawDegrees, S
     SceneObject* swingCam = Child(scene, "SwingCamPivot", root, kSwingCamPivot);
     (void)detection;
 
-    // The selection's robot (the armour first: the Manager repaints it for the chosen character).
-    SceneObject* body = Child(scene, "Body", root, Vec3::Zero());
-    const RosterEntry& first = RosterAt(0);
-    RobotLook look = AddRobotLook(scene, *body, kHeroHeight, RobotArmourMaterial("HeroRobotArmour", first.body),
-                                  RobotTrimMaterial("HeroRobotTrim", first.trim));
-    hero.look = look;
+    // The chosen character's robot; Manager paints it in the character's colours.
+    const ModelAssetRef model = ModelLibrary::Load(RobotModelPath(GameManager::Instance().CurrentPlayer));
 
     RigidBody& rb = robot->AddComponent<RigidBody>();
     rb.mass = kMass;
@@ -169,12 +166,10 @@ HeroRobot BuildHeroRobot(Scene& scene, const Vec3& position, float yawDegrees, S
     capsule.center = {0.0f, kHeroHeight * 0.5f, 0.0f};
     capsule.friction = 0.0f;  // slides along walls instead of hanging on them
     Animator& anim = robot->AddComponent<Animator>();
-    anim.controller = HeroAnimatorController();
-    RobotCrouchPose& pose = robot->AddComponent<RobotCrouchPose>();
-    pose.Armour = look.armour;
-    pose.Joints = look.joints;
-    pose.Trim = look.trim;
-    pose.Height = kHeroHeight;
+    anim.controller = HeroAnimatorController(model);
+    anim.skeleton = model->skeleton;
+    SkinnedMeshRenderer& skin = AddBody(*robot, RobotModelPath(GameManager::Instance().CurrentPlayer));
+    skin.material = MakeMaterial("HeroRobotArmour", {0.75f, 0.1f, 0.12f, 1.0f});
     AudioSource& voice = robot->AddComponent<AudioSource>();
     voice.playOnAwake = false;
 

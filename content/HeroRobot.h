@@ -3,7 +3,6 @@
 // hero's health pool, aim button).
 #pragma once
 
-#include "content/RobotModel.h"
 #include "engine/core/SceneObject.h"
 #include "engine/physics/PhysicsTypes.h"
 #include "engine/scene/Scene.h"
@@ -42,7 +41,6 @@ struct HeroRobot {
     game::WallWalking* wallWalking = nullptr;
     game::NovaEffect* nova = nullptr;
     game::FootStep* footStep = nullptr;
-    RobotLook look;  // armour, joints, trim
     engine::SceneObject* hud = nullptr;
     engine::SceneObject* aimButton = nullptr;
     game::HealthManager* health = nullptr;

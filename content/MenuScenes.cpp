@@ -4,6 +4,8 @@
 #include <utility>
 
 #include "content/GamePlayScene.h"
+#include "content/BodyModels.h"
+#include "content/HeroAnimator.h"
 #include "content/BackKeyButton.h"
 #include "content/LevelLockBadge.h"
 #include "content/Levels.h"
@@ -11,8 +13,9 @@
 #include "content/Soundtrack.h"
 #include "content/UiClickSounds.h"
 #include "content/TimedNotice.h"
-#include "content/RobotModel.h"
 #include "content/Roster.h"
+#include "engine/animation/Animator.h"
+#include "engine/assets/ModelLibrary.h"
 #include "content/UiKit.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
@@ -51,8 +54,6 @@ const Color kBarBack{0.05f, 0.06f, 0.10f, 0.9f};
 constexpr float kMenuMusicVolume = 0.4f;
 // Real seconds a confirmation stays on screen.
 constexpr float kNoticeSeconds = 3.0f;
-// The showroom's robot, to the top of its head.
-constexpr float kShowroomRobotHeight = 2.16f;
 
 // --- Small builders ---
 
@@ -123,14 +124,17 @@ std::function<void()> On(T* component, Fn fn) {
     };
 }
 
-// The roster's robot in its colours, standing on its origin and facing -Z (the camera).
-SceneObject* BuildRobot(Scene& scene, const RosterEntry& e) {
-    const std::string name = std::string(e.name) + "Robot";
+// The roster entry's robot model in its colours, standing on its origin and facing -Z (the
+// camera), idling.
+SceneObject* BuildRobot(Scene& scene, const std::string& name, int character, Color body) {
     SceneObject* root = scene.CreateObject(name);
-    SceneObject* model = scene.CreateObject("Model", &root->transform());
-    model->transform().SetLocalRotation(Quat::Euler(0, 180, 0));
-    AddRobotLook(scene, *model, kShowroomRobotHeight, RobotArmourMaterial(name + "Body", e.body),
-                 RobotTrimMaterial(name + "Trim", e.trim));
+    root->transform().SetLocalRotation(Quat::Euler(0.0f, 180.0f, 0.0f));
+    const ModelAssetRef model = ModelLibrary::Load(RobotModelPath(character));
+    Animator& anim = root->AddComponent<Animator>();
+    anim.controller = HeroAnimatorController(model);
+    anim.skeleton = model->skeleton;
+    SkinnedMeshRenderer& skin = AddBody(*root, RobotModelPath(character));
+    skin.material = MakeMaterial(name + "Body", body);
     return root;
 }
 
@@ -266,7 +270,7 @@ void BuildPlayerSelection(Scene& scene) {
         PlayerAttributes p;
         p.Name = e.name;
         p.Info = e.info;
-        p.PlayerObject = BuildRobot(scene, e);
+        p.PlayerObject = BuildRobot(scene, std::string(e.name) + "Robot", static_cast<int>(sel.Players.size()), e.body);
         p.Speed = e.speed;
         p.Handling = e.handling;
         p.Acceleration = e.acceleration;
@@ -399,7 +403,7 @@ void BuildPlayerSelection(Scene& scene) {
     Ref<Text> storeCoinsRef = &storeCoins;
     Ref<SceneObject> unavailableRef = &unavailable.gameObject();
     storeButton.onClick.AddListener([storeRef, storeCoinsRef, unavailableRef] {
-        if (Text* t = storeCoinsRef.Get()) t->text = std::to_string(SaveData::Instance ? SaveData::Instance->Coins : 0);
+        if (Text* t = storeCoinsRef.Get()) t->text = std::to_string(SaveData::Instance ? SaveData::Instance->Balance() : 0);
         if (SceneObject* note = unavailableRef.Get()) note->SetActive(false);
         if (SceneObject* p = storeRef.Get()) p->SetActive(true);
     });

@@ -1,8 +1,5 @@
 #include "content/PlayedCharacter.h"
 
-#include <string>
-
-#include "content/RobotModel.h"
 #include "game_flow/GameManager.h"
 
 namespace content {
@@ -13,7 +10,6 @@ void PlayedCharacter::Start() {
     played_ = game::GameManager::Instance().CurrentPlayer;
     const RosterEntry& e = RosterAt(played_);
     const CharacterTuning t = TuningOf(e);
-    if (SkinnedMeshRenderer* trim = Trim.Get()) trim->SetMaterial(RobotTrimMaterial(std::string(e.name) + "Trim", e.trim));
     // The scene's tuning is the first character's; the others scale it.
     if (game::TPCharacter* m = Motor.Get()) {
         m->m_MoveSpeedMultiplier *= t.speed;

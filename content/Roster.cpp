@@ -15,11 +15,10 @@ float Factor(int value, int reference, float weight) {
 
 const std::vector<RosterEntry>& Roster() {
     static const std::vector<RosterEntry> roster = {
-        {"Striker", "", 240, 70, 95, false, 0, -1, {0.20f, 0.45f, 0.90f, 1}, {0.85f, 0.95f, 1.0f, 1}},
-        {"Bulldozer", "", 170, 55, 140, true, 500, -1, {0.90f, 0.50f, 0.12f, 1}, {1.0f, 0.90f, 0.30f, 1}},
-        {"Phantom", "", 330, 90, 120, true, 1500, -1, {0.45f, 0.22f, 0.70f, 1}, {0.40f, 1.0f, 0.95f, 1}},
-        {"Titan", "Unlock story level 5 to open Titan.", 290, 80, 150, true, 0, 5, {0.20f, 0.62f, 0.30f, 1},
-         {1.0f, 0.85f, 0.20f, 1}},
+        {"Striker", "", 240, 70, 95, false, 0, -1, {0.20f, 0.45f, 0.90f, 1}},
+        {"Bulldozer", "", 170, 55, 140, true, 500, -1, {0.90f, 0.50f, 0.12f, 1}},
+        {"Phantom", "", 330, 90, 120, true, 1500, -1, {0.45f, 0.22f, 0.70f, 1}},
+        {"Titan", "Unlock story level 5 to open Titan.", 290, 80, 150, true, 0, 5, {0.20f, 0.62f, 0.30f, 1}},
     };
     return roster;
 }

@@ -19,8 +19,7 @@ struct RosterEntry {
     bool locked;
     int price;
     int levelRequired;
-    engine::Color body;  // armour, and the car's paint
-    engine::Color trim;  // visor, chest light and antenna tip
+    engine::Color body;  // the robot's paint in the showroom and in play, and the car's
 };
 
 const std::vector<RosterEntry>& Roster();

@@ -1,6 +1,5 @@
 #include "content/TransformationSetup.h"
 
-#include "content/RobotModel.h"
 #include "content/Roster.h"
 #include "content/UiKit.h"
 #include "engine/audio/AudioClip.h"
@@ -167,7 +166,7 @@ HeroForms BuildHeroForms(Scene& scene, SceneObject& robot, SceneObject* robotHud
     m.ThirdPersonCanvas = out.thirdPersonCanvas;
     m.CarCanvas = out.car.canvas;
     for (const CharacterPaint& p : CharacterPaints()) {
-        m.PlayermaterialsToChange.push_back(RobotArmourMaterial(std::string(p.name) + "Robot", p.robot));
+        m.PlayermaterialsToChange.push_back(MakeMaterial(std::string(p.name) + "Robot", p.robot));
         m.PlayerCarMaterialsToChange.push_back(MakeMaterial(std::string(p.name) + "Car", p.car));
     }
     m.PlayerRobotMesh = robotMesh;

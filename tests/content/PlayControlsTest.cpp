@@ -12,7 +12,7 @@
 #include "content/PresentationLevelIntro.h"
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
-#include "engine/render/SkinnedMeshRenderer.h"
+#include "engine/animation/Animator.h"
 #include "engine/ui/Text.h"
 #include "game_flow/GameManager.h"
 #include "hero/Manager.h"
@@ -48,13 +48,15 @@ protected:
         Text* t = o ? o->GetComponentInChildren<Text>(true) : nullptr;
         return t ? t->text : "";
     }
-    // The highest point of the robot's armour, above its feet.
-    float ArmourTop() {
-        float top = 0.0f;
-        for (SkinnedMeshRenderer* r : Hero().GetComponentsInChildren<SkinnedMeshRenderer>())
-            if (r->name() == "Armour")
-                for (const MeshPart& p : r->parts) top = std::max(top, p.center.y + p.size.y * 0.5f);
-        return top;
+    // How high the robot's head is above its feet, as its animated skeleton poses it.
+    float HeadHeight() {
+        Animator* anim = Hero().GetComponent<Animator>();
+        const int head = anim ? anim->FindBone("Head") : -1;
+        if (head < 0) {
+            ADD_FAILURE() << "the robot has no head bone";
+            return 0.0f;
+        }
+        return anim->BoneWorldMatrix(head).MultiplyPoint(Vec3::Zero()).y - Hero().transform().position().y;
     }
 };
 
@@ -165,14 +167,14 @@ TEST_F(PlayControlsTest, BackTurnsTheHeroRoundOnTheSpot) {
 
 TEST_F(PlayControlsTest, CrouchingBendsTheRobotDown) {
     Play(2);
-    const float standing = ArmourTop();
-    ASSERT_GT(standing, 1.5f);
+    const float standing = HeadHeight();
+    ASSERT_GT(standing, 1.2f);
     input().HoldKey(KeyCode::C);
-    RunFor(0.6f);
-    EXPECT_LT(ArmourTop(), standing * 0.85f);
-    input().HoldKey(KeyCode::C, false);
     RunFor(0.8f);
-    EXPECT_NEAR(ArmourTop(), standing, 0.01f);
+    EXPECT_LT(HeadHeight(), standing * 0.85f);
+    input().HoldKey(KeyCode::C, false);
+    RunFor(1.0f);
+    EXPECT_NEAR(HeadHeight(), standing, 0.05f);
 }
 
 }  // namespace

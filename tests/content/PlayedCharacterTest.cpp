@@ -12,6 +12,7 @@
 #include "content/Roster.h"
 #include "engine/core/Time.h"
 #include "engine/kits/Vehicle.h"
+#include "engine/assets/ModelAsset.h"
 #include "engine/render/SkinnedMeshRenderer.h"
 #include "game_flow/Tov_PlayerSelection.h"
 #include "hero/Manager.h"
@@ -24,12 +25,11 @@ namespace {
 
 class PlayedCharacterTest : public content_test::GamePlayTest {
 protected:
-    // The colour of the renderer `part` ("Armour", "Trim") below `root`.
-    static Color PartColor(SceneObject& root, const char* part) {
-        for (SkinnedMeshRenderer* r : root.GetComponentsInChildren<SkinnedMeshRenderer>(true))
-            if (r->name() == part && r->material) return r->material->color;
-        ADD_FAILURE() << root.name() << " has no " << part;
-        return {};
+    // The robot's body below `root`: its model and its paint.
+    static SkinnedMeshRenderer* BodyOf(SceneObject& root) {
+        SkinnedMeshRenderer* r = root.GetComponentInChildren<SkinnedMeshRenderer>(true);
+        if (!r || !r->material) ADD_FAILURE() << root.name() << " has no painted body";
+        return r;
     }
     // Plays `character` in story level 2 with the briefing dismissed.
     void Play(int character) {
@@ -78,25 +78,30 @@ protected:
 };
 
 TEST_F(PlayedCharacterTest, EachCharacterPlaysInTheColoursTheSelectionShows) {
-    std::vector<Color> armour, trim;
+    std::vector<Color> paint;
+    std::vector<const ModelAsset*> model;
     {
         SceneManager::LoadNow(static_cast<int>(Scenes::PlayerSelection));
         Frames(1);
         Tov_PlayerSelection& sel = *scene().FindObjectOfType<Tov_PlayerSelection>();
         for (const PlayerAttributes& p : sel.Players) {
-            armour.push_back(PartColor(*p.PlayerObject, "Armour"));
-            trim.push_back(PartColor(*p.PlayerObject, "Trim"));
+            SkinnedMeshRenderer* body = BodyOf(*p.PlayerObject);
+            ASSERT_NE(body, nullptr);
+            paint.push_back(body->material->color);
+            model.push_back(body->model.get());
         }
     }
-    ASSERT_EQ(armour.size(), static_cast<size_t>(content::kRosterSize));
+    ASSERT_EQ(paint.size(), static_cast<size_t>(content::kRosterSize));
     for (int i = 0; i < content::kRosterSize; ++i) {
         SCOPED_TRACE(content::RosterAt(i).name);
         GameManager::Instance().CurrentPlayer = i;
         Start(2, GameModes::Story, 2);
-        EXPECT_EQ(PartColor(Hero(), "Armour"), armour[static_cast<size_t>(i)]);
-        EXPECT_EQ(PartColor(Hero(), "Trim"), trim[static_cast<size_t>(i)]);
-        EXPECT_EQ(Manager::Instance->MeshRendereForPlayerCar->material->color, armour[static_cast<size_t>(i)])
-            << "the car wears the armour's paint";
+        SkinnedMeshRenderer* body = BodyOf(Hero());
+        ASSERT_NE(body, nullptr);
+        EXPECT_EQ(body->material->color, paint[static_cast<size_t>(i)]);
+        EXPECT_EQ(body->model.get(), model[static_cast<size_t>(i)]) << "the same robot";
+        EXPECT_EQ(Manager::Instance->MeshRendereForPlayerCar->material->color, paint[static_cast<size_t>(i)])
+            << "the car wears the robot's paint";
     }
 }
 
