@@ -238,7 +238,8 @@ void HudKeys::Update() {
     if (!menuShown && Input::GetKeyDown(KeyCode::Return))
         for (const Ref<Button>& b : ConfirmButtons)
             if (Press(b.Get())) break;
-    if (!PanelShown()) Input::RequestCursorLock();
+    // A touch screen keeps its pointer: taps are its buttons and a drag looks around.
+    if (!PanelShown() && Input::device() != InputDevice::Touch) Input::RequestCursorLock();
 }
 
 }  // namespace content

@@ -86,6 +86,11 @@ TEST_F(PlayControlsTest, ThePointerIsCapturedInPlayAndFreedOverPanels) {
     EXPECT_FALSE(Input::cursorLockRequested());
     PressKey(KeyCode::Escape);
     EXPECT_TRUE(Input::cursorLockRequested());
+    input().SetDevice(InputDevice::Touch);
+    Frames(2);
+    EXPECT_FALSE(Input::cursorLockRequested()) << "a touch screen taps its buttons";
+    input().SetDevice(InputDevice::KeyboardMouse);
+    Frames(2);
     GameManager::Instance().GameLoose(0);
     RunFor(Controller().GameLooseDelay + 0.5f);
     ASSERT_TRUE(Controller().Game_Elements.LevelFailed->activeInHierarchy());
