@@ -2,7 +2,6 @@
 
 #include "content/Roster.h"
 #include "content/UiKit.h"
-#include "game_flow/GameManager.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/kits/FollowCamera.h"
@@ -10,6 +9,7 @@
 #include "engine/render/Camera.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/UIRect.h"
+#include "game_flow/GameManager.h"
 
 namespace content {
 

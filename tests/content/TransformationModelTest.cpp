@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "content/BodyModels.h"
+#include "content/Roster.h"
 #include "content/TransformationSetup.h"
 #include "engine/animation/Animator.h"
 #include "engine/assets/GltfLoader.h"
@@ -162,6 +163,10 @@ TEST_P(TransformationModelTest, EachCharacterKeepsItsColoursThroughTheTransforma
         EXPECT_EQ(played.materials[static_cast<size_t>(a)].baseColor, folding.materials[static_cast<size_t>(b)].baseColor)
             << material;
     }
+    // The roster is the one source of a character's colours: the models wear them as shipped.
+    const content::RosterEntry& entry = content::RosterAt(c);
+    EXPECT_EQ(played.materials[static_cast<size_t>(played.FindMaterial("Body"))].baseColor, entry.body);
+    EXPECT_EQ(m.PlayermaterialsToChange[static_cast<size_t>(c)]->color, entry.body);
     // Each renderer draws its own part of the model and no mesh twice.
     size_t drawn = forms.model.robotBody->meshes.size() + forms.model.carPanels[0]->meshes.size();
     EXPECT_EQ(drawn, folding.meshes.size());
