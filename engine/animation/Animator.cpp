@@ -181,7 +181,7 @@ AnimatorStateInfo Animator::InfoFor(int layerIndex, int state, float normalized)
     info.tag = s.tag;
     info.stateIndex = state;
     info.normalizedTime = normalized;
-    info.length = s.length;
+    info.length = CycleLength(layerIndex, state);
     info.speed = StateSpeed(layerIndex, state);
     info.loop = s.loop;
     return info;
@@ -486,14 +486,13 @@ void Animator::UpdateLayer(int li, float dt) {
     const AnimatorState& cur = data.states[static_cast<size_t>(L.current)];
 
     float prev = L.time;
-    L.time += dt * StateSpeed(li, L.current) / cur.length;
+    L.time += dt * StateSpeed(li, L.current) / CycleLength(li, L.current);
     FireEvents(li, L.current, prev, L.time);
     if (L.current < 0) return;
 
     if (L.next >= 0) {
-        const AnimatorState& nx = data.states[static_cast<size_t>(L.next)];
         float prevNext = L.nextTime;
-        L.nextTime += dt * StateSpeed(li, L.next) / nx.length;
+        L.nextTime += dt * StateSpeed(li, L.next) / CycleLength(li, L.next);
         FireEvents(li, L.next, prevNext, L.nextTime);
         L.fade += dt;
         if (L.next >= 0 && L.fade >= L.fadeDuration) {
@@ -654,6 +653,52 @@ void Animator::PrepareSkeleton() {
 
 int Animator::FindBone(std::string_view bone) const { return skeleton ? skeleton->Find(bone) : -1; }
 
+void Animator::MotionWeights(const AnimatorState& st, std::vector<float>& w) const {
+    // Neighbours along X in 1D, inverse squared distance in 2D.
+    const size_t n = st.motions.size();
+    w.assign(n, 0.0f);
+    if (n == 0) return;
+    const float x = st.motionParameterX.Empty() ? 0.0f : GetFloat(st.motionParameterX);
+    if (st.motionParameterY.Empty()) {
+        if (x <= st.motions.front().x) w.front() = 1.0f;
+        else if (x >= st.motions.back().x) w.back() = 1.0f;
+        else
+            for (size_t i = 1; i < n; ++i)
+                if (x <= st.motions[i].x) {
+                    const float span = st.motions[i].x - st.motions[i - 1].x;
+                    const float t = span > 0.0f ? (x - st.motions[i - 1].x) / span : 1.0f;
+                    w[i - 1] = 1.0f - t;
+                    w[i] = t;
+                    break;
+                }
+        return;
+    }
+    const float y = GetFloat(st.motionParameterY);
+    for (size_t i = 0; i < n; ++i) {
+        const float d2 = (x - st.motions[i].x) * (x - st.motions[i].x) + (y - st.motions[i].y) * (y - st.motions[i].y);
+        if (d2 < 1e-8f) {
+            w.assign(n, 0.0f);
+            w[i] = 1.0f;
+            return;
+        }
+        w[i] = 1.0f / d2;
+    }
+}
+
+float Animator::CycleLength(int layerIndex, int state) const {
+    const AnimatorState& s = built_->layers()[static_cast<size_t>(layerIndex)].states[static_cast<size_t>(state)];
+    if (!s.lengthFromMotions || s.motions.empty()) return s.length;
+    MotionWeights(s, cycleWeights_);
+    float total = 0.0f, length = 0.0f;
+    for (size_t i = 0; i < s.motions.size(); ++i) {
+        const AnimationClip* c = s.motions[i].clip.get();
+        if (!c || c->length <= 0.0f) continue;
+        total += cycleWeights_[i];
+        length += cycleWeights_[i] * c->length;
+    }
+    return total > 0.0f ? length / total : s.length;
+}
+
 bool Animator::SampleState(int li, int state, float normalized, const Pose& base, Pose& out) {
     const AnimatorState& st = built_->layers()[static_cast<size_t>(li)].states[static_cast<size_t>(state)];
     if (!st.HasPose()) return false;
@@ -667,34 +712,8 @@ bool Animator::SampleState(int li, int state, float normalized, const Pose& base
         st.clip->Sample(clipTime(*st.clip), maps[0], out);
         return true;
     }
-    // Motion weights: neighbours along X in 1D, inverse squared distance in 2D.
     const size_t n = st.motions.size();
-    motionWeights_.assign(n, 0.0f);
-    const float x = st.motionParameterX.Empty() ? 0.0f : GetFloat(st.motionParameterX);
-    if (st.motionParameterY.Empty()) {
-        if (x <= st.motions.front().x) motionWeights_.front() = 1.0f;
-        else if (x >= st.motions.back().x) motionWeights_.back() = 1.0f;
-        else
-            for (size_t i = 1; i < n; ++i)
-                if (x <= st.motions[i].x) {
-                    const float span = st.motions[i].x - st.motions[i - 1].x;
-                    const float t = span > 0.0f ? (x - st.motions[i - 1].x) / span : 1.0f;
-                    motionWeights_[i - 1] = 1.0f - t;
-                    motionWeights_[i] = t;
-                    break;
-                }
-    } else {
-        const float y = GetFloat(st.motionParameterY);
-        for (size_t i = 0; i < n; ++i) {
-            const float d2 = (x - st.motions[i].x) * (x - st.motions[i].x) + (y - st.motions[i].y) * (y - st.motions[i].y);
-            if (d2 < 1e-8f) {
-                motionWeights_.assign(n, 0.0f);
-                motionWeights_[i] = 1.0f;
-                break;
-            }
-            motionWeights_[i] = 1.0f / d2;
-        }
-    }
+    MotionWeights(st, motionWeights_);
     float total = 0.0f;
     sum_.Zero(base.size());
     for (size_t i = 0; i < n; ++i) {

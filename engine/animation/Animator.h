@@ -196,6 +196,10 @@ private:
     };
     void PrepareSkeleton();
     bool SampleState(int layerIndex, int state, float normalized, const Pose& base, Pose& out);
+    // Weights of a blend state's clips for the current parameters.
+    void MotionWeights(const AnimatorState& st, std::vector<float>& out) const;
+    // Seconds of one cycle of the state: its length, or its clips' lengths by weight.
+    float CycleLength(int layerIndex, int state) const;
     void ApplyIKGoals();
     void FinishMatrices();
     void WriteFollowers();
@@ -224,6 +228,7 @@ private:
     std::vector<Mat4> model_;
     std::vector<BoundBone> bound_;
     std::vector<float> motionWeights_;
+    mutable std::vector<float> cycleWeights_;
     int ikChains_[4][3] = {{-1, -1, -1}, {-1, -1, -1}, {-1, -1, -1}, {-1, -1, -1}};
     bool poseDirty_ = true;     // the states moved since the pose was worked out
     bool matricesDirty_ = true;  // bound transforms not yet folded into the matrices

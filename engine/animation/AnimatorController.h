@@ -130,6 +130,9 @@ struct AnimatorState {
     AnimationClipRef clip;
     Name motionParameterX, motionParameterY;
     std::vector<ClipMotion> motions;
+    // A looping blend of strides: one cycle lasts its clips' lengths by weight (a walk's second,
+    // a run's two thirds), so that each stride plays at its own pace; else `length`.
+    bool lengthFromMotions = false;
     std::vector<AnimatorTransition> transitions;
     // Makes one behaviour instance per animator; run in this order.
     std::vector<std::function<std::unique_ptr<StateMachineBehaviour>()>> behaviours;

@@ -103,6 +103,10 @@ protected:
         base.AddState("B", 1.0f).SetClip(Hold("B", "Arm", 90));
         base.AddState("Blend", 1.0f).SetMotions1D("Mix", {{0.0f, Hold("A", "Arm", 0)}, {1.0f, Hold("B", "Arm", 90)}});
         base.AddState("A").AddTransition("B", 0.5f).When(ConditionMode::If, "Go");
+        // Strides of 1 s and 0.5 s whose cycle follows the blend.
+        AnimatorState& strides = base.AddState("Strides", 1.0f);
+        strides.SetMotions1D("Mix", {{0.0f, Hold("Slow", "Arm", 0, 1.0f)}, {1.0f, Hold("Quick", "Arm", 90, 0.5f)}});
+        strides.lengthFromMotions = true;
         AnimatorLayer& upper = c->AddLayer("Upper", 0.0f);
         upper.boneMask = {"Hand"};
         upper.AddState("Still", 1.0f);
@@ -133,6 +137,29 @@ TEST_F(SkeletonTest, ABlendOfClipsWeighsThemAsItsParameterSays) {
         // Rotations mix by normalised sums: within a few degrees of the straight share.
         EXPECT_NEAR(Arm(), 90.0f * mix, 3.0f) << mix;
     }
+}
+
+TEST_F(SkeletonTest, ABlendOfStridesCyclesAtItsClipsLengthsByWeight) {
+    struct Case {
+        float mix, cycle;
+    };
+    anim_->Play("Strides");
+    Frames(1);
+    for (const Case c : {Case{0.0f, 1.0f}, Case{0.5f, 0.75f}, Case{1.0f, 0.5f}}) {
+        anim_->SetFloat("Mix", c.mix);
+        const float before = anim_->GetCurrentAnimatorStateInfo(0).normalizedTime;
+        Frames(30);
+        const AnimatorStateInfo info = anim_->GetCurrentAnimatorStateInfo(0);
+        EXPECT_NEAR(info.normalizedTime - before, 0.5f / c.cycle, 1e-3f) << c.mix;
+        EXPECT_NEAR(info.length, c.cycle, 1e-4f) << c.mix;
+    }
+    // The blend without it keeps its state's length whatever its clips.
+    anim_->Play("Blend");
+    Frames(1);
+    anim_->SetFloat("Mix", 1.0f);
+    const float before = anim_->GetCurrentAnimatorStateInfo(0).normalizedTime;
+    Frames(30);
+    EXPECT_NEAR(anim_->GetCurrentAnimatorStateInfo(0).normalizedTime - before, 0.5f, 1e-3f);
 }
 
 TEST_F(SkeletonTest, ACrossFadeMovesThePoseByTheFadesShareAtTheGamesFrameRate) {
