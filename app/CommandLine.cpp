@@ -60,8 +60,8 @@ std::string Usage() {
            "  --screenshot FILE   write a PNG of one frame (1280x720 when headless)\n"
            "  --at SECONDS        the time of that frame (default 0: the first frame)\n"
            "  --strip NAME        with --screenshot: a strip of frames of a body in motion instead of the\n"
-           "                      game (walk, run, punch, wallrun, transform, untransform; the robot of\n"
-           "                      --character)\n";
+           "                      game (walk, run, punch, hit, death, wallrun, wallwalk, transform,\n"
+           "                      untransform; the robot of --character)\n";
 }
 
 ParseResult ParseCommandLine(const std::vector<std::string>& args) {
@@ -173,7 +173,8 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
             if (auto v = value(i, a); v) {
                 const auto& names = content::PoseStripNames();
                 if (std::find(names.begin(), names.end(), *v) == names.end())
-                    r.error = "--strip needs walk, run, punch, wallrun, transform or untransform, not '" + *v + "'";
+                    r.error = "--strip needs walk, run, punch, hit, death, wallrun, wallwalk, transform or untransform, not '" +
+                              *v + "'";
                 o.strip = *v;
             }
         } else if (a == "--at") {

@@ -25,7 +25,8 @@ void StudioCues::Update() {
 }
 
 const std::vector<std::string>& PoseStripNames() {
-    static const std::vector<std::string> names = {"walk", "run", "punch", "wallrun", "transform", "untransform"};
+    static const std::vector<std::string> names = {"walk",  "run",       "punch",       "hit",     "death",
+                                                   "wallrun", "wallwalk", "transform", "untransform"};
     return names;
 }
 
@@ -110,6 +111,29 @@ std::vector<float> BuildPoseStudio(Scene& s, const std::string& name, int charac
         Look(s, {0.6f, 1.3f, -4.2f}, {0, 0.95f, 0}, 32.0f);
         // The jab's reach, the hook's swing and the kick's height, and the guard between them.
         return {1.03f, 1.22f, 1.52f, 1.82f, 2.07f, 2.27f, 2.55f};
+    }
+    if (name == "hit" || name == "death") {
+        Stage(s, false);
+        Animator& hero = Hero(s, character, {}, Quat::Euler(0, side, 0));
+        Ref<Animator> a = &hero;
+        if (name == "hit") {
+            hero.SetFloat("Forward", 0.5f);
+            cues.cues.push_back({1.0f, [a] { a->SetTrigger("Hit"); }});
+            Look(s, {0.6f, 1.3f, -4.2f}, {0, 0.95f, 0}, 32.0f);
+            return Every(0.95f, 0.075f, 7);
+        }
+        cues.cues.push_back({1.0f, [a] { a->SetBool("Dead", true); }});
+        Look(s, {0.6f, 1.3f, -4.6f}, {0, 0.8f, 0}, 34.0f);
+        return Every(0.95f, 0.25f, 7);
+    }
+    if (name == "wallwalk") {
+        Stage(s, true);
+        // Up a walkable wall: standing across it, walking up its face.
+        Animator& hero = Hero(s, character, {1.0f, 1.6f, 0}, Quat::LookRotation(Vec3::Up(), Vec3::Left()));
+        hero.SetBool("WallWalk", true);
+        hero.SetFloat("Forward", 1.0f);
+        Look(s, {-1.4f, 2.3f, -5.2f}, {0.0f, 2.1f, 0.0f}, 34.0f);
+        return Every(2.0f, 1.0f / kHeroWallWalkPace / 6.0f, 6);
     }
     if (name == "wallrun") {
         Stage(s, true);

@@ -30,8 +30,9 @@ private:
     float elapsed_ = 0.0f;
 };
 
-// The strips: "walk", "run", "punch" (the three-strike combo), "wallrun", "transform" (robot to
-// car) and "untransform" (car to robot).
+// The strips: "walk", "run", "punch" (the three-strike combo), "hit", "death", "wallrun" (stuck
+// to a wall by the web), "wallwalk" (up a walkable wall), "transform" (robot to car) and
+// "untransform" (car to robot).
 const std::vector<std::string>& PoseStripNames();
 
 // Builds the studio for strip `name` with roster entry `character`'s robot and returns the

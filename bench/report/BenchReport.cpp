@@ -180,6 +180,18 @@ std::vector<Row> Rows(const Results& r) {
          get("BM_HeadlessFreeRoam/waves:10/", "x_realtime")},
         {"Gameplay frame at 1280x720, Mesa software OpenGL", "ms", 1e3, Goal::Reported, 0,
          get("BM_GamePlayFrameSoftwareGL/", "real_time")},
+        // Bodies: the animators are in every simulated frame; a pose only in a drawn one.
+        {"Animating 100 enemy bodies, animators (simulated frame)", "ms", 1e3, Goal::AtMost, 0.06,
+         get("BM_AnimateEnemyBodies/bodies:100/drawn:0/", "real_time")},
+        {"  the same posed for drawing (clips, blends, joints, collection)", "ms", 1e3, Goal::Reported, 0,
+         get("BM_AnimateEnemyBodies/bodies:100/drawn:1/", "real_time")},
+        {"Animating 1000 enemy bodies, animators (simulated frame)", "ms", 1e3, Goal::AtMost, 0.5,
+         get("BM_AnimateEnemyBodies/bodies:1000/drawn:0/", "real_time")},
+        {"  the same posed for drawing", "ms", 1e3, Goal::Reported, 0,
+         get("BM_AnimateEnemyBodies/bodies:1000/drawn:1/", "real_time")},
+        {"Free-roam frame collected for drawing, 100 enemies (no GPU)", "ms", 1e3, Goal::Reported, 0,
+         get("BM_FreeRoamDrawnFrame/waves:10/", "real_time")},
+        {"  the same, 1000 enemies", "ms", 1e3, Goal::Reported, 0, get("BM_FreeRoamDrawnFrame/waves:100/", "real_time")},
     };
 }
 
