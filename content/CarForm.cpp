@@ -83,7 +83,7 @@ CarParts BuildCar(Scene& scene, const std::string& name, MaterialRef paint, cons
 
 HeroCar BuildHeroCar(Scene& scene, std::function<void()> onTransform) {
     HeroCar out;
-    CarParts parts = BuildCar(scene, "PlayerCar", nullptr);
+    CarParts parts = BuildCar(scene, "PlayerCar", nullptr, models::kHeroCar);
     SceneObject* car = parts.root;
     car->SetTag("Player");
     car->SetLayer(kPlayerLayer);

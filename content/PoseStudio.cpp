@@ -98,7 +98,7 @@ std::vector<float> BuildPoseStudio(Scene& s, const std::string& name, int charac
         Stage(s, false);
         Animator& hero = Hero(s, character, {}, Quat::Euler(0, side, 0));
         hero.SetFloat("Forward", name == "walk" ? 0.5f : 1.0f);
-        Look(s, {0.6f, 1.3f, -4.2f}, {0, 0.95f, 0}, 32.0f);
+        Look(s, {0.6f, 1.3f, -4.4f}, {0, 1.0f, 0}, 34.0f);
         // One stride cycle in six frames, from the right foot's fall.
         const float cycle = name == "walk" ? 1.0f : 0.66f;
         return Every(2.0f + cycle * 0.25f, cycle / 6.0f, 6);
@@ -108,7 +108,7 @@ std::vector<float> BuildPoseStudio(Scene& s, const std::string& name, int charac
         Animator& hero = Hero(s, character, {}, Quat::Euler(0, side, 0));
         Ref<Animator> a = &hero;
         for (float t : {1.0f, 1.35f, 1.7f}) cues.cues.push_back({t, [a] { a->SetTrigger("Melee"); }});
-        Look(s, {0.6f, 1.3f, -4.2f}, {0, 0.95f, 0}, 32.0f);
+        Look(s, {0.6f, 1.3f, -4.4f}, {0, 1.0f, 0}, 34.0f);
         // The jab's reach, the hook's swing and the kick's height, and the guard between them.
         return {1.03f, 1.22f, 1.52f, 1.82f, 2.07f, 2.27f, 2.55f};
     }
@@ -119,7 +119,7 @@ std::vector<float> BuildPoseStudio(Scene& s, const std::string& name, int charac
         if (name == "hit") {
             hero.SetFloat("Forward", 0.5f);
             cues.cues.push_back({1.0f, [a] { a->SetTrigger("Hit"); }});
-            Look(s, {0.6f, 1.3f, -4.2f}, {0, 0.95f, 0}, 32.0f);
+            Look(s, {0.6f, 1.3f, -4.4f}, {0, 1.0f, 0}, 34.0f);
             return Every(0.95f, 0.075f, 7);
         }
         cues.cues.push_back({1.0f, [a] { a->SetBool("Dead", true); }});

@@ -103,6 +103,7 @@ TEST_P(TransformationModelTest, TheRobotFoldsIntoTheCarThatIsThenDrivenOverTheWh
     ASSERT_TRUE(forms.car.car->activeSelf());
     EXPECT_FALSE(forms.model.root->activeSelf());
     const ModelAsset& car = *ModelLibrary::Load(content::models::kHeroCar);
+    EXPECT_EQ(forms.car.body->model.get(), &car) << "the hero's car wears the hero's car model";
     const Mat4& body = forms.car.body->transform().localToWorldMatrix();
     for (size_t i = 0; i < std::size(kPieces); ++i) {
         const Vec3 at = body.MultiplyPoint(car.skeleton->bones[static_cast<size_t>(car.skeleton->Find(kPieces[i]))].position);

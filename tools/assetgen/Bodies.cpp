@@ -1,6 +1,7 @@
 #include "tools/assetgen/Bodies.h"
 
 #include <algorithm>
+#include <deque>
 #include <cmath>
 #include <functional>
 
@@ -343,11 +344,12 @@ struct CarPlan {
     float top() const { return bottom + bodyH; }
 };
 
-// One piece of a body: its pivot in the body's frame and its meshes in the pivot's.
+// One piece of a body: its pivot in the body's frame and its meshes in the pivot's (a deque: a
+// mesh being built stays put while the next is added).
 struct CarPiece {
     std::string name;
     Vec3 at;
-    std::vector<MeshBuilder> meshes;
+    std::deque<MeshBuilder> meshes;
 };
 
 // A road wheel round its centre, the axle along X: tyre, rim and five spokes through it, so
@@ -542,7 +544,8 @@ Body Transformation(const RobotSpec& r, const CarPlan& car) {
         pieces.push_back(std::move(w));
     }
     const float height = b.hipHeight() + b.spine + b.chest + b.neck + 0.34f;
-    const Vec3 lie{0, car.bottom + car.bodyH * 0.5f, -height * 0.5f};
+    // Lying a little below the body's middle: a backpack or horns stay under the doors' tops.
+    const Vec3 lie{0, car.bottom + car.bodyH * 0.33f, -height * 0.5f};
     const std::vector<PieceTrack> tracks = {
         {"WheelRL", o.lowerLeg[0], o.foot[0], 0.14f, 0.5f, {0, 90, 0}, 0.3f, 2},
         {"WheelRR", o.lowerLeg[1], o.foot[1], 0.16f, 0.52f, {0, -90, 0}, 0.3f, 2},
