@@ -27,15 +27,6 @@ constexpr float kTrafficCruiseKmh = 35.0f;
 
 }  // namespace
 
-std::shared_ptr<const AnimatorController> CarBodyController() {
-    static const std::shared_ptr<const AnimatorController> c = [] {
-        auto made = std::make_shared<AnimatorController>("CarBody");
-        made->AddLayer("Base Layer").AddState("Drive", 1.0f, true);
-        return made;
-    }();
-    return c;
-}
-
 CarParts BuildCar(Scene& scene, const std::string& name, MaterialRef paint, const std::string& modelPath) {
     using S = CarShape;
     SceneObject* root = scene.CreateObject(name);
@@ -55,8 +46,8 @@ CarParts BuildCar(Scene& scene, const std::string& name, MaterialRef paint, cons
     SceneObject* bodyObject = scene.CreateObject("Body", &t);
     bodyObject->SetLayer(root->layer());
     bodyObject->transform().SetLocalPosition({0, -ride, 0});
+    // No controller: the car's bones rest but for the steering wheel, which the vehicle turns.
     Animator& pose = bodyObject->AddComponent<Animator>();
-    pose.controller = CarBodyController();
     SkinnedMeshRenderer& body = bodyObject->AddComponent<SkinnedMeshRenderer>();
     body.SetModel(ModelLibrary::Load(modelPath));
     body.material = std::move(paint);

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "content/BodyModels.h"
-#include "engine/animation/AnimatorController.h"
 #include "engine/kits/Vehicle.h"
 #include "engine/render/SkinnedMeshRenderer.h"
 #include "engine/scene/Scene.h"
@@ -41,9 +40,6 @@ struct CarParts {
 };
 CarParts BuildCar(engine::Scene& scene, const std::string& name, engine::MaterialRef paint,
                   const std::string& modelPath = models::kTrafficCar);
-// The car models' animator: one state without a clip, so that their bones rest where the
-// vehicle's transforms (the steering wheel) put them.
-std::shared_ptr<const engine::AnimatorController> CarBodyController();
 
 struct HeroCar {
     engine::SceneObject* car = nullptr;     // tagged "Player", layer 10; starts inactive

@@ -611,7 +611,10 @@ void Animator::Update(float deltaTime) {
     ApplyRootMotion(dt);
     RunIK();
     poseDirty_ = matricesDirty_ = true;
-    if (skeleton && (cullingMode == AnimatorCullingMode::AlwaysAnimate || !bound_.empty())) {
+    // Transforms that follow bones need the pose now; bones that only take a transform's pose
+    // (a steering wheel) wait, like the rest, for a renderer to ask.
+    const bool followed = std::any_of(bound_.begin(), bound_.end(), [](const BoundBone& b) { return b.mode == BoneBindMode::Follow; });
+    if (skeleton && (cullingMode == AnimatorCullingMode::AlwaysAnimate || followed)) {
         EvaluatePose();
         WriteFollowers();
     }
@@ -731,7 +734,9 @@ bool Animator::SampleState(int li, int state, float normalized, const Pose& base
 }
 
 void Animator::EvaluatePose() {
-    if (!skeleton || !EnsureController()) return;
+    if (!skeleton) return;
+    // Without a controller the skeleton rests (its bound bones still take their transforms).
+    EnsureController();
     PrepareSkeleton();
     const Skeleton& sk = *skeleton;
     pose_.SetRest(sk);
@@ -845,7 +850,9 @@ const std::vector<Mat4>& Animator::BoneMatrices() {
     static const std::vector<Mat4> kNone;
     if (!skeleton) return kNone;
     if (poseDirty_ || preparedSkeleton_ != skeleton) EvaluatePose();
-    if (matricesDirty_) FinishMatrices();
+    // Bones that take a transform's pose take it whenever they are read, stepped or not.
+    const bool overridden = std::any_of(bound_.begin(), bound_.end(), [](const BoundBone& b) { return b.mode == BoneBindMode::Override; });
+    if (matricesDirty_ || overridden) FinishMatrices();
     return model_;
 }
 

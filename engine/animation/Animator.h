@@ -55,6 +55,9 @@ public:
     // Advance with unscaled time (menus that keep moving at time scale 0).
     bool unscaledTime = false;
     // The skeleton the states' clips pose; none: no pose (states, events and root motion run).
+    // With a skeleton and no controller the skeleton rests, its bound bones still following
+    // their transforms: a body whose only moving parts are moved by game code costs nothing in
+    // the animation phase.
     std::shared_ptr<const Skeleton> skeleton;
     AnimatorCullingMode cullingMode = AnimatorCullingMode::CullUpdateTransforms;
 

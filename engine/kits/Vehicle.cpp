@@ -235,8 +235,13 @@ void Vehicle::LateUpdate() {
         if (steeringWheelFor_ != wheel) {
             steeringWheelFor_ = wheel;
             steeringWheelRest_ = wheel->localRotation();
+            steeringWheelDrawn_ = std::nanf("");
         }
-        wheel->SetLocalRotation(steeringWheelRest_ * Quat::Euler(0.0f, 0.0f, -steerAngle_ * steeringWheelRatio));
+        // Only when it turned: a moved transform costs its world matrix again.
+        if (steerAngle_ != steeringWheelDrawn_) {
+            steeringWheelDrawn_ = steerAngle_;
+            wheel->SetLocalRotation(steeringWheelRest_ * Quat::Euler(0.0f, 0.0f, -steerAngle_ * steeringWheelRatio));
+        }
     }
     const Transform& tr = transform();
     const float dt = Time::deltaTime();

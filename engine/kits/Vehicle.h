@@ -135,6 +135,7 @@ private:
     bool parked_ = false;  // switched off: stands still when switched on again
     Quat steeringWheelRest_ = Quat::Identity();
     const Transform* steeringWheelFor_ = nullptr;  // the transform whose rest pose is kept
+    float steeringWheelDrawn_ = 0.0f;               // the steering angle it shows
 };
 
 }  // namespace engine

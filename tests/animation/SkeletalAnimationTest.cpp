@@ -233,6 +233,25 @@ TEST_F(SkeletonTest, FollowersTakeTheBoneAndASimulatedBodyTakesTheBoneInstead) {
     log_.Clear();
 }
 
+// A body without a controller (a car: only its steering wheel moves, by game code): the
+// skeleton rests, and an overridden bone takes its transform's rotation whenever it is read.
+TEST_F(SkeletonTest, WithoutAControllerTheSkeletonRestsAndOverriddenBonesTakeTheirTransforms) {
+    SceneObject* body = scene().CreateObject("Car");
+    Animator& a = body->AddComponent<Animator>();
+    a.skeleton = Chain();
+    SceneObject* wheel = scene().CreateObject("Wheel", &body->transform());
+    ASSERT_TRUE(a.BindBone("Arm", wheel->transform(), BoneBindMode::Override));
+    Frames(1);
+    EXPECT_NEAR(AngleX(RotationOfMatrix(a.BoneMatrices()[1])), 0.0f, 1e-3f);
+    EXPECT_NEAR(PositionOfMatrix(a.BoneMatrices()[2]).y, 2.0f, 1e-4f) << "the rest pose";
+    for (float pitch : {30.0f, -45.0f}) {
+        wheel->transform().SetLocalRotation(Quat::Euler(pitch, 0, 0));
+        EXPECT_NEAR(AngleX(RotationOfMatrix(a.BoneMatrices()[1])), pitch, 1e-2f) << "read again, no frame between";
+        EXPECT_NEAR(AngleX(RotationOfMatrix(a.BoneMatrices()[2])), pitch, 1e-2f) << "the child follows";
+    }
+    EXPECT_EQ(log_.CountLevel(LogLevel::Error), 0);
+}
+
 // Receives the clip's events.
 class Steps : public Component {
 public:
