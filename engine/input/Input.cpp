@@ -7,6 +7,7 @@ namespace engine {
 namespace {
 struct InputState {
     InputSource* source = nullptr;
+    std::function<void(const InputFrame&)> tap;
     InputFrame now, prev;
     bool keyDown[static_cast<int>(KeyCode::Count)] = {};
     bool keyUp[static_cast<int>(KeyCode::Count)] = {};
@@ -40,6 +41,7 @@ Vec2 Input::mousePosition() { return S().now.mousePosition; }
 const std::vector<Vec2>& Input::clicks() { return S().now.clicks; }
 
 void Input::SetSource(InputSource* source) { S().source = source; }
+void Input::SetTap(std::function<void(const InputFrame&)> tap) { S().tap = std::move(tap); }
 InputSource* Input::source() { return S().source; }
 
 void Input::Sample() {
@@ -50,6 +52,7 @@ void Input::Sample() {
     if (!s.source || !s.source->WritesWholeFrame()) s.now = InputFrame{};
     s.now.mousePosition = s.prev.mousePosition;
     if (s.source) s.source->Sample(s.now);
+    if (s.tap) s.tap(s.now);
 
     s.buttonDown.clear();
     s.buttonUp.clear();
@@ -79,8 +82,10 @@ void Input::Install(Engine& engine) { engine.AddHook(Engine::HookPoint::SampleIn
 
 void Input::Reset() {
     InputSource* keep = S().source;
+    auto tap = std::move(S().tap);
     S() = InputState{};
     S().source = keep;
+    S().tap = std::move(tap);
 }
 
 const char* Input::KeyName(KeyCode key) {
