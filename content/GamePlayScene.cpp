@@ -13,6 +13,7 @@
 #include "content/LevelsFreeRoam.h"
 #include "content/MenuScenes.h"
 #include "content/PresentationLevelIntro.h"  // presentation
+#include "content/ReplaySaveButton.h"
 #include "content/TransformationSetup.h"    // car branch: the hero's car form
 #include "content/TurretTemplates.h"
 #include "content/UiKit.h"
@@ -160,6 +161,7 @@ void BuildDialogs(Scene& scene, Tov_GameController& c, const Ref<Tov_GameControl
     MakeButton(scene, "MenuButton", pause->transform(), "Main Menu", {0.5f, 0.5f}, {0, -100}, menu);
     MakeButton(scene, "ExitButton", pause->transform(), "Exit Level", {0.5f, 0.5f}, {0, -190},
                [exitRef] { exitRef->SetActive(true); });
+    BuildReplaySaveButton(scene, pause->transform(), {0, -280});  // replays: keeps the run played so far
     c.Game_Elements.PauseMenu = pause;
 
     // Drawn last, over everything.

@@ -14,9 +14,13 @@ static_assert(sizeof(InputFrame) == 328, "InputFrame changed: record the new fie
 
 namespace {
 
-// Frame tags: the frame time's code in the low two bits, then what else follows.
-constexpr uint8_t kDtSame = 0, kDtUp = 1, kDtDown = 2, kDtGiven = 3, kDtMask = 3;
-constexpr uint8_t kAxes = 0x04, kButtons = 0x08, kKeys = 0x10, kMouseAt = 0x20, kExtras = 0x40;
+// Frame tags: the frame time's code in the low three bits (the same, a step of 1 to 3 ms up or
+// down, or given), then what else follows. Held buttons and keys change together (a key press
+// is both), so they share a bit.
+constexpr uint8_t kDtSame = 0, kDtGiven = 7, kDtMask = 7;
+constexpr uint8_t kAxes = 0x08, kHeld = 0x10, kMouseAt = 0x20, kExtras = 0x40;
+// Steps of the frame time in milliseconds, by code 1 to 6.
+constexpr int64_t kDtSteps[7] = {0, 1, -1, 2, -2, 3, -3};
 // The extras byte.
 constexpr uint8_t kMouseHeld = 0x01, kMouseTapped = 0x02, kButtonsTapped = 0x04, kKeysTapped = 0x08,
                   kClicks = 0x10, kScroll = 0x20;
@@ -125,12 +129,12 @@ void ReplayEncoder::PutFloat(float f) { PutU32(Bits(f)); }
 
 void ReplayEncoder::PutPoint(Vec2 p, Vec2 base) {
     int64_t dx = 0, dy = 0;
+    // The first number's low bit tells the form: whole pixels from the base, or raw floats.
     if (WholeStep(p.x, base.x, dx) && WholeStep(p.y, base.y, dy)) {
-        PutByte(1);
-        PutVarint(ZigZag(dx));
+        PutVarint((ZigZag(dx) << 1) | 1);
         PutVarint(ZigZag(dy));
     } else {
-        PutByte(0);
+        PutVarint(0);
         PutFloat(p.x);
         PutFloat(p.y);
     }
@@ -214,15 +218,14 @@ void ReplayEncoder::Frame(float dt, const InputFrame& f) {
     const uint32_t bits = Bits(dt);
     const int64_t ticks = MsTicks(dt);
     uint8_t tag = kDtGiven;
-    if (bits == dtBits_)
+    if (bits == dtBits_) {
         tag = kDtSame;
-    else if (ticks >= 0 && dtTicks_ >= 0 && ticks == dtTicks_ + 1)
-        tag = kDtUp;
-    else if (ticks >= 0 && dtTicks_ >= 0 && ticks == dtTicks_ - 1)
-        tag = kDtDown;
+    } else if (ticks >= 0 && dtTicks_ >= 0) {
+        for (uint8_t c = 1; c < kDtGiven; ++c)
+            if (ticks == dtTicks_ + kDtSteps[c]) tag = c;
+    }
     if (!axisChanges.empty() || !axisRemovals.empty()) tag |= kAxes;
-    if (!buttonToggles.empty()) tag |= kButtons;
-    if (!keyToggles.empty()) tag |= kKeys;
+    if (!buttonToggles.empty() || !keyToggles.empty()) tag |= kHeld;
     if (mouseMoved) tag |= kMouseAt;
     if (extras) tag |= kExtras;
 
@@ -257,11 +260,9 @@ void ReplayEncoder::Frame(float dt, const InputFrame& f) {
             }
         }
     }
-    if (tag & kButtons) {
+    if (tag & kHeld) {
         PutVarint(buttonToggles.size());
         for (uint32_t id : buttonToggles) PutVarint(id);
-    }
-    if (tag & kKeys) {
         PutVarint(keyToggles.size());
         for (int k : keyToggles) PutVarint(static_cast<uint64_t>(k));
     }
@@ -394,13 +395,13 @@ bool ReplayDecoder::Float(float& f) {
 }
 
 bool ReplayDecoder::Point(Vec2& p, Vec2 base) {
-    uint8_t mode = 0;
-    if (!Byte(mode)) return false;
-    if (mode == 0) return Float(p.x) && Float(p.y);
-    if (mode != 1) return Fail(Fault::Damaged, "a point has an unknown form");
-    uint64_t zx = 0, zy = 0;
-    if (!Varint(zx) || !Varint(zy)) return false;
-    const int64_t dx = UnZigZag(zx), dy = UnZigZag(zy);
+    uint64_t first = 0;
+    if (!Varint(first)) return false;
+    if (first == 0) return Float(p.x) && Float(p.y);
+    if (!(first & 1)) return Fail(Fault::Damaged, "a point has an unknown form");
+    uint64_t zy = 0;
+    if (!Varint(zy)) return false;
+    const int64_t dx = UnZigZag(first >> 1), dy = UnZigZag(zy);
     if (std::llabs(dx) > kMaxWhole || std::llabs(dy) > kMaxWhole) return Fail(Fault::Damaged, "a point is out of range");
     p = {Shifted(base.x, dx), Shifted(base.y, dy)};
     return true;
@@ -418,14 +419,7 @@ bool ReplayDecoder::ReadFrame(uint8_t tag) {
     RecordedFrame& f = frame_;
     switch (tag & kDtMask) {
         case kDtSame: break;
-        case kDtUp:
-        case kDtDown:
-            if (dtTicks_ < 0) return Fail(Fault::Damaged, "a frame time steps from one that is not in milliseconds");
-            dtTicks_ += (tag & kDtMask) == kDtUp ? 1 : -1;
-            if (dtTicks_ < 0 || dtTicks_ > kMaxTicks) return Fail(Fault::Damaged, "a frame time is out of range");
-            f.dt = FromTicks(dtTicks_);
-            break;
-        default: {
+        case kDtGiven: {
             uint64_t v = 0;
             if (!Varint(v)) return false;
             if (v == 1) {
@@ -438,7 +432,13 @@ bool ReplayDecoder::ReadFrame(uint8_t tag) {
                 if ((v >> 1) > static_cast<uint64_t>(kMaxTicks)) return Fail(Fault::Damaged, "a frame time is out of range");
                 f.dt = FromTicks(static_cast<int64_t>(v >> 1));
             }
+            break;
         }
+        default:
+            if (dtTicks_ < 0) return Fail(Fault::Damaged, "a frame time steps from one that is not in milliseconds");
+            dtTicks_ += kDtSteps[tag & kDtMask];
+            if (dtTicks_ < 0 || dtTicks_ > kMaxTicks) return Fail(Fault::Damaged, "a frame time is out of range");
+            f.dt = FromTicks(dtTicks_);
     }
     dtTicks_ = MsTicks(f.dt);
     if (tag & kAxes) {
@@ -475,7 +475,7 @@ bool ReplayDecoder::ReadFrame(uint8_t tag) {
                 f.axes.insert(it, {nid, value});
         }
     }
-    if (tag & kButtons) {
+    if (tag & kHeld) {
         uint32_t n = 0;
         if (!Count(n, kMaxListEntries)) return false;
         for (uint32_t i = 0; i < n; ++i) {
@@ -483,9 +483,6 @@ bool ReplayDecoder::ReadFrame(uint8_t tag) {
             if (!NameRef(id)) return false;
             Toggle(f.buttonsHeld, id);
         }
-    }
-    if (tag & kKeys) {
-        uint32_t n = 0;
         if (!Count(n, kMaxListEntries)) return false;
         for (uint32_t i = 0; i < n; ++i) {
             uint32_t k = 0;

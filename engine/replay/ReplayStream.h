@@ -4,7 +4,7 @@
 // stream's bytes and of the game's state, and an end record.
 //
 // Each frame is coded against the one before it: a frame in which nothing changed is one byte,
-// a frame time that moved by a millisecond costs nothing more. Names are defined once, by text,
+// a frame time that moved by up to 3 milliseconds costs nothing more. Names are defined once, by text,
 // the first time they are used. Reading never trusts the bytes: every count and size is bounded,
 // and a fault stops the decoder where it was found.
 #pragma once
