@@ -229,9 +229,14 @@ TEST_F(ReplayRun, AReplayNeverWritesToThePlayersFolders) {
 TEST_F(ReplayRun, ARealWindowRunReplaysHeadlessToTheSameEnd) {
     // The window's own loop on SDL's offscreen driver: real frame times of its clock.
     const std::string file = File("window.gsreplay");
+    // Through SDL's video driver Mesa unloads its driver before a sanitizer build checks for
+    // leaks, so its leftovers show as an unknown module: that check is left to in-process tests.
     const Child rec = RunChild({"--window", "--level", "1", "--seconds", "3", "--data-dir", data.path(), "--record",
                                 file, "--report", File("window.json")},
-                               {{"SDL_VIDEODRIVER", "offscreen"}, {"GEARSHIFT_CONFIG_DIR", config.path()}}, out.path());
+                               {{"SDL_VIDEODRIVER", "offscreen"},
+                                {"GEARSHIFT_CONFIG_DIR", config.path()},
+                                {"ASAN_OPTIONS", "detect_leaks=0"}},
+                               out.path());
     ASSERT_EQ(rec.status, 0) << rec.out << rec.err;
     app::ReplayHeader h;
     std::string_view records;
