@@ -1,7 +1,10 @@
 #include "app/Runner.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
+#include <filesystem>
 #include <optional>
 #include <cstdio>
 #include <fstream>
@@ -11,12 +14,14 @@
 #include <unistd.h>
 
 #include "app/Autoplay.h"
+#include "app/QuitSignals.h"
 #include "app/ReplayRun.h"
 #include "app/Screenshot.h"
 #include "app/WindowRun.h"
 #include "combat/HealthManager.h"
 #include "content/Content.h"
 #include "content/GamePlayScene.h"
+#include "content/MenuScenes.h"
 #include "content/DemoScene.h"
 #include "content/ViewerScene.h"
 #include "engine/render/Graphics.h"
@@ -32,6 +37,7 @@
 #include "engine/storage/Paths.h"
 #include "engine/storage/Settings.h"
 #include "game_flow/GameManager.h"
+#include "game_flow/ProgressNotice.h"
 #include "game_flow/SaveData.h"
 #include "game_flow/Scenes.h"
 #include "game_flow/StoredSettings.h"
@@ -42,8 +48,9 @@ namespace app {
 
 namespace {
 
-// One line of what a long run watches: resident memory, live objects, pending work.
-void PrintStats(int replays) {
+// One line of what a long run watches: resident memory, live objects, pending work and, with the
+// bot, the kills of the whole run (every replay's).
+void PrintStats(int replays, int kills) {
     long pages = 0, resident = 0;
     if (FILE* f = std::fopen("/proc/self/statm", "r")) {
         if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
@@ -58,6 +65,7 @@ void PrintStats(int replays) {
     j["sequences"] = scene ? scene->RunningSequenceCount() : 0;
     j["invokes"] = scene ? scene->PendingInvokeCount() : 0;
     j["replays"] = replays;
+    if (kills >= 0) j["kills"] = kills;
     std::cout << "stats: " << j.dump() << std::endl;
 }
 
@@ -83,8 +91,8 @@ engine::Json Report(uint64_t frames) {
     j["outcome"] = Outcome(s);
     j["level"] = game::GameManager::Instance().CurrentLevel;
     const auto& save = game::SaveData::Instance;
-    j["unlocked_level"] = save ? engine::Json(save->Level) : engine::Json();
-    j["coins"] = save ? engine::Json(save->Coins) : engine::Json();
+    j["unlocked_level"] = save ? engine::Json(save->UnlockedLevels()) : engine::Json();
+    j["coins"] = save ? engine::Json(save->Balance()) : engine::Json();
     // hero branch: the hero's current health (null outside the gameplay scene).
     const game::HealthManager* health = game::HealthManager::Instance.Get();
     j["health"] = health ? engine::Json(health->Health) : engine::Json();
@@ -92,13 +100,34 @@ engine::Json Report(uint64_t frames) {
     return j;
 }
 
-// Applies --mode and --level and picks the first scene; an error text when they do not fit the
-// content.
+// Why the report cannot be written where --report says; checked before the run, so a bad path
+// does not cost the whole run.
+std::string ReportTargetProblem(const std::string& target) {
+    namespace fs = std::filesystem;
+    if (target.empty() || target == "-") return "";
+    std::error_code ec;
+    const fs::path file(target);
+    if (fs::is_directory(file, ec)) return "--report names a folder, not a file: " + target;
+    fs::path folder = file.parent_path();
+    if (folder.empty()) folder = ".";
+    if (!fs::is_directory(folder, ec)) return "--report names a file in a folder that does not exist: " + target;
+    const bool exists = fs::exists(file, ec);
+    if (::access(exists ? file.c_str() : folder.c_str(), exists ? W_OK : W_OK | X_OK) != 0)
+        return "--report cannot write " + target + ": " + std::strerror(errno);
+    return "";
+}
+
+// Applies --mode and --level and picks the first scene; an error text, before anything is
+// applied, when they do not fit the content.
 std::string PrepareGameStart(const Options& o, int& firstScene) {
     firstScene = 0;
     if (o.level && (*o.level < 1 || *o.level > content::kPlayableLevels))
         return "--level must be from 1 to " + std::to_string(content::kPlayableLevels) + ", not " +
                std::to_string(*o.level);
+    if (o.character && (*o.character < 0 || *o.character >= content::kRosterSize))
+        return "--character must be from 0 to " + std::to_string(content::kRosterSize - 1) + " (the roster has " +
+               std::to_string(content::kRosterSize) + " characters), not " + std::to_string(*o.character);
+    if (std::string problem = ReportTargetProblem(o.report); !problem.empty()) return problem;
     if (!o.scene.empty()) {
         firstScene = engine::SceneManager::BuildIndexOf(o.scene);
         if (firstScene < 0) return "there is no scene named '" + o.scene + "'";
@@ -133,6 +162,8 @@ bool WriteReport(const std::string& target, const engine::Json& j) {
 }  // namespace
 
 int Run(const Options& cli) {
+    // From the first moment: a SIGTERM while the first scene loads is a quit too.
+    QuitSignals quitSignals;
     // A replay plays with the options it was recorded with; the command line says how to show it.
     // (Declared first, so its private folders outlive everything that may write to them.)
     std::unique_ptr<ReplaySession> replay;
@@ -186,6 +217,7 @@ int Run(const Options& cli) {
         return 2;
     }
     game::PlatformServices::Install(eng, options.simulateAds, clock);
+    if (!options.viewer && !options.demo) game::ProgressNotice::Install(eng);
     if (options.viewer)
         engine::SceneManager::LoadNow(content::kViewerSceneName, content::BuildViewerScene);
     else if (options.demo)
@@ -223,6 +255,7 @@ int Run(const Options& cli) {
     if (recording) recording->Attach();
 
     int replays = 0;
+    int earlierKills = 0;  // of the matches before the last replay
     auto keepsPlaying = [&] { return options.soak && choice.mode == 0; };
     // What comes before every frame, in the order the run had it: a soak's new round, the bot's
     // step, the replay's events.
@@ -230,6 +263,7 @@ int Run(const Options& cli) {
         if (bot && bot->finished() && keepsPlaying()) {
             // Soak: a lost free roam is played again from a fresh gameplay scene, as Retry does.
             ++replays;
+            earlierKills += bot->kills();
             std::cout << "soak: replay " << replays << " after a loss" << std::endl;
             bot.emplace(botInput, choice, std::cout, startDirectly);
             startDirectly();
@@ -266,7 +300,7 @@ int Run(const Options& cli) {
     const uint64_t frameLimit =
         std::max(static_cast<uint64_t>(std::llround(seconds * options.fps)), wantShot ? shotFrame : 0);
     double nextStats = options.statsEvery;
-    while (!ranWindow && !eng.quitRequested()) {
+    while (!ranWindow && !eng.quitRequested() && !QuitSignals::Received()) {
         float dt = frameTime;
         if (player) {
             if (!player->NextFrame(dt)) break;
@@ -279,7 +313,7 @@ int Run(const Options& cli) {
         ++frames;
         if (options.statsEvery > 0 && engine::Time::timeAsDouble() >= nextStats) {
             nextStats += options.statsEvery;
-            PrintStats(replays);
+            PrintStats(replays, bot ? earlierKills + bot->kills() : -1);
         }
         if (wantShot && frames == shotFrame) {
             std::string error;
@@ -307,6 +341,11 @@ int Run(const Options& cli) {
             report["replays"] = replays;
             status = 0;  // a soak ends by time, losses included
         }
+    }
+    if (int sig = QuitSignals::Received()) {
+        // Asked to quit from outside: the frame was finished and everything saved, as on a close.
+        engine::Log::Info("Quit on signal " + std::to_string(sig) + " after the frame; settings saved.");
+        status = 0;
     }
     if (recording && !recording->Finish(report, status, endState) && !options.record.empty() && status == 0)
         status = 1;

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "app/QuitSignals.h"
 #include "app/ReplayRun.h"
 #include "app/Screenshot.h"
 #include "engine/audio/AudioDevice.h"
@@ -73,6 +74,8 @@ namespace {
 // Opens the window with its OpenGL context, renderer and sound; an empty text when it worked.
 std::string OpenWindow(WindowResources& res, const char* title, int width, int height, engine::GLRenderDevice*& gl,
                        bool& vsync) {
+    // The program's own handlers turn SIGTERM and SIGINT into a quit after the frame.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER) != 0) return SDL_GetError();
     res.video = true;
     // Without a display SDL quietly picks a driver that shows nothing; that is only wanted when
@@ -140,6 +143,21 @@ std::optional<int> RunWindow(const Options& options, engine::Engine& eng, uint64
         eng.SetApplicationPaused(paused);
         if (recording) recording->recorder().Pause(paused);
     };
+    // Play captures the pointer (relative mouse mode) while it asks to; menus, pause and result
+    // panels get it back. Only a focused window holds it.
+    bool focused = true;
+    bool relativeUnavailable = false;
+    auto applyCursorLock = [&](bool wanted) {
+        const bool lock = wanted && focused && !relativeUnavailable;
+        if (lock == input.pointerLocked()) return;
+        if (SDL_SetRelativeMouseMode(lock ? SDL_TRUE : SDL_FALSE) != 0 && lock) {
+            // No relative mode on this video driver: keep the free pointer and drag-look.
+            engine::Log::Info(std::string("No captured pointer: ") + SDL_GetError());
+            relativeUnavailable = true;
+            return;
+        }
+        input.SetPointerLocked(lock);
+    };
 
     bool shotPending = !options.screenshot.empty();
     bool shotFailed = false;
@@ -150,7 +168,7 @@ std::optional<int> RunWindow(const Options& options, engine::Engine& eng, uint64
     double elapsed = 0;
     double titleUntil = -1;
     bool running = true;
-    while (running && !eng.quitRequested()) {
+    while (running && !eng.quitRequested() && !QuitSignals::Received()) {
         SDL_Event e;
         while (SDL_PollEvent(&e)) {
             if (e.type == SDL_QUIT) {
@@ -159,9 +177,14 @@ std::optional<int> RunWindow(const Options& options, engine::Engine& eng, uint64
                 switch (e.window.event) {
                     case SDL_WINDOWEVENT_FOCUS_LOST:
                         input.ReleaseAll();
+                        focused = false;
+                        applyCursorLock(false);
                         pause(true);
                         break;
-                    case SDL_WINDOWEVENT_FOCUS_GAINED: pause(false); break;
+                    case SDL_WINDOWEVENT_FOCUS_GAINED:
+                        focused = true;
+                        pause(false);
+                        break;
                     case SDL_WINDOWEVENT_SIZE_CHANGED: UpdateScreen(res.window, input); break;
                     case SDL_WINDOWEVENT_CLOSE: running = false; break;
                     default: break;
@@ -187,6 +210,7 @@ std::optional<int> RunWindow(const Options& options, engine::Engine& eng, uint64
         eng.Frame(dt);  // draws through the render hook
         ++frames;
         elapsed += dt;
+        applyCursorLock(engine::Input::cursorLockRequested());
 
         // A save asked for during the frame (the pause menu's button) or before it (the key).
         if (engine::ReplayKeeping::TakeRequest() && recording) {
@@ -225,6 +249,7 @@ std::optional<int> RunWindow(const Options& options, engine::Engine& eng, uint64
         if (spent < period && (!vsync || target < kDefaultFrameCap))
             SDL_Delay(static_cast<Uint32>((period - spent) * 1000.0));
     }
+    applyCursorLock(false);
     engine::ReplayKeeping::SetAvailable(false);
     engine::Input::SetSource(previous);
     return shotFailed ? 1 : 0;
@@ -262,7 +287,7 @@ std::optional<int> RunWindowReplay(const Options& options, engine::Engine& eng, 
         const std::string t = p ? title + " (paused: Space goes on)" : title;
         SDL_SetWindowTitle(res.window, t.c_str());
     };
-    while (running && !eng.quitRequested()) {
+    while (running && !eng.quitRequested() && !QuitSignals::Received()) {
         SDL_Event e;
         while (SDL_PollEvent(&e)) {
             if (e.type == SDL_QUIT || (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE)) {
@@ -302,7 +327,7 @@ std::optional<int> RunWindowReplay(const Options& options, engine::Engine& eng, 
         if (ahead > 0) SDL_Delay(static_cast<Uint32>(ahead * 1000.0));
     }
     // The last frame stays up a moment.
-    if (running) {
+    if (running && !QuitSignals::Received()) {
         constexpr double kHoldSeconds = 2.0;
         for (double until = clock() + kHoldSeconds; clock() < until;) {
             SDL_Event e;

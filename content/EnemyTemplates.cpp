@@ -3,6 +3,8 @@
 #include <string>
 
 #include "combat/BulletAttribute.h"
+#include "content/BodyModels.h"
+#include "engine/assets/ModelLibrary.h"
 #include "enemies/AIAttackBehaviour.h"
 #include "enemies/AIBehaviour.h"
 #include "enemies/AIHitBoxDamage.h"
@@ -42,6 +44,8 @@ constexpr int kHeroLayer = 10;
 constexpr int kWalkWallLayer = 11;
 constexpr int kClingWallLayer = 15;
 constexpr LayerMask kHeroMask = LayerBit(kHeroLayer);
+// World height of a brawler's fists: the middle of the hero's chest.
+constexpr float kFistHeight = 1.4f;
 // What shots stop at: the hero, plain geometry and the city's special walls.
 constexpr LayerMask kShotMask = LayerBit(0) | LayerBit(kHeroLayer) | LayerBit(kWalkWallLayer) | LayerBit(kClingWallLayer);
 
@@ -99,37 +103,55 @@ CapsuleCollider& Body(SceneObject& root, float radius, float height) {
 }
 
 // A limb with a trigger hit box. Hit boxes sit outside the ragdoll so that death never arms them.
-game::AIHitBoxDamage& HitBox(Scene& s, Transform& parent, const std::string& name, ColliderType type,
-                             const Vec3& local, const Color& color) {
-    SceneObject* limb = Part(s, name, &parent, PrimitiveType::Box, local, {0.25f, 0.25f, 0.9f}, color);
+game::AIHitBoxDamage& HitBox(Scene& s, BaseBehaviour& brain, Transform& parent, const std::string& name,
+                             ColliderType type, const Vec3& local, const Color& color) {
+    // The limb itself is drawn by the body's model; this is its reach.
+    SceneObject* limb = s.CreateObject(name, &parent);
+    limb->transform().SetLocalPosition(local);
+    (void)color;
     auto& trigger = limb->AddComponent<SphereCollider>();
     trigger.isTrigger = true;
     trigger.radius = 0.45f;
     trigger.center = {0, 0, 0.35f};
     auto& hit = limb->AddComponent<game::AIHitBoxDamage>();
     hit.Type = type;
-    // The blow lands only when the limb touches the hero: the hit box's own damage, once per swing.
+    // The strike: the open limb touching the hero is the blow, once per swing, and the blow is
+    // the enemy's GiveDamage (the 100 of the hero's damage table). A swing that misses deals
+    // nothing, so a blow can be dodged.
     hit.IsSpecial = true;
-    Ref<game::AIHitBoxDamage> self = &hit;
-    hit.TriggerEnter.AddListener([self] {
-        if (self) game::EnemyLinks::HurtHero(self->DamageAmount);
+    Ref<BaseBehaviour> striker = &brain;
+    hit.TriggerEnter.AddListener([striker] {
+        if (striker && !striker->isDead && striker->Health > 0.0f) striker->GiveDamage();
     });
     return hit;
 }
 
-// Pelvis, spine and head bodies, kinematic until death switches them to physics.
-Transform& Ragdoll(Scene& s, Transform& root, float scale, const Color& color) {
-    SceneObject* pelvis = Part(s, "Pelvis", &root, PrimitiveType::Box, {0, 0.9f * scale, 0}, Vec3{0.6f, 0.4f, 0.35f} * scale, color);
-    SceneObject* spine = Part(s, "Spine", &pelvis->transform(), PrimitiveType::Box, {0, 0.55f * scale, 0}, Vec3{0.7f, 0.7f, 0.4f} * scale, color);
-    SceneObject* head = Part(s, "Head", &spine->transform(), PrimitiveType::Sphere, {0, 0.6f * scale, 0}, Vec3{0.45f, 0.45f, 0.45f} * scale, color);
-    for (SceneObject* bone : {pelvis, spine, head}) {
+// Pelvis, spine and head bodies, kinematic until death switches them to physics; they ride on
+// the model's hips, chest and head, and once simulated the bones follow them.
+Transform& Ragdoll(Scene& s, Transform& root, float scale, Animator& anim) {
+    struct Piece {
+        const char* name;
+        Vec3 local, size;
+        const char* bone;
+    };
+    const Piece pieces[] = {{"Pelvis", {0, 0.9f, 0}, {0.6f, 0.4f, 0.35f}, bones::kHips},
+                            {"Spine", {0, 0.55f, 0}, {0.7f, 0.7f, 0.4f}, bones::kChest},
+                            {"Head", {0, 0.6f, 0}, {0.45f, 0.45f, 0.45f}, bones::kHead}};
+    Transform* parent = &root;
+    Transform* pelvis = nullptr;
+    for (const Piece& p : pieces) {
+        SceneObject* bone = s.CreateObject(p.name, parent);
+        bone->transform().SetLocalPosition(p.local * scale);
         bone->SetLayer(kEnemyLayer);
         auto& body = bone->AddComponent<RigidBody>();
         body.isKinematic = true;
         body.mass = 10.0f;
-        bone->AddComponent<BoxCollider>().size = bone->GetComponent<MeshRenderer>()->size;
+        bone->AddComponent<BoxCollider>().size = p.size * scale;
+        (void)anim;
+        if (!pelvis) pelvis = &bone->transform();
+        parent = &bone->transform();
     }
-    return pelvis->transform();
+    return *pelvis;
 }
 
 game::FieldOfView& Eyes(SceneObject& root, float angle) {
@@ -155,15 +177,21 @@ Animator& Animate(SceneObject& root, std::shared_ptr<const AnimatorController> c
 }
 
 // The shared melee body: brain, eyes, legs, bar, limbs, ragdoll, blast.
-BaseBehaviour& Brawler(Scene& s, SceneObject& root, BaseBehaviour& brain, float scale, const Color& color) {
+BaseBehaviour& Brawler(Scene& s, SceneObject& root, BaseBehaviour& brain, float scale, const Color& color,
+                       const char* modelPath) {
     Body(root, 0.5f * scale, 2.0f * scale);
-    Animate(root, MeleeEnemyController(dynamic_cast<game::ShootingBehaviour*>(&brain) != nullptr));
+    const ModelAssetRef model = ModelLibrary::Load(modelPath);
+    Animator& anim = Animate(root, MeleeEnemyController(dynamic_cast<game::ShootingBehaviour*>(&brain) != nullptr, model));
+    anim.skeleton = model->skeleton;
+    AddBody(root, modelPath);
     Legs(root, 0.5f * scale);
     Eyes(root, 120.0f);
-    Transform& pelvis = Ragdoll(s, root.transform(), scale, color);
-    auto& right = HitBox(s, root.transform(), "RightArm", ColliderType::RightHand, Vec3{0.5f, 1.4f, 0.2f} * scale, color);
-    auto& left = HitBox(s, root.transform(), "LeftArm", ColliderType::LeftHand, Vec3{-0.5f, 1.4f, 0.2f} * scale, color);
-    auto& kick = HitBox(s, root.transform(), "RightLeg", ColliderType::RightKick, Vec3{0.2f, 0.4f, 0.1f} * scale, color);
+    Transform& pelvis = Ragdoll(s, root.transform(), scale, anim);
+    // Fists at the hero's chest whatever the enemy's size: a big one swings down at it.
+    const float fist = kFistHeight / root.transform().lossyScale().y;
+    auto& right = HitBox(s, brain, root.transform(), "RightArm", ColliderType::RightHand, Vec3{0.5f * scale, fist, 0.2f * scale}, color);
+    auto& left = HitBox(s, brain, root.transform(), "LeftArm", ColliderType::LeftHand, Vec3{-0.5f * scale, fist, 0.2f * scale}, color);
+    auto& kick = HitBox(s, brain, root.transform(), "RightLeg", ColliderType::RightKick, Vec3{0.2f, 0.4f, 0.1f} * scale, color);
     (void)right;
     (void)left;
     (void)kick;
@@ -175,17 +203,28 @@ BaseBehaviour& Brawler(Scene& s, SceneObject& root, BaseBehaviour& brain, float 
     brain.AttackDelay = 2.5f;
     brain.wanderRadius = 25.0f;
     brain.wanderTimer = 0.5f;
+    // Each blow that lands is GiveDamage's; the rows carry that figure.
+    constexpr float kBlow = BaseBehaviour::kBlowDamage;
     brain.BaseAttackAnimationOverrideController = {
-        {BaseBehaviour::AnimationNameAttack::Attack1, ColliderType::RightHand, "Punch", 20.0f},
-        {BaseBehaviour::AnimationNameAttack::Attack2, ColliderType::LeftHand, "Hook", 25.0f},
-        {BaseBehaviour::AnimationNameAttack::Attack3, ColliderType::RightKick, "Kick", 30.0f},
+        {BaseBehaviour::AnimationNameAttack::Attack1, ColliderType::RightHand, "Punch", kBlow},
+        {BaseBehaviour::AnimationNameAttack::Attack2, ColliderType::LeftHand, "Hook", kBlow},
+        {BaseBehaviour::AnimationNameAttack::Attack3, ColliderType::RightKick, "Kick", kBlow},
     };
     brain.FG = HealthBar(s, root.transform(), 2.6f * scale);
     brain.Pelvis = &pelvis;
     brain.ExplosinParticles = EnemyDeathBlast();
     Ref<BaseBehaviour> self = &brain;
-    brain.EventDead.AddListener([self] {
-        if (self) self->RagdollActive(true);
+    // Once the ragdoll is simulated the model's hips, chest and head follow its pieces (before,
+    // the pieces keep still, so a live enemy's pose costs nothing until it is drawn).
+    Ref<Animator> animator = &anim;
+    Ref<Transform> pieces[3] = {&pelvis, pelvis.Find("Spine"), pelvis.Find("Spine") ? pelvis.Find("Spine")->Find("Head") : nullptr};
+    brain.EventDead.AddListener([self, animator, pieces] {
+        if (!self) return;
+        self->RagdollActive(true);
+        if (!animator) return;
+        const char* names[3] = {bones::kHips, bones::kChest, bones::kHead};
+        for (int i = 0; i < 3; ++i)
+            if (pieces[i] && animator->FindBone(names[i]) >= 0) animator->BindBone(names[i], *pieces[i].Get());
     });
     return brain;
 }
@@ -193,6 +232,34 @@ BaseBehaviour& Brawler(Scene& s, SceneObject& root, BaseBehaviour& brain, float 
 }  // namespace
 
 // --- Animator controllers ---
+
+namespace {
+// Puts the model's clip of each state's name on it; the clip's events replace the state's own
+// of the same names (they are the same calls, at the clip's frames).
+void AddClips(AnimatorController& c, const ModelAsset* model) {
+    if (!model) return;
+    for (AnimatorState& st : c.layers()[0].states) {
+        AnimationClipRef clip = model->FindClip(st.name.Str());
+        if (!clip) continue;
+        st.SetClip(clip);
+        std::erase_if(st.events, [&](const AnimationEvent& e) {
+            return std::any_of(clip->events.begin(), clip->events.end(), [&](const ClipEvent& k) { return k.function == e.function; });
+        });
+    }
+}
+}  // namespace
+
+std::shared_ptr<AnimatorController> MeleeEnemyController(bool gunner, const ModelAssetRef& model) {
+    auto c = MeleeEnemyController(gunner);
+    AddClips(*c, model.get());
+    return c;
+}
+
+std::shared_ptr<AnimatorController> RangedEnemyController(const ModelAssetRef& model) {
+    auto c = RangedEnemyController();
+    AddClips(*c, model.get());
+    return c;
+}
 
 std::shared_ptr<AnimatorController> MeleeEnemyController(bool gunner) {
     auto c = std::make_shared<AnimatorController>(gunner ? "GunnerEnemy" : "MeleeEnemy");
@@ -256,6 +323,7 @@ PrefabRef EnemyDeathBlast() {
         p.renderMode = ParticleSystem::RenderMode::Cube;
         auto& sound = fx->AddComponent<AudioSource>();
         sound.clip = clips::Noise("EnemyBlast", 0.6f, 0.3f, 0.6f);
+        sound.spatialBlend = 1.0f;
         // Effects are not pooled: the blast goes once it has played.
         SceneObject::Destroy(fx, 2.0f);
         return fx;
@@ -324,7 +392,7 @@ PrefabRef MeleeBrawler() {
         SceneObject* root = Root(s, "MeleeBrawler");
         auto& brain = root->AddComponent<BaseBehaviour>();
         brain.Health = 100.0f;
-        Brawler(s, *root, brain, 1.0f, kBrawlerColor);
+        Brawler(s, *root, brain, 1.0f, kBrawlerColor, models::kBrawler);
         return root;
     });
     return prefab;
@@ -338,7 +406,7 @@ PrefabRef BossBrawler() {
         brain.Health = 400.0f;
         brain.Boss = true;
         brain.useSpecial = true;
-        Brawler(s, *root, brain, 1.0f, kBossColor);
+        Brawler(s, *root, brain, 1.0f, kBossColor, models::kBoss);
         brain.AttackRange = 3.0f;
         root->AddComponent<game::BossAI>();
         SceneObject* flame = s.CreateObject("Flame", &root->transform());
@@ -363,11 +431,12 @@ PrefabRef Gunner() {
         SceneObject* root = Root(s, "Gunner");
         auto& brain = root->AddComponent<game::ShootingBehaviour>();
         brain.Health = 80.0f;
-        Brawler(s, *root, brain, 1.0f, kGunnerColor);
+        Brawler(s, *root, brain, 1.0f, kGunnerColor, models::kGunner);
         brain.AttackRange = 25.0f;
         brain.AttackDelay = 2.0f;
-        SceneObject* muzzle = Part(s, "Rifle", &root->transform(), PrimitiveType::Box, {0.35f, 1.3f, 0.6f},
-                                   {0.12f, 0.12f, 0.9f}, kMetalColor);
+        // The rifle is drawn on the model's hand; this is where its shots leave from.
+        SceneObject* muzzle = s.CreateObject("Rifle", &root->transform());
+        muzzle->transform().SetLocalPosition({0.35f, 1.3f, 0.6f});
         brain.LookObject = muzzle;
         brain.Bullet = GunnerBullet();
         brain.BulletForce = 8.0f;  // an impulse on a 0.2 kg slug: 40 m/s
@@ -375,6 +444,7 @@ PrefabRef Gunner() {
         brain.accuracy = 0.7f;
         auto& source = root->AddComponent<AudioSource>();
         source.playOnAwake = false;
+        source.spatialBlend = 1.0f;
         brain.Source = &source;
         brain.Clip = clips::Noise("GunnerShot", 0.15f, 0.8f, 0.5f);
         return root;
@@ -400,6 +470,7 @@ AIBehaviour& Ranged(SceneObject& root, AIBehaviour::Catogary category, AIBehavio
     ai._health.DeadBlast = EnemyDeathBlast();
     auto& source = root.AddComponent<AudioSource>();
     source.playOnAwake = false;
+    source.spatialBlend = 1.0f;
     source.clip = clips::Tone("EnemyShot", 660.0f, 0.12f, 0.4f);
     return ai;
 }
@@ -437,12 +508,14 @@ PrefabRef RouteWalker() {
     static const PrefabRef prefab = MakePrefab("RouteWalker", [](Scene& s) {
         SceneObject* root = Root(s, "RouteWalker");
         Body(*root, 0.45f, 1.9f);
-        Part(s, "Torso", &root->transform(), PrimitiveType::Capsule, {0, 0.95f, 0}, {0.9f, 0.95f, 0.9f}, kGunnerColor);
-        SceneObject* arm = Part(s, "GunArm", &root->transform(), PrimitiveType::Box, {0.45f, 1.3f, 0.3f}, {0.2f, 0.2f, 0.8f}, kMetalColor);
+        SceneObject* arm = s.CreateObject("GunArm", &root->transform());
+        arm->transform().SetLocalPosition({0.45f, 1.3f, 0.3f});
         SceneObject* muzzle = s.CreateObject("Muzzle", &arm->transform());
         muzzle->transform().SetLocalPosition({0, 0, 0.6f});
         Gun(s, arm->transform(), {0, 0.15f, 0.2f});
-        Animate(*root, RangedEnemyController());
+        const ModelAssetRef model = ModelLibrary::Load(models::kRouteWalker);
+        Animate(*root, RangedEnemyController(model)).skeleton = model->skeleton;
+        AddBody(*root, models::kRouteWalker);
         Legs(*root, 0.45f);
         root->AddComponent<game::WaypointProgressTrackerAI>();
         auto& ai = Ranged(*root, AIBehaviour::Catogary::Ground, AIBehaviour::Shoot::ShootBehaviour::Bullet);
@@ -464,24 +537,22 @@ PrefabRef RouteWalker() {
 }
 
 namespace {
-SceneObject* DroneBody(Scene& s, const std::string& name, const Color& color) {
+SceneObject* DroneBody(Scene& s, const std::string& name, const char* modelPath) {
     SceneObject* root = Root(s, name);
-    Part(s, "Hull", &root->transform(), PrimitiveType::Sphere, {}, {1.0f, 0.5f, 1.0f}, color);
-    for (int k = 0; k < 4; ++k) {
-        const float x = (k % 2 ? 0.6f : -0.6f), z = (k < 2 ? 0.6f : -0.6f);
-        Part(s, "Rotor" + std::to_string(k), &root->transform(), PrimitiveType::Cylinder, {x, 0.2f, z}, {0.5f, 0.03f, 0.5f}, kMetalColor);
-    }
     root->AddComponent<game::WaypointProgressTrackerAI>();
-    Animate(*root, RangedEnemyController());
+    const ModelAssetRef model = ModelLibrary::Load(modelPath);
+    Animate(*root, RangedEnemyController(model)).skeleton = model->skeleton;
+    AddBody(*root, modelPath);
     return root;
 }
 }  // namespace
 
 PrefabRef LaserDrone() {
     static const PrefabRef prefab = MakePrefab("LaserDrone", [](Scene& s) {
-        SceneObject* root = DroneBody(s, "LaserDrone", kDroneColor);
+        SceneObject* root = DroneBody(s, "LaserDrone", models::kLaserDrone);
         root->AddComponent<SphereCollider>().radius = 0.6f;
-        SceneObject* eye = Part(s, "Eye", &root->transform(), PrimitiveType::Sphere, {0, -0.2f, 0.4f}, {0.3f, 0.3f, 0.3f}, {1, 0.2f, 0.2f, 1}, true);
+        SceneObject* eye = s.CreateObject("Eye", &root->transform());
+        eye->transform().SetLocalPosition({0, -0.2f, 0.4f});
         SceneObject* muzzle = s.CreateObject("Muzzle", &eye->transform());
         muzzle->transform().SetLocalPosition({0, 0, 0.2f});
         Gun(s, eye->transform(), {0, -0.1f, 0});
@@ -504,13 +575,12 @@ PrefabRef LaserDrone() {
 
 PrefabRef KamikazeDrone() {
     static const PrefabRef prefab = MakePrefab("KamikazeDrone", [](Scene& s) {
-        SceneObject* root = DroneBody(s, "KamikazeDrone", {0.5f, 0.1f, 0.05f});
+        SceneObject* root = DroneBody(s, "KamikazeDrone", models::kKamikazeDrone);
         // The contact that sets it off; a kinematic body so it reports touching static things too.
         auto& trigger = root->AddComponent<SphereCollider>();
         trigger.isTrigger = true;
         trigger.radius = 1.0f;
         root->AddComponent<RigidBody>().isKinematic = true;
-        Part(s, "Charge", &root->transform(), PrimitiveType::Box, {0, -0.35f, 0}, {0.4f, 0.3f, 0.4f}, {0.9f, 0.8f, 0.1f, 1});
         auto& ai = Ranged(*root, AIBehaviour::Catogary::Fly, AIBehaviour::Shoot::ShootBehaviour::Drone_Kamikaze);
         ai._shoot.ShootRange = 15.0f;
         ai._shoot.DetectRange = 40.0f;

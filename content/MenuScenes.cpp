@@ -4,11 +4,23 @@
 #include <utility>
 
 #include "content/GamePlayScene.h"
+#include "content/BodyModels.h"
+#include "content/HeroAnimator.h"
+#include "content/BackKeyButton.h"
+#include "content/LevelLockBadge.h"
+#include "content/Levels.h"
 #include "content/MenuShowcase.h"
+#include "content/Soundtrack.h"
+#include "content/UiClickSounds.h"
+#include "content/TimedNotice.h"
+#include "content/Roster.h"
+#include "engine/animation/Animator.h"
+#include "engine/assets/ModelLibrary.h"
 #include "content/UiKit.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/render/Camera.h"
+#include "engine/scene/Engine.h"
 #include "engine/render/Light.h"
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
@@ -21,6 +33,9 @@
 #include "game_flow/Tov_MainMenu.h"
 #include "game_flow/Tov_PlayerSelection.h"
 #include "game_flow/Tov_SplashScreen.h"
+#include "services/MobileNotificationManager.h"
+#include "services/SdkUIManager.h"
+#include "services/showinter.h"
 
 namespace content {
 
@@ -39,26 +54,9 @@ const Color kDanger{0.70f, 0.20f, 0.20f, 1.0f};
 const Color kGold{1.0f, 0.82f, 0.25f, 1.0f};
 const Color kWarn{1.0f, 0.62f, 0.25f, 1.0f};
 const Color kBarBack{0.05f, 0.06f, 0.10f, 0.9f};
-
-// --- The roster as data ---
-
-struct RosterEntry {
-    const char* name;
-    const char* info;
-    int speed, handling, acceleration;
-    bool locked;
-    int price;
-    int levelRequired;
-    Color body, trim;
-};
-
-const RosterEntry kRoster[kRosterSize] = {
-    {"Striker", "", 240, 70, 95, false, 0, -1, {0.20f, 0.45f, 0.90f, 1}, {0.85f, 0.95f, 1.0f, 1}},
-    {"Bulldozer", "", 170, 55, 140, true, 500, -1, {0.90f, 0.50f, 0.12f, 1}, {1.0f, 0.90f, 0.30f, 1}},
-    {"Phantom", "", 330, 90, 120, true, 1500, -1, {0.45f, 0.22f, 0.70f, 1}, {0.40f, 1.0f, 0.95f, 1}},
-    {"Titan", "Unlock story level 5 to open Titan.", 290, 80, 150, true, 0, 5, {0.20f, 0.62f, 0.30f, 1},
-     {1.0f, 0.85f, 0.20f, 1}},
-};
+constexpr float kMenuMusicVolume = 0.4f;
+// Real seconds a confirmation stays on screen.
+constexpr float kNoticeSeconds = 3.0f;
 
 // --- Small builders ---
 
@@ -102,10 +100,22 @@ Image& Box(Scene& scene, const std::string& name, Transform& parent, Vec2 anchor
 
 AudioSource& ClickSound(SceneObject& holder) {
     AudioSource& s = holder.AddComponent<AudioSource>();
-    s.clip = clips::Tone("ButtonClick", 1200.0f, 0.05f);
+    s.clip = sounds::UiClick();
     s.playOnAwake = false;
-    s.volume = 0.6f;
+    s.volume = 0.7f;
     return s;
+}
+
+// The menus' music, and a click on every button (but those given, which click by themselves).
+void MenuSound(Scene& scene, std::vector<Ref<Button>> skip = {}) {
+    SceneObject* o = scene.CreateObject("MenuSound");
+    AudioSource& music = o->AddComponent<AudioSource>();
+    music.clip = sounds::MenuMusic();
+    music.loop = true;
+    music.volume = kMenuMusicVolume;
+    UiClickSounds& clicks = o->AddComponent<UiClickSounds>();
+    clicks.Clip = sounds::UiClick();
+    clicks.Skip = std::move(skip);
 }
 
 // A calls-on-click helper bound to a component that may be gone by the time of the click.
@@ -117,38 +127,17 @@ std::function<void()> On(T* component, Fn fn) {
     };
 }
 
-// A robot of primitives in the given colours, standing on its origin and facing -Z (the camera).
-SceneObject* BuildRobot(Scene& scene, const std::string& name, Color body, Color trim) {
+// The roster entry's robot model in its colours, standing on its origin and facing -Z (the
+// camera), idling.
+SceneObject* BuildRobot(Scene& scene, const std::string& name, int character, Color body) {
     SceneObject* root = scene.CreateObject(name);
-    MaterialRef bodyMat = MakeMaterial(name + "Body", body, TexturePattern::Stripes,
-                                       {body.r * 0.75f, body.g * 0.75f, body.b * 0.75f, 1}, {1, 6});
-    MaterialRef jointMat = MakeMaterial(name + "Joints", {0.18f, 0.19f, 0.22f, 1});
-    MaterialRef trimMat = MakeMaterial(name + "Trim", trim);
-    trimMat->emissive = true;
-    auto part = [&](const char* partName, PrimitiveType mesh, Vec3 pos, Vec3 scale, const MaterialRef& mat) {
-        SceneObject* o = scene.CreateObject(partName, &root->transform());
-        o->transform().SetLocalPosition(pos);
-        o->transform().SetLocalScale(scale);
-        MeshRenderer& r = o->AddComponent<MeshRenderer>();
-        r.mesh = mesh;
-        r.material = mat;
-    };
-    part("LeftLeg", PrimitiveType::Box, {-0.2f, 0.42f, 0}, {0.28f, 0.84f, 0.34f}, jointMat);
-    part("RightLeg", PrimitiveType::Box, {0.2f, 0.42f, 0}, {0.28f, 0.84f, 0.34f}, jointMat);
-    part("LeftFoot", PrimitiveType::Box, {-0.2f, 0.06f, -0.08f}, {0.32f, 0.12f, 0.5f}, bodyMat);
-    part("RightFoot", PrimitiveType::Box, {0.2f, 0.06f, -0.08f}, {0.32f, 0.12f, 0.5f}, bodyMat);
-    part("Pelvis", PrimitiveType::Box, {0, 0.9f, 0}, {0.72f, 0.2f, 0.42f}, jointMat);
-    part("Torso", PrimitiveType::Box, {0, 1.36f, 0}, {0.95f, 0.72f, 0.52f}, bodyMat);
-    part("ChestLight", PrimitiveType::Box, {0, 1.44f, -0.27f}, {0.34f, 0.14f, 0.04f}, trimMat);
-    part("LeftShoulder", PrimitiveType::Sphere, {-0.6f, 1.62f, 0}, {0.32f, 0.32f, 0.32f}, bodyMat);
-    part("RightShoulder", PrimitiveType::Sphere, {0.6f, 1.62f, 0}, {0.32f, 0.32f, 0.32f}, bodyMat);
-    part("LeftArm", PrimitiveType::Capsule, {-0.64f, 1.22f, 0}, {0.22f, 0.4f, 0.22f}, jointMat);
-    part("RightArm", PrimitiveType::Capsule, {0.64f, 1.22f, 0}, {0.22f, 0.4f, 0.22f}, jointMat);
-    part("Neck", PrimitiveType::Cylinder, {0, 1.78f, 0}, {0.18f, 0.05f, 0.18f}, jointMat);
-    part("Head", PrimitiveType::Box, {0, 1.98f, 0}, {0.46f, 0.36f, 0.42f}, bodyMat);
-    part("Visor", PrimitiveType::Box, {0, 2.0f, -0.22f}, {0.38f, 0.1f, 0.03f}, trimMat);
-    part("Antenna", PrimitiveType::Cylinder, {0.14f, 2.26f, 0}, {0.03f, 0.1f, 0.03f}, jointMat);
-    part("AntennaTip", PrimitiveType::Sphere, {0.14f, 2.38f, 0}, {0.07f, 0.07f, 0.07f}, trimMat);
+    root->transform().SetLocalRotation(Quat::Euler(0.0f, 180.0f, 0.0f));
+    const ModelAssetRef model = ModelLibrary::Load(RobotModelPath(character));
+    Animator& anim = root->AddComponent<Animator>();
+    anim.controller = HeroAnimatorController(model);
+    anim.skeleton = model->skeleton;
+    SkinnedMeshRenderer& skin = AddBody(*root, RobotModelPath(character));
+    skin.material = MakeMaterial(name + "Body", body);
     return root;
 }
 
@@ -161,6 +150,11 @@ Image& StatRow(Scene& scene, Transform& panel, const std::string& stat, float y)
 
 }  // namespace
 
+std::string FreeRoamLockText(int freeRoamLevel) {
+    // Free roam opens at an unlocked level count: one above the last story level won.
+    return "Win story level " + std::to_string(freeRoamLevel - 1) + " to open";
+}
+
 // --- Splash screen ---
 
 void BuildSplashScreen(Scene& scene) {
@@ -170,9 +164,17 @@ void BuildSplashScreen(Scene& scene) {
     MakeLabel(scene, "Subtitle", bg->transform(), "Robots, cars and a city that fights back", 30, {0.5f, 0.5f},
               {0, -110}, {1000, 50}, {0.75f, 0.8f, 0.9f, 1});
 
-    Tov_SplashScreen& splash = scene.CreateObject("SplashScreen")->AddComponent<Tov_SplashScreen>();
+    SceneObject* holder = scene.CreateObject("SplashScreen");
+    Tov_SplashScreen& splash = holder->AddComponent<Tov_SplashScreen>();
     splash.NextScene = Scenes::MainMenu;
     splash.WaitTime = kSplashSeconds;
+
+    // The splash opens once a launch: one reminder a launch, a day later.
+    MobileNotificationManager& reminder = holder->AddComponent<MobileNotificationManager>();
+    reminder.Title = kReminderTitle;
+    reminder.Text = kReminderText;
+    reminder.TitlePaused = kReminderTitle;
+    reminder.TextPaused = kPausedReminderText;
 }
 
 // --- Main menu ---
@@ -184,15 +186,69 @@ void BuildMainMenu(Scene& scene) {
     SceneObject* bg = Backdrop(scene, "MainMenuCanvas");
     Transform& root = bg->transform();
     MakeLabel(scene, "Title", root, "GEARSHIFT", 88, {0.5f, 1.0f}, {0, -150}, {1000, 120});
-    Button& play = MakeButton(scene, buttons::kPlay, root, "Play", {0.5f, 0.5f}, {0, 0},
+    Button& play = MakeButton(scene, buttons::kPlay, root, "Play", {0.5f, 0.5f}, {0, 10},
                               On(&menu, [](Tov_MainMenu& m) { m.PlayBtn(); }), {340, 96});
     Tint(play, kGo);
     CaptionOf(play).fontSize = 40;
-    Button& reset = MakeButton(scene, buttons::kResetProgress, root, "Reset progress", {0.5f, 0.5f}, {0, -130},
-                               On(&menu, [](Tov_MainMenu& m) { m.ResetSaveData(); }), {340, 70});
+#if !defined(__ANDROID__)
+    // A phone leaves through its home key; a desktop window needs a way out.
+    Button& quit = MakeButton(scene, buttons::kQuit, root, "Quit", {0.5f, 0.5f}, {0, -100}, [] {
+        if (Engine* e = Engine::Current()) e->RequestQuit();
+    }, {340, 70});
+    Tint(quit, kQuiet);
+#endif
+    Button& reset = MakeButton(scene, buttons::kResetProgress, root, "Reset progress", {0.5f, 0.0f}, {0, 80}, nullptr,
+                               {280, 56});
     Tint(reset, kDanger);
-    MakeLabel(scene, "ResetHint", root, "Reset clears unlocked levels, coins and characters.", 20, {0.5f, 0.5f},
-              {0, -200}, {700, 30}, {0.7f, 0.72f, 0.8f, 1});
+    CaptionOf(reset).fontSize = 24;
+
+    // Losing everything takes two clicks: the reset button only asks.
+    SceneObject* confirm = Overlay(scene, "ResetConfirm", root, kDim);
+    Transform& cw = Box(scene, "Window", confirm->transform(), {0.5f, 0.5f}, {0, 0}, {780, 320}, kWindow).transform();
+    MakeLabel(scene, "Title", cw, "Reset all progress?", 44, {0.5f, 1.0f}, {0, -60}, {720, 64});
+    MakeLabel(scene, "Message", cw, "Unlocked levels, coins and bought characters will be lost.", 24,
+              {0.5f, 0.5f}, {0, 20}, {740, 40}, {0.8f, 0.82f, 0.9f, 1});
+    Ref<SceneObject> confirmRef = confirm;
+    SceneObject* notice = MakeRect(scene, "ResetNotice", root, {0.5f, 0.0f}, {0, 140}, {640, 50});
+    Image& noticeBack = notice->AddComponent<Image>();
+    noticeBack.sprite = MakeSprite("ResetNotice", Sprite::Shape::RoundedRect);
+    noticeBack.color = kWindow;
+    noticeBack.raycastTarget = false;
+    MakeLabel(scene, "Text", notice->transform(), "Progress reset: everything starts afresh.", 26, {0.5f, 0.5f},
+              {0, 0}, {620, 44}, kGo);
+    notice->AddComponent<TimedNotice>().Seconds = kNoticeSeconds;
+    notice->SetActive(false);
+    Ref<SceneObject> noticeRef = notice;
+    Button& yes = MakeButton(scene, buttons::kConfirmReset, cw, "Reset", {0.5f, 0.0f}, {-150, 70},
+                             On(&menu, [confirmRef, noticeRef](Tov_MainMenu& m) {
+                                 m.ResetSaveData();
+                                 if (SceneObject* c = confirmRef.Get()) c->SetActive(false);
+                                 if (SceneObject* n = noticeRef.Get()) n->SetActive(true);
+                             }));
+    Tint(yes, kDanger);
+    Button& no = MakeButton(scene, buttons::kCancelReset, cw, "Cancel", {0.5f, 0.0f}, {150, 70}, [confirmRef] {
+        if (SceneObject* c = confirmRef.Get()) c->SetActive(false);
+    });
+    Tint(no, kQuiet);
+    confirm->AddComponent<BackKeyButton>().Target = &no;
+    confirm->SetActive(false);
+    reset.onClick.AddListener([confirmRef] {
+        if (SceneObject* c = confirmRef.Get()) c->SetActive(true);
+    });
+    // The partner's corner: its privacy page on every channel; its more-games page and the
+    // customer-service text where the channel has them (the SdkUIManager decides).
+    SdkUIManager& sdk = menu.gameObject().AddComponent<SdkUIManager>();
+    Button& privacy = MakeButton(scene, buttons::kPrivacy, root, "Privacy", {0, 0}, {130, 50}, nullptr, {220, 60});
+    Tint(privacy, kQuiet);
+    Button& more = MakeButton(scene, buttons::kMoreGames, root, "More games", {1, 0}, {-130, 50}, nullptr, {220, 60});
+    Tint(more, kQuiet);
+    sdk.privacyBtn = &privacy.gameObject();
+    sdk.moreGame = &more.gameObject();
+    sdk.kefuTxt = &MakeLabel(scene, "CustomerServiceText", root, "", 22, {0.5f, 0}, {0, 22}, {640, 34},
+                             {0.75f, 0.8f, 0.9f, 1});
+    // An interstitial as the menu opens, at each launch and on each return from play.
+    menu.gameObject().AddComponent<showinter>();
+    MenuSound(scene);
 }
 
 // --- Character and mode selection, with the coin store ---
@@ -239,11 +295,11 @@ void BuildPlayerSelection(Scene& scene) {
     sel.NextScene = Scenes::LevelSelection;
     sel.vehicleDropPosition = &spot->transform();
     sel.LoadingSequence = false;
-    for (const RosterEntry& e : kRoster) {
+    for (const RosterEntry& e : Roster()) {
         PlayerAttributes p;
         p.Name = e.name;
         p.Info = e.info;
-        p.PlayerObject = BuildRobot(scene, std::string(e.name) + "Robot", e.body, e.trim);
+        p.PlayerObject = BuildRobot(scene, std::string(e.name) + "Robot", static_cast<int>(sel.Players.size()), e.body);
         p.Speed = e.speed;
         p.Handling = e.handling;
         p.Acceleration = e.acceleration;
@@ -283,7 +339,8 @@ void BuildPlayerSelection(Scene& scene) {
     Image& lock = Box(scene, "LockedIndicator", cp, {0.31f, 0.5f}, {0, -175}, {240, 54}, kDanger);
     MakeLabel(scene, "LockedLabel", lock.transform(), "LOCKED", 30, {0.5f, 0.5f}, {0, 0}, {220, 50});
     ui.lockedIndicator = &lock;
-    ui.InfoText = &MakeLabel(scene, "InfoText", cp, "", 24, {0.31f, 0}, {0, 95}, {560, 44}, kWarn);
+    // Between the lock badge and the Back button.
+    ui.InfoText = &MakeLabel(scene, "InfoText", cp, "", 24, {0.31f, 0}, {0, 120}, {560, 44}, kWarn);
 
     Button& prev = MakeButton(scene, buttons::kPreviousCharacter, cp, "<", {0, 0.5f}, {80, 20},
                               On(&sel, [](Tov_PlayerSelection& s) { s.Previous(); }), {90, 90});
@@ -323,11 +380,16 @@ void BuildPlayerSelection(Scene& scene) {
     Button& freeRoam = MakeButton(scene, buttons::kFreeRoam, mp, "Free roam", {0.5f, 0.5f}, {220, 0},
                                   On(&modes, [](ModeSelection& m) { m.OnFreeRoam(); }), {380, 200});
     CaptionOf(freeRoam).fontSize = 40;
-    Image& freeLock = Box(scene, "FreeRoamLock", freeRoam.transform(), {0.5f, 0.5f}, {0, 0}, {380, 200},
-                          {0.05f, 0.05f, 0.08f, 0.72f});
-    freeLock.GetComponent<UIRect>()->Fill();
-    MakeLabel(scene, "FreeRoamLockLabel", freeLock.transform(), "Opens at level 10", 28, {0.5f, 0.5f}, {0, -60},
-              {360, 44}, kWarn);
+    CaptionOf(freeRoam).GetComponent<UIRect>()->anchorMin = {0.0f, 0.4f};  // above the lock band
+    // While closed: a band along the button's foot with a lock and what opens it.
+    Image& freeLock = Box(scene, "FreeRoamLock", freeRoam.transform(), {0.5f, 0.0f}, {0, 42}, {360, 68},
+                          {0.05f, 0.05f, 0.08f, 0.85f});
+    freeLock.raycastTarget = false;
+    Box(scene, "LockIcon", freeLock.transform(), {0.0f, 0.5f}, {34, 0}, {40, 40}, kWarn, Sprite::Shape::Lock)
+        .raycastTarget = false;
+    // Said from the threshold the panel uses, so the text cannot name a level the game lacks.
+    MakeLabel(scene, "FreeRoamLockLabel", freeLock.transform(), FreeRoamLockText(modes.FreeRoamLevel), 22, {0.5f, 0.5f}, {24, 0}, {290, 44},
+              kWarn);
     Button& modeBack = MakeButton(scene, buttons::kModeBack, mp, "Back", {0, 0}, {120, 60},
                                   On(&modes, [](ModeSelection& m) { m.OnBack(); }), {200, 70});
     Tint(modeBack, kQuiet);
@@ -357,6 +419,10 @@ void BuildPlayerSelection(Scene& scene) {
     Text& storeTip = MakeLabel(scene, "StoreTipText", sw, "Coins added!", 28, {0.5f, 0}, {0, 120}, {500, 44}, kGo);
     storeTip.gameObject().SetActive(false);
     store.TipsText = &storeTip;
+    Text& unavailable = MakeLabel(scene, "VideoUnavailableText", sw, "No video is available right now. Try again later.",
+                                  22, {0.5f, 0}, {0, 120}, {600, 40}, kWarn);
+    unavailable.gameObject().SetActive(false);
+    store.UnavailableText = &unavailable.gameObject();
     Ref<SceneObject> storeRef = storePanel;
     Button& close = MakeButton(scene, buttons::kStoreClose, sw, "Close", {0.5f, 0}, {0, 55}, [storeRef] {
         if (SceneObject* p = storeRef.Get()) p->SetActive(false);
@@ -364,10 +430,14 @@ void BuildPlayerSelection(Scene& scene) {
     Tint(close, kQuiet);
     storePanel->SetActive(false);
     Ref<Text> storeCoinsRef = &storeCoins;
-    storeButton.onClick.AddListener([storeRef, storeCoinsRef] {
-        if (Text* t = storeCoinsRef.Get()) t->text = std::to_string(SaveData::Instance ? SaveData::Instance->Coins : 0);
+    Ref<SceneObject> unavailableRef = &unavailable.gameObject();
+    storeButton.onClick.AddListener([storeRef, storeCoinsRef, unavailableRef] {
+        if (Text* t = storeCoinsRef.Get()) t->text = std::to_string(SaveData::Instance ? SaveData::Instance->Balance() : 0);
+        if (SceneObject* note = unavailableRef.Get()) note->SetActive(false);
         if (SceneObject* p = storeRef.Get()) p->SetActive(true);
     });
+    // The back key closes the store, then the mode panel, before it leaves the scene.
+    sel.BackKeyButtons = {&close, &modeBack};
 
     // The loading screen, over everything.
     SceneObject* loading = Overlay(scene, "LoadingScreen", root, kBackdrop);
@@ -379,6 +449,7 @@ void BuildPlayerSelection(Scene& scene) {
     ui.LoadingScreen = loading;
     ui.FillBar = &slider;
     loading->SetActive(false);
+    MenuSound(scene);
 }
 
 // --- Story level selection ---
@@ -403,7 +474,20 @@ void BuildLevelSelection(Scene& scene) {
         Button& b = MakeButton(scene, std::to_string(level), panel->transform(), "", {0.5f, 0.5f},
                                {-300.0f + 300.0f * static_cast<float>(column), 95.0f - 190.0f * static_cast<float>(row)},
                                nullptr, {240, 150});
-        CaptionOf(b).fontSize = 64;
+        // The number above, the title below; a closed level shows a lock in the number's place.
+        Text& number = CaptionOf(b);
+        number.fontSize = 60;
+        UIRect& numberRect = *number.GetComponent<UIRect>();
+        numberRect.anchorMin = {0.0f, 0.3f};
+        Image& lockImage =
+            Box(scene, "Lock", b.transform(), {0.5f, 0.62f}, {0, 0}, {56, 56}, {0.85f, 0.87f, 0.92f, 1}, Sprite::Shape::Lock);
+        lockImage.raycastTarget = false;
+        SceneObject* lock = &lockImage.gameObject();
+        MakeLabel(scene, "LevelTitle", b.transform(), StoryLevels().at(static_cast<size_t>(level - 1)).title, 22,
+                  {0.5f, 0.0f}, {0, 28}, {224, 34});
+        LevelLockBadge& badge = b.gameObject().AddComponent<LevelLockBadge>();
+        badge.Level = &b;
+        badge.Lock = lock;
     }
     c.LevelsPanel = panel;
     Button& back = MakeButton(scene, buttons::kBack, root, "Back", {0, 0}, {120, 60},
@@ -419,6 +503,10 @@ void BuildLevelSelection(Scene& scene) {
               {0, -100}, {800, 40}, {0.75f, 0.8f, 0.9f, 1});
     c.LoadingScreen = loading;
     loading->SetActive(false);
+    // The level buttons click through the controller's own ButtonClick.
+    std::vector<Ref<Button>> levelButtons;
+    for (Button* b : panel->GetComponentsInChildren<Button>(true)) levelButtons.emplace_back(b);
+    MenuSound(scene, std::move(levelButtons));
 }
 
 }  // namespace content

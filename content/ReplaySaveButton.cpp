@@ -35,8 +35,9 @@ void ReplaySaveLabel::Update() {
     if (t->text != text) t->text = text;
 }
 
-void BuildReplaySaveButton(engine::Scene& scene, engine::Transform& menu, engine::Vec2 offset) {
-    engine::Button& button = MakeButton(scene, kSaveReplayButton, menu, "Save Replay", {0.5f, 0.5f}, offset, nullptr);
+void BuildReplaySaveButton(engine::Scene& scene, engine::Transform& menu, engine::Vec2 offset, engine::Vec2 size) {
+    engine::Button& button =
+        MakeButton(scene, kSaveReplayButton, menu, "Save Replay", {0.5f, 0.5f}, offset, nullptr, size);
     engine::SceneObject& o = button.gameObject();
     ReplaySaveLabel& label = o.AddComponent<ReplaySaveLabel>();
     if (engine::Transform* caption = o.transform().Find(std::string(kSaveReplayButton) + "Label"))

@@ -26,6 +26,6 @@ private:
 };
 
 // Adds the button under `menu`, centred `offset` pixels from the menu's centre.
-void BuildReplaySaveButton(engine::Scene& scene, engine::Transform& menu, engine::Vec2 offset);
+void BuildReplaySaveButton(engine::Scene& scene, engine::Transform& menu, engine::Vec2 offset, engine::Vec2 size);
 
 }  // namespace content

@@ -102,7 +102,7 @@ void Tov_LevelSelection::LevelsInit() {
     }
     for (const Ref<Button>& r : LevelButtons)
         if (Button* b = r.Get()) SetButton(*b, false, "");
-    const int32_t unlocked = SaveData::Instance ? SaveData::Instance->Level : 1;
+    const int32_t unlocked = SaveData::Instance ? SaveData::Instance->UnlockedLevels() : 1;
     for (size_t i = 0; i < LevelButtons.size(); ++i) {
         Button* b = LevelButtons[i].Get();
         const int32_t index = static_cast<int32_t>(i);
@@ -118,7 +118,7 @@ void Tov_LevelSelection::Update() {
     }
     if (async && FillBar) {
         const float progress = async->progress();
-        FillBar->SetFillAmount(progress >= kFullAt ? 1.0f : progress);
+        FillBar->SetFillAmount(progress >= kFullAt ? 1.0f : barBase_ + (1.0f - barBase_) * progress);
     }
 }
 
@@ -131,7 +131,15 @@ void Tov_LevelSelection::PlayLevel(int32_t LevelIndex) {
 }
 
 Sequence Tov_LevelSelection::LevelStart() {
-    if (LoadingSequence) co_await WaitSeconds(kLoadingPause);
+    if (LoadingSequence) {
+        // The bar moves through the pause too: a loading screen that stands still looks stuck.
+        const float start = Time::time();
+        for (float t = 0.0f; t < kLoadingPause; t = Time::time() - start) {
+            if (FillBar) FillBar->SetFillAmount(kPauseShare * t / kLoadingPause);
+            co_await NextFrame();
+        }
+        barBase_ = kPauseShare;
+    }
     async = SceneManager::LoadSceneAsync(SceneName(NextScene));
     if (!async) {
         // The scene is not in the build list (logged): give the menu back instead of a loading
@@ -148,8 +156,7 @@ Sequence Tov_LevelSelection::LevelStart() {
 void Tov_LevelSelection::BackBtn() {
     if (leaving_) return;
     leaving_ = true;
-    Settings::SetInt(StoredSettings::SHOW_GARAGE, 1);
-    Settings::Save();
+    Settings::SetInt(StoredSettings::SHOW_GARAGE, 1);  // saved as it changes
     StartSequence(GoBack());
 }
 

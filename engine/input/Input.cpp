@@ -13,6 +13,7 @@ struct InputState {
     bool keyUp[static_cast<int>(KeyCode::Count)] = {};
     std::unordered_set<Name> buttonDown, buttonUp;
     bool mouseDown[3] = {}, mouseUp[3] = {};
+    bool lockRequested = false;
 };
 InputState& S() {
     static InputState s;
@@ -39,6 +40,10 @@ bool Input::GetMouseButtonDown(int b) { return b >= 0 && b < 3 && S().mouseDown[
 bool Input::GetMouseButtonUp(int b) { return b >= 0 && b < 3 && S().mouseUp[b]; }
 Vec2 Input::mousePosition() { return S().now.mousePosition; }
 const std::vector<Vec2>& Input::clicks() { return S().now.clicks; }
+InputDevice Input::device() { return S().now.device; }
+
+void Input::RequestCursorLock() { S().lockRequested = true; }
+bool Input::cursorLockRequested() { return S().lockRequested; }
 
 void Input::SetSource(InputSource* source) { S().source = source; }
 void Input::SetTap(std::function<void(const InputFrame&)> tap) { S().tap = std::move(tap); }
@@ -51,6 +56,9 @@ void Input::Sample() {
     std::swap(s.prev, s.now);
     if (!s.source || !s.source->WritesWholeFrame()) s.now = InputFrame{};
     s.now.mousePosition = s.prev.mousePosition;
+    s.now.device = s.prev.device;
+    // A request stands from the Update that made it until this sample; the next frame renews it.
+    s.lockRequested = false;
     if (s.source) s.source->Sample(s.now);
     if (s.tap) s.tap(s.now);
 

@@ -18,6 +18,10 @@ constexpr float kStandingSpeed = 0.5f;
 // Handbraked wheels that are not steered keep this share of their sideways grip (a slide).
 constexpr float kHandbrakeGripShare = 0.35f;
 constexpr float kTwoPi = 2.0f * kPi;
+// Suspension rays start this many wheel radii above the mount: a chassis that bottomed out on a
+// hard landing has its mounts at (or under) the ground, where a ray from the mount finds nothing
+// and the car would lie on its belly for good.
+constexpr float kRayLift = 1.0f;
 }  // namespace
 
 void Vehicle::SetInput(float throttleInput, float steeringInput, float handbrakeInput) {
@@ -134,11 +138,12 @@ void Vehicle::FixedUpdate() {
     for (size_t i = 0; i < wheels.size(); ++i) {
         const VehicleWheel& w = wheels[i];
         const Vec3 mount = tr.TransformPoint(w.localPosition);
+        const float lift = w.radius * kRayLift;
         const float reach = suspensionLength + w.radius;
-        Physics::RaycastAll(mount, -up, hits_, reach, groundMask, QueryTriggerInteraction::Ignore);
+        Physics::RaycastAll(mount + up * lift, -up, hits_, reach + lift, groundMask, QueryTriggerInteraction::Ignore);
         for (const RaycastHit& h : hits_) {
             if (h.collider && h.collider->attachedRigidbody() == rb) continue;  // our own chassis
-            contacts[i] = {true, h.point, h.normal, h.distance};
+            contacts[i] = {true, h.point, h.normal, h.distance - lift};  // from the mount; below 0 above it
             break;
         }
         if (contacts[i].hit && w.driven) ++drivenGrounded;

@@ -6,6 +6,9 @@
 #include <array>
 #include <cmath>
 
+#include <unordered_map>
+
+#include "engine/assets/ModelAsset.h"
 #include "engine/render/GLShaders.h"
 #include "engine/render/PrimitiveMeshes.h"
 
@@ -90,12 +93,22 @@ struct GLRenderDevice::Impl {
     int fboW = 0, fboH = 0;
     int lastW = 0, lastH = 0;
 
-    GLuint meshProg = 0, skyProg = 0, unlitProg = 0, uiProg = 0;
+    GLuint meshProg = 0, skyProg = 0, unlitProg = 0, uiProg = 0, depthProg = 0;
     struct MeshGL {
         GLuint vao = 0, vbo = 0, ebo = 0;
         GLsizei count = 0;
+        uint64_t lastFrame = 0;
     };
     std::array<MeshGL, kPrimitiveTypeCount> meshes{};
+    // Models' meshes by id, uploaded on first draw and dropped when unused for a while.
+    std::unordered_map<uint64_t, MeshGL> models;
+    uint64_t frameNumber = 0;
+    // The shadow map: depth from the light.
+    static constexpr int kShadowSize = 2048;
+    GLuint shadowFbo = 0, shadowTex = 0;
+    Mat4 shadowMatrix;
+    bool shadowOn = false;
+    float shadowTexelMetres = 0.0f;
     GLuint emptyVao = 0;
     GLuint unlitVao = 0, unlitVbo = 0;
     GLuint uiVao = 0, uiVbo = 0;
@@ -105,8 +118,12 @@ struct GLRenderDevice::Impl {
 
     struct {
         GLint model, viewProj, normalMat, color, patternColor, pattern, texScale, texOffset, emissive, lightDir,
-            lightColor, ambient, cameraPos, fogMode, fogColor, fogParams;
+            lightColor, ambientSky, ambientGround, cameraPos, fogMode, fogColor, fogParams, skinned, joints,
+            shadowMatrix, shadowOn, shadowMap, shadowTexel, shadowOffset;
     } mu{};
+    struct {
+        GLint model, viewProj, skinned, joints;
+    } du{};
     struct {
         GLint right, up, forward, tan, sky, horizon;
     } su{};
@@ -120,15 +137,36 @@ struct GLRenderDevice::Impl {
         skyProg = meshProg ? Link(glsl::kSkyVertex, glsl::kSkyFragment, error) : 0;
         unlitProg = skyProg ? Link(glsl::kUnlitVertex, glsl::kUnlitFragment, error) : 0;
         uiProg = unlitProg ? Link(glsl::kUIVertex, glsl::kUIFragment, error) : 0;
-        if (!uiProg) return false;
+        depthProg = uiProg ? Link(glsl::kDepthVertex, glsl::kDepthFragment, error) : 0;
+        if (!depthProg) return false;
 
         auto loc = [](GLuint p, const char* n) { return glGetUniformLocation(p, n); };
         mu = {loc(meshProg, "uModel"),     loc(meshProg, "uViewProj"),    loc(meshProg, "uNormalMat"),
               loc(meshProg, "uColor"),     loc(meshProg, "uPatternColor"), loc(meshProg, "uPattern"),
               loc(meshProg, "uTexScale"),  loc(meshProg, "uTexOffset"),   loc(meshProg, "uEmissive"),
-              loc(meshProg, "uLightDir"),  loc(meshProg, "uLightColor"),  loc(meshProg, "uAmbient"),
-              loc(meshProg, "uCameraPos"), loc(meshProg, "uFogMode"),     loc(meshProg, "uFogColor"),
-              loc(meshProg, "uFogParams")};
+              loc(meshProg, "uLightDir"),  loc(meshProg, "uLightColor"),  loc(meshProg, "uAmbientSky"),
+              loc(meshProg, "uAmbientGround"), loc(meshProg, "uCameraPos"), loc(meshProg, "uFogMode"),
+              loc(meshProg, "uFogColor"),  loc(meshProg, "uFogParams"),   loc(meshProg, "uSkinned"),
+              loc(meshProg, "uJoints"),    loc(meshProg, "uShadowMatrix"), loc(meshProg, "uShadowOn"),
+              loc(meshProg, "uShadowMap"), loc(meshProg, "uShadowTexel"), loc(meshProg, "uShadowOffset")};
+        du = {loc(depthProg, "uModel"), loc(depthProg, "uViewProj"), loc(depthProg, "uSkinned"), loc(depthProg, "uJoints")};
+
+        glGenTextures(1, &shadowTex);
+        glBindTexture(GL_TEXTURE_2D, shadowTex);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowSize, kShadowSize, 0, GL_DEPTH_COMPONENT, GL_FLOAT,
+                     nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+        glGenFramebuffers(1, &shadowFbo);
+        glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTex, 0);
+        glDrawBuffer(GL_NONE);
+        glReadBuffer(GL_NONE);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
         su = {loc(skyProg, "uRight"), loc(skyProg, "uUp"),  loc(skyProg, "uForward"),
               loc(skyProg, "uTan"),   loc(skyProg, "uSky"), loc(skyProg, "uHorizon")};
         unlitViewProj = loc(unlitProg, "uViewProj");
@@ -207,7 +245,129 @@ struct GLRenderDevice::Impl {
         return glGetError() == GL_NO_ERROR;
     }
 
+    void ReleaseMesh(MeshGL& g) {
+        glDeleteBuffers(1, &g.vbo);
+        glDeleteBuffers(1, &g.ebo);
+        glDeleteVertexArrays(1, &g.vao);
+    }
+
+    // The buffers of a model's mesh: position, normal, (no) texture coordinates, joints, weights.
+    MeshGL& ModelMeshGL(const ModelMesh& mesh) {
+        MeshGL& g = models[mesh.id];
+        g.lastFrame = frameNumber;
+        if (g.vao) return g;
+        const size_t n = mesh.vertexCount();
+        std::vector<float> v(n * 16, 0.0f);
+        for (size_t i = 0; i < n; ++i) {
+            float* o = &v[i * 16];
+            for (int k = 0; k < 3; ++k) o[k] = mesh.positions[i * 3 + static_cast<size_t>(k)];
+            for (int k = 0; k < 3; ++k) o[3 + k] = i * 3 + 2 < mesh.normals.size() ? mesh.normals[i * 3 + static_cast<size_t>(k)] : 0.0f;
+            if (mesh.skinned())
+                for (int k = 0; k < 4; ++k) {
+                    o[8 + k] = mesh.joints[i * 4 + static_cast<size_t>(k)];
+                    o[12 + k] = mesh.weights[i * 4 + static_cast<size_t>(k)];
+                }
+            else
+                o[12] = 1.0f;
+        }
+        glGenVertexArrays(1, &g.vao);
+        glBindVertexArray(g.vao);
+        glGenBuffers(1, &g.vbo);
+        glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(v.size() * sizeof(float)), v.data(), GL_STATIC_DRAW);
+        glGenBuffers(1, &g.ebo);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ebo);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.indices.size() * sizeof(uint32_t)),
+                     mesh.indices.data(), GL_STATIC_DRAW);
+        const GLsizei stride = 16 * sizeof(float);
+        const GLint sizes[5] = {3, 3, 2, 4, 4};
+        const size_t offsets[5] = {0, 3, 6, 8, 12};
+        for (GLuint a = 0; a < 5; ++a) {
+            glEnableVertexAttribArray(a);
+            glVertexAttribPointer(a, sizes[a], GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsets[a] * sizeof(float)));
+        }
+        g.count = static_cast<GLsizei>(mesh.indices.size());
+        return g;
+    }
+
+    // Buffers of models no frame has drawn for ten seconds or so go.
+    void DropUnusedModels() {
+        for (auto it = models.begin(); it != models.end();) {
+            if (frameNumber - it->second.lastFrame > 600) {
+                ReleaseMesh(it->second);
+                it = models.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+
+    // Binds the mesh of a draw and sets its skinning uniforms; returns its index count.
+    GLsizei BindDraw(const RenderFrame& f, const MeshDraw& d, GLint skinnedLoc, GLint jointsLoc) {
+        if (d.custom) {
+            const MeshGL& g = ModelMeshGL(*d.custom);
+            glBindVertexArray(g.vao);
+            const bool skinned = d.firstJoint >= 0 && d.custom->skinned() &&
+                                 static_cast<size_t>(d.firstJoint) + d.custom->jointBones.size() <= f.joints.size();
+            glUniform1i(skinnedLoc, skinned ? 1 : 0);
+            if (skinned)
+                glUniformMatrix4fv(jointsLoc, static_cast<GLsizei>(std::min<size_t>(d.custom->jointBones.size(), 64)),
+                                   GL_FALSE, &f.joints[static_cast<size_t>(d.firstJoint)].m[0][0]);
+            return g.count;
+        }
+        const MeshGL& g = meshes[static_cast<size_t>(d.mesh)];
+        glBindVertexArray(g.vao);
+        glUniform1i(skinnedLoc, 0);
+        return g.count;
+    }
+
+    void DrawShadowMap(const RenderFrame& f) {
+        shadowOn = f.shadows && f.lightColor.r + f.lightColor.g + f.lightColor.b > 0.0f;
+        if (!shadowOn) return;
+        // Light space: looking along the light. The square is snapped to whole texels of the map
+        // so that its edges do not crawl as the camera moves.
+        const Quat facing = Quat::LookRotation(f.lightDirection, std::fabs(f.lightDirection.y) > 0.99f ? Vec3::Forward() : Vec3::Up());
+        const Mat4 lightView = Mat4::TRS(Vec3::Zero(), facing, Vec3::One()).InverseAffine();
+        const float half = f.shadowRange * 0.5f;
+        const float texel = f.shadowRange / kShadowSize;
+        Vec3 c = lightView.MultiplyPoint(f.shadowFocus);
+        c.x = std::floor(c.x / texel) * texel;
+        c.y = std::floor(c.y / texel) * texel;
+        const float depth = 200.0f;  // tall buildings behind the square still cast into it
+        const Mat4 proj = Mat4::Ortho(c.x - half, c.x + half, c.y - half, c.y + half, c.z - depth, c.z + depth);
+        const Mat4 lightViewProj = proj * lightView;
+        Mat4 bias;
+        bias.m[0][0] = bias.m[1][1] = bias.m[2][2] = 0.5f;
+        bias.m[3][0] = bias.m[3][1] = bias.m[3][2] = 0.5f;
+        shadowMatrix = bias * lightViewProj;
+        shadowTexelMetres = texel;
+
+        glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
+        glViewport(0, 0, kShadowSize, kShadowSize);
+        glClear(GL_DEPTH_BUFFER_BIT);
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LESS);
+        glDisable(GL_BLEND);
+        // Slope-scaled offset: steep faces need more bias than faces square to the light.
+        glEnable(GL_POLYGON_OFFSET_FILL);
+        glPolygonOffset(1.5f, 3.0f);
+        glUseProgram(depthProg);
+        glUniformMatrix4fv(du.viewProj, 1, GL_FALSE, &lightViewProj.m[0][0]);
+        for (const MeshDraw& d : f.meshes) {
+            if (d.material.color.a < 0.999f || d.material.emissive) continue;
+            glUniformMatrix4fv(du.model, 1, GL_FALSE, &d.model.m[0][0]);
+            const GLsizei count = BindDraw(f, d, du.skinned, du.joints);
+            glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_INT, nullptr);
+        }
+        glDisable(GL_POLYGON_OFFSET_FILL);
+    }
+
     void Release() {
+        for (auto& [id, g] : models) ReleaseMesh(g);
+        models.clear();
+        if (shadowFbo) glDeleteFramebuffers(1, &shadowFbo);
+        if (shadowTex) glDeleteTextures(1, &shadowTex);
+        glDeleteProgram(depthProg);
         for (MeshGL& g : meshes) {
             glDeleteBuffers(1, &g.vbo);
             glDeleteBuffers(1, &g.ebo);
@@ -278,7 +438,27 @@ struct GLRenderDevice::Impl {
         glDepthMask(GL_TRUE);
     }
 
+    void DrawMesh(const RenderFrame& f, const MeshDraw& d) {
+        const GLsizei count = SetMaterial(d.model, d.material) ? BindDraw(f, d, mu.skinned, mu.joints) : 0;
+        glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_INT, nullptr);
+    }
+
+    bool SetMaterial(const Mat4& model, const Material& m) {
+        glUniformMatrix4fv(mu.model, 1, GL_FALSE, &model.m[0][0]);
+        auto n = NormalMatrix(model);
+        glUniformMatrix3fv(mu.normalMat, 1, GL_FALSE, n.data());
+        glUniform4f(mu.color, m.color.r, m.color.g, m.color.b, m.color.a);
+        glUniform4f(mu.patternColor, m.patternColor.r, m.patternColor.g, m.patternColor.b, m.patternColor.a);
+        glUniform1i(mu.pattern, static_cast<int>(m.pattern));
+        glUniform2f(mu.texScale, m.mainTextureScale.x, m.mainTextureScale.y);
+        glUniform2f(mu.texOffset, m.mainTextureOffset.x - std::floor(m.mainTextureOffset.x),
+                    m.mainTextureOffset.y - std::floor(m.mainTextureOffset.y));
+        glUniform1i(mu.emissive, m.emissive ? 1 : 0);
+        return true;
+    }
+
     void DrawMesh(PrimitiveType type, const Mat4& model, const Material& m) {
+        glUniform1i(mu.skinned, 0);
         glUniformMatrix4fv(mu.model, 1, GL_FALSE, &model.m[0][0]);
         auto n = NormalMatrix(model);
         glUniformMatrix3fv(mu.normalMat, 1, GL_FALSE, n.data());
@@ -300,7 +480,17 @@ struct GLRenderDevice::Impl {
         glUniformMatrix4fv(mu.viewProj, 1, GL_FALSE, &viewProj.m[0][0]);
         glUniform3f(mu.lightDir, f.lightDirection.x, f.lightDirection.y, f.lightDirection.z);
         SetColor3(mu.lightColor, f.lightColor);
-        SetColor3(mu.ambient, f.ambient);
+        SetColor3(mu.ambientSky, f.ambientSky);
+        SetColor3(mu.ambientGround, f.ambientGround);
+        glUniformMatrix4fv(mu.shadowMatrix, 1, GL_FALSE, &shadowMatrix.m[0][0]);
+        glUniform1i(mu.shadowOn, shadowOn ? 1 : 0);
+        glUniform1i(mu.shadowMap, 1);
+        glUniform1f(mu.shadowTexel, 1.0f / kShadowSize);
+        // About a texel and a half along the normal.
+        glUniform1f(mu.shadowOffset, shadowTexelMetres * 1.5f);
+        glActiveTexture(GL_TEXTURE1);
+        glBindTexture(GL_TEXTURE_2D, shadowTex);
+        glActiveTexture(GL_TEXTURE0);
         glUniform3f(mu.cameraPos, f.cameraPosition.x, f.cameraPosition.y, f.cameraPosition.z);
         glUniform1i(mu.fogMode, f.fogMode);
         SetColor3(mu.fogColor, f.fogColor);
@@ -315,7 +505,7 @@ struct GLRenderDevice::Impl {
                 transparent.push_back(&d);
                 continue;
             }
-            DrawMesh(d.mesh, d.model, d.material);
+            DrawMesh(f, d);
         }
         // Cube particles: small lit-free boxes.
         Material cube;
@@ -336,7 +526,7 @@ struct GLRenderDevice::Impl {
             glEnable(GL_BLEND);
             glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
             glDepthMask(GL_FALSE);
-            for (const MeshDraw* d : transparent) DrawMesh(d->mesh, d->model, d->material);
+            for (const MeshDraw* d : transparent) DrawMesh(f, *d);
             glDepthMask(GL_TRUE);
         }
     }
@@ -442,6 +632,10 @@ struct GLRenderDevice::Impl {
 
     void Draw(const RenderFrame& f) {
         int w = std::max(1, f.width), h = std::max(1, f.height);
+        ++frameNumber;
+        glDisable(GL_CULL_FACE);
+        if (f.hasCamera) DrawShadowMap(f);
+        else shadowOn = false;
         EnsureTarget(w, h);
         lastW = w;
         lastH = h;
@@ -458,6 +652,7 @@ struct GLRenderDevice::Impl {
         }
         DrawUI(f);
         glBindVertexArray(0);
+        if (frameNumber % 600 == 0) DropUnusedModels();
     }
 };
 

@@ -3,29 +3,71 @@
 
 namespace engine::glsl {
 
+// Meshes, built-in or a model's; skinned ones blend four joint matrices per vertex.
 inline constexpr const char* kMeshVertex = R"(#version 330 core
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUV;
+layout(location = 3) in vec4 aJoints;
+layout(location = 4) in vec4 aWeights;
 uniform mat4 uModel;
 uniform mat4 uViewProj;
 uniform mat3 uNormalMat;
+uniform int uSkinned;
+uniform mat4 uJoints[64];
+uniform mat4 uShadowMatrix;
+uniform float uShadowOffset;  // metres along the normal: keeps lit faces off their own depth
 out vec3 vWorld;
 out vec3 vNormal;
 out vec2 vUV;
+out vec4 vShadow;
 void main() {
-    vec4 w = uModel * vec4(aPos, 1.0);
+    vec4 p = vec4(aPos, 1.0);
+    vec3 n = aNormal;
+    if (uSkinned != 0) {
+        mat4 skin = aWeights.x * uJoints[int(aJoints.x)] + aWeights.y * uJoints[int(aJoints.y)] +
+                    aWeights.z * uJoints[int(aJoints.z)] + aWeights.w * uJoints[int(aJoints.w)];
+        p = skin * p;
+        n = mat3(skin) * n;
+    }
+    vec4 w = uModel * p;
     vWorld = w.xyz;
-    vNormal = uNormalMat * aNormal;
+    vNormal = uNormalMat * n;
     vUV = aUV;
+    vShadow = uShadowMatrix * vec4(w.xyz + normalize(vNormal) * uShadowOffset, 1.0);
     gl_Position = uViewProj * w;
 }
+)";
+
+// Depth from the light, for the shadow map.
+inline constexpr const char* kDepthVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+layout(location = 3) in vec4 aJoints;
+layout(location = 4) in vec4 aWeights;
+uniform mat4 uModel;
+uniform mat4 uViewProj;
+uniform int uSkinned;
+uniform mat4 uJoints[64];
+void main() {
+    vec4 p = vec4(aPos, 1.0);
+    if (uSkinned != 0) {
+        mat4 skin = aWeights.x * uJoints[int(aJoints.x)] + aWeights.y * uJoints[int(aJoints.y)] +
+                    aWeights.z * uJoints[int(aJoints.z)] + aWeights.w * uJoints[int(aJoints.w)];
+        p = skin * p;
+    }
+    gl_Position = uViewProj * (uModel * p);
+}
+)";
+
+inline constexpr const char* kDepthFragment = R"(#version 330 core
+void main() {}
 )";
 
 inline constexpr const char* kMeshFragment = R"(#version 330 core
 in vec3 vWorld;
 in vec3 vNormal;
 in vec2 vUV;
+in vec4 vShadow;
 uniform vec4 uColor;
 uniform vec4 uPatternColor;
 uniform int uPattern;
@@ -34,11 +76,15 @@ uniform vec2 uTexOffset;
 uniform int uEmissive;
 uniform vec3 uLightDir;
 uniform vec3 uLightColor;
-uniform vec3 uAmbient;
+uniform vec3 uAmbientSky;
+uniform vec3 uAmbientGround;
 uniform vec3 uCameraPos;
 uniform int uFogMode;
 uniform vec3 uFogColor;
 uniform vec3 uFogParams;  // density, start, end
+uniform int uShadowOn;
+uniform sampler2DShadow uShadowMap;
+uniform float uShadowTexel;
 out vec4 fragColor;
 
 float hash(vec2 p) { return fract(sin(dot(p, vec2(127.1, 311.7))) * 43758.5453); }
@@ -66,6 +112,17 @@ float pattern(vec2 uv) {
     if (uPattern == 6) return fract(uv.y * 4.0) < 0.35 ? 1.0 : 0.0;
     return 0.0;
 }
+// Share of the light that reaches this point: 1 lit, 0 in shadow; a 3x3 filter softens the
+// edge, and points outside the map are lit.
+float lit(vec3 n) {
+    if (uShadowOn == 0) return 1.0;
+    vec3 p = vShadow.xyz / vShadow.w;
+    if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
+    float s = 0.0;
+    for (int x = -1; x <= 1; ++x)
+        for (int y = -1; y <= 1; ++y) s += texture(uShadowMap, vec3(p.xy + vec2(x, y) * uShadowTexel, p.z));
+    return s / 9.0;
+}
 void main() {
     vec2 uv = vUV * uTexScale + uTexOffset;
     vec3 base = mix(uColor.rgb, uPatternColor.rgb, pattern(uv));
@@ -73,7 +130,8 @@ void main() {
     if (uEmissive == 0) {
         vec3 n = normalize(vNormal);
         float d = max(dot(n, -uLightDir), 0.0);
-        c = base * (uAmbient + uLightColor * d);
+        vec3 ambient = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);
+        c = base * (ambient + uLightColor * d * (d > 0.0 ? lit(n) : 1.0));
     }
     float dist = length(vWorld - uCameraPos);
     float f = 1.0;
@@ -236,6 +294,14 @@ void main() {
         float ring = abs(length(q) - 0.85) - 0.12;
         float hands = min(sdSegment(q, vec2(0.0), vec2(0.0, 0.6)), sdSegment(q, vec2(0.0), vec2(0.42, 0.0))) - 0.08;
         d = min(ring, hands) * m;
+    } else if (shape == 9) {
+        // A padlock: a rounded body with a keyhole under an arched shackle.
+        float body = sdBox(q - vec2(0.0, -0.32), vec2(0.62, 0.5) - 0.12) - 0.12;
+        vec2 s = q - vec2(0.0, 0.18);
+        float shackle = s.y > 0.0 ? abs(length(s) - 0.4) - 0.12 : abs(abs(s.x) - 0.4) - 0.12;
+        shackle = max(shackle, -(s.y + 0.2));
+        float hole = min(length(q - vec2(0.0, -0.25)) - 0.12, sdBox(q - vec2(0.0, -0.45), vec2(0.05, 0.16)));
+        d = max(min(body, shackle), -hole) * m;
     }
     float a = clamp(0.5 - d, 0.0, 1.0);
     if (a <= 0.0) discard;

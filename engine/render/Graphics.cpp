@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/animation/Animator.h"
 #include "engine/core/SceneObject.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
@@ -47,6 +48,8 @@ void CollectCamera(Scene& scene, int w, int h, RenderFrame& out) {
     out.skyColor = rs->skyColor;
     out.horizonColor = rs->horizonColor;
     out.ambient = rs->ambientLight;
+    out.ambientSky = Multiply(rs->ambientLight, rs->ambientSkyTint);
+    out.ambientGround = Multiply(rs->ambientLight, rs->ambientGroundTint);
     if (rs->fog) {
         out.fogMode = static_cast<int>(rs->fogMode);
         out.fogColor = rs->fogColor;
@@ -68,6 +71,10 @@ void CollectCamera(Scene& scene, int w, int h, RenderFrame& out) {
     out.cameraPosition = cam->transform().position();
     out.farClip = farZ;
     out.skybox = cam->clearFlags == Camera::ClearFlags::Skybox;
+    // The shadowed square lies ahead of the camera, where most of the view is.
+    const Vec3 ahead = cam->transform().forward();
+    out.shadowRange = rs->shadowDistance;
+    out.shadowFocus = out.cameraPosition + Vec3{ahead.x, 0.0f, ahead.z} * (rs->shadowDistance * 0.35f);
     out.clearColor = cam->backgroundColor;
 }
 
@@ -79,7 +86,53 @@ void CollectLight(Scene& scene, RenderFrame& out) {
     Vec3 d = best->direction().Normalized();
     if (d.SqrMagnitude() > 0) out.lightDirection = d;
     float k = std::max(0.0f, best->intensity);
+    out.shadows = best->shadows;
     out.lightColor = {best->color.r * k, best->color.g * k, best->color.b * k, 1.0f};
+}
+
+// A model's meshes posed by its animator: rigid parts on their bones' matrices, skinned meshes
+// in the skeleton's frame with their joints' matrices.
+void CollectModel(SkinnedMeshRenderer& r, RenderFrame& out) {
+    const ModelAsset& model = *r.model;
+    Animator* anim = r.PoseSource();
+    if (anim && anim->skeleton != model.skeleton) anim = nullptr;  // another body's animator
+    static std::vector<Mat4> rest;
+    const std::vector<Mat4>* bones = nullptr;
+    if (anim) {
+        bones = &anim->BoneMatrices();
+    } else {
+        Pose p;
+        p.SetRest(*model.skeleton);
+        p.ModelMatrices(*model.skeleton, rest);
+        bones = &rest;
+    }
+    const Mat4& space = anim ? anim->transform().localToWorldMatrix() : r.transform().localToWorldMatrix();
+    for (const ModelMesh& mesh : model.meshes) {
+        MeshDraw d;
+        d.custom = &mesh;
+        d.owner = r.model;
+        const ModelMaterial* mm = mesh.material >= 0 ? &model.materials[static_cast<size_t>(mesh.material)] : nullptr;
+        d.material.name = mm ? mm->name : "Default";
+        d.material.color = mm ? mm->baseColor : Color{0.6f, 0.6f, 0.6f, 1.0f};
+        d.material.emissive = mm && mm->emissive;
+        if (r.material && (!mm || mm->name == "Body" || model.standIn)) {
+            d.material.color = r.material->color;
+            d.material.emissive = r.material->emissive;
+        }
+        if (mesh.skinned()) {
+            d.model = space;
+            d.firstJoint = static_cast<int32_t>(out.joints.size());
+            for (size_t j = 0; j < mesh.jointBones.size(); ++j) {
+                const int b = mesh.jointBones[j];
+                const Mat4 m = b >= 0 && b < static_cast<int>(bones->size()) ? (*bones)[static_cast<size_t>(b)] : Mat4{};
+                out.joints.push_back(m * mesh.inverseBinds[j]);
+            }
+        } else {
+            const int b = mesh.bone;
+            d.model = b >= 0 && b < static_cast<int>(bones->size()) ? space * (*bones)[static_cast<size_t>(b)] : space;
+        }
+        out.meshes.push_back(std::move(d));
+    }
 }
 
 void CollectDrawables(Scene& scene, RenderFrame& out) {
@@ -94,6 +147,10 @@ void CollectDrawables(Scene& scene, RenderFrame& out) {
                                           Mat4::TRS(mr->center, Quat::Identity(), mr->size),
                                       MaterialOf(*mr)});
             } else if (auto* sk = dynamic_cast<SkinnedMeshRenderer*>(c)) {
+                if (sk->model) {
+                    CollectModel(*sk, out);
+                    continue;
+                }
                 const Mat4& world = obj->transform().localToWorldMatrix();
                 Material m = MaterialOf(*sk);
                 if (sk->parts.empty()) {

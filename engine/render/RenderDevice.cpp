@@ -22,6 +22,8 @@ void NullRenderDevice::Draw(const RenderFrame& frame) {
 void RenderFrame::Clear() {
     // Keeps the vectors' capacity: the frame is rebuilt every frame.
     auto meshes_ = std::move(meshes);
+    auto joints_ = std::move(joints);
+    joints_.clear();
     auto lines_ = std::move(lines);
     auto particles_ = std::move(particles);
     auto ui_ = std::move(ui);
@@ -31,6 +33,7 @@ void RenderFrame::Clear() {
     particles_.clear();
     ui_.clear();
     meshes = std::move(meshes_);
+    joints = std::move(joints_);
     lines = std::move(lines_);
     particles = std::move(particles_);
     ui = std::move(ui_);

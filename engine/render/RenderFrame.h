@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "engine/core/Math.h"
@@ -11,10 +12,22 @@
 
 namespace engine {
 
+class ModelAsset;
+struct ModelMesh;
+
 struct MeshDraw {
+    MeshDraw() = default;
+    MeshDraw(PrimitiveType m, const Mat4& world, Material mat) : mesh(m), model(world), material(std::move(mat)) {}
+
     PrimitiveType mesh = PrimitiveType::Box;
     Mat4 model;
     Material material;  // copied: the frame does not keep scene objects alive
+    // A model's mesh instead of the built-in one; `owner` keeps it alive for the frame.
+    const ModelMesh* custom = nullptr;
+    std::shared_ptr<const ModelAsset> owner;
+    // Skinned meshes: their joint matrices start here in RenderFrame::joints (model is then the
+    // skeleton's frame).
+    int32_t firstJoint = -1;
 };
 
 struct LineDraw {
@@ -69,6 +82,13 @@ struct RenderFrame {
     Color clearColor{0.19f, 0.30f, 0.47f, 1.0f};
     Color skyColor, horizonColor;
     Color ambient{0.38f, 0.40f, 0.45f, 1.0f};
+    // Hemisphere ambient: what faces up gets the sky's, what faces down the ground's.
+    Color ambientSky{0.44f, 0.48f, 0.56f, 1.0f};
+    Color ambientGround{0.30f, 0.29f, 0.27f, 1.0f};
+    // Shadows of the light over a square of `shadowRange` metres centred on `shadowFocus`.
+    bool shadows = false;
+    Vec3 shadowFocus{};
+    float shadowRange = 80.0f;
     Vec3 lightDirection{0.3f, -1.0f, 0.4f};  // travel direction, unit length
     Color lightColor = Color::Black();          // colour × intensity; black without a light
     int fogMode = -1;                           // -1 off, else RenderSettings::FogMode as int
@@ -76,6 +96,7 @@ struct RenderFrame {
     float fogDensity = 0.0f, fogStart = 0.0f, fogEnd = 1.0f;
 
     std::vector<MeshDraw> meshes;
+    std::vector<Mat4> joints;
     std::vector<LineDraw> lines;
     std::vector<ParticleDraw> particles;
 

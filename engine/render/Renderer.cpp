@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/animation/Animator.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/render/LineRenderer.h"
@@ -22,6 +23,17 @@ Material& Renderer::MaterialInstance() {
 }
 
 Color Renderer::DrawColor() const { return material ? material->color : kNoMaterialColor; }
+
+void SkinnedMeshRenderer::SetModel(ModelAssetRef m) {
+    model = std::move(m);
+    if (Animator* a = PoseSource(); a && model) a->skeleton = model->skeleton;
+}
+
+Animator* SkinnedMeshRenderer::PoseSource() const {
+    for (const Transform* t = &transform(); t; t = t->parent())
+        if (Animator* a = t->gameObject().GetComponent<Animator>()) return a;
+    return nullptr;
+}
 
 std::vector<MeshPart> SkinnedMeshRenderer::Humanoid(float h) {
     // Proportions of a blocky figure: legs 45%, torso 32%, head 13% of the height.

@@ -2,6 +2,7 @@
 //
 // Data: --data-dir (SetDataFolder) > $GEARSHIFT_DATA_DIR > $XDG_DATA_HOME/gearshift > ~/.local/share/gearshift
 // Config: $GEARSHIFT_CONFIG_DIR > $XDG_CONFIG_HOME/gearshift > ~/.config/gearshift
+// (~ is $HOME, else the home in the password database; XDG variables count only when absolute.)
 #pragma once
 
 #include <string>

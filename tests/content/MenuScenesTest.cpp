@@ -2,15 +2,25 @@
 // buttons at their screen positions, as a person (or the autoplay bot) does.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <climits>
 #include <optional>
+#include <set>
 #include <string>
+
+#include "engine/render/SkinnedMeshRenderer.h"
 
 #include "content/Content.h"
 #include "content/GamePlayScene.h"
+#include "content/Levels.h"
 #include "content/MenuScenes.h"
 #include "engine/core/Time.h"
+#include "engine/kits/DesktopNotifications.h"
 #include "engine/kits/JavaBridge.h"
+#include "engine/kits/NotificationService.h"
 #include "engine/render/Screen.h"
+#include "engine/render/SkinnedMeshRenderer.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UIEventSystem.h"
@@ -18,6 +28,7 @@
 #include "game_flow/Tov_GameController.h"
 #include "game_flow/Tov_LevelSelection.h"
 #include "game_flow/Tov_PlayerSelection.h"
+#include "services/MobileNotificationManager.h"
 #include "services/SimulatedPartner.h"
 #include "tests/game_flow/GameFlowFixture.h"
 
@@ -97,6 +108,75 @@ TEST_F(MenuScenesTest, StoryModeFromTheSplashScreenToTheFirstLevel) {
     EXPECT_EQ(Problems(), 0);
 }
 
+// The partner's pages from the main menu, as a player reaches them with the stand-in partner: an
+// interstitial as the menu opens, the privacy and more-games pages behind their buttons, the
+// customer-service text on show.
+TEST_F(MenuScenesTest, TheMainMenuOpensThePartnersPagesAndShowsItsCustomerService) {
+    SimulatedPartner::Install(*engine_);
+    Open(Scenes::MainMenu);
+    Frames(1);
+    ASSERT_NE(scene().Find(SimulatedPartner::kPageName), nullptr) << "no interstitial as the menu opened";
+    EXPECT_EQ(UIEventSystem::ButtonAt(scene(), *UIEventSystem::ScreenCenter(*Find(buttons::kPlay))), nullptr)
+        << "the advert covers the menu";
+    Click(SimulatedPartner::kCloseButton);
+    EXPECT_EQ(scene().Find(SimulatedPartner::kPageName), nullptr);
+
+    ASSERT_NE(scene().Find("CustomerServiceText"), nullptr);
+    EXPECT_EQ(scene().Find("CustomerServiceText")->GetComponent<Text>()->text, SimulatedPartner::kServiceText);
+    for (auto [button, title] : {std::pair{buttons::kPrivacy, "Privacy policy"}, {buttons::kMoreGames, "More games"}}) {
+        SCOPED_TRACE(button);
+        Click(button);
+        SceneObject* page = scene().Find(SimulatedPartner::kPageName);
+        ASSERT_NE(page, nullptr);
+        EXPECT_EQ(page->transform().Find("Backdrop/Title")->gameObject().GetComponent<Text>()->text, title);
+        Click(SimulatedPartner::kCloseButton);
+        EXPECT_EQ(scene().Find(SimulatedPartner::kPageName), nullptr);
+    }
+    Click(buttons::kPlay);
+    EXPECT_EQ(scene().name(), "PlayerSelection");
+    EXPECT_EQ(Problems(), 0);
+}
+
+// Off Android with no partner: the privacy button stays, the channel's extras are hidden, the
+// interstitial is only logged.
+TEST_F(MenuScenesTest, WithoutAPartnerTheMenuKeepsOnlyThePrivacyButton) {
+    Open(Scenes::MainMenu);
+    EXPECT_NE(Find(buttons::kPrivacy), nullptr);
+    EXPECT_EQ(Find(buttons::kMoreGames), nullptr);
+    EXPECT_EQ(scene().Find("CustomerServiceText"), nullptr);
+    EXPECT_EQ(log_.Count(LogLevel::Info, "展示插屏"), 1);
+    Click(buttons::kPrivacy);
+    EXPECT_EQ(scene().name(), "MainMenu");
+    Click(buttons::kPlay);
+    EXPECT_EQ(scene().name(), "PlayerSelection");
+}
+
+// The splash screen, once a launch, schedules the reminder a day ahead with the game's own texts.
+TEST_F(MenuScenesTest, TheSplashScreenSchedulesTheReminderADayAhead) {
+    const auto now = WallClock::time_point(std::chrono::seconds(1'700'000'000));
+    auto owned = std::make_unique<DesktopNotifications>([now] { return now; });
+    DesktopNotifications* service = owned.get();
+    NotificationService::SetCurrent(std::move(owned));
+    Open(Scenes::SplashScreen);
+    auto* reminder = scene().FindObjectOfType<MobileNotificationManager>();
+    ASSERT_NE(reminder, nullptr);
+    auto n = service->Find(reminder->identifier);
+    ASSERT_TRUE(n);
+    EXPECT_EQ(service->Status(reminder->identifier), NotificationStatus::Scheduled);
+    EXPECT_EQ(n->channelId, "default_channel");
+    EXPECT_EQ(n->content.title, content::kReminderTitle);
+    EXPECT_EQ(n->content.text, content::kReminderText);
+    EXPECT_EQ(n->content.fireTime, now + std::chrono::hours(24));
+    // Put away while the splash shows: the reminder shows at once with the paused text.
+    engine_->SetApplicationPaused(true);
+    Frames(1);
+    EXPECT_EQ(service->Status(reminder->identifier), NotificationStatus::Delivered);
+    EXPECT_EQ(service->Find(reminder->identifier)->content.text, content::kPausedReminderText);
+    engine_->SetApplicationPaused(false);
+    ASSERT_TRUE(WaitForScene("MainMenu", content::kSplashSeconds + 0.5f));
+    NotificationService::SetCurrent(nullptr);
+}
+
 TEST_F(MenuScenesTest, FreeRoamWithABoughtCharacterGoesStraightToGamePlay) {
     Progress(10, 600);
     Open(Scenes::MainMenu);
@@ -126,10 +206,16 @@ TEST_F(MenuScenesTest, TheRosterHasAnOpenTwoBoughtAndALevelGatedCharacter) {
     EXPECT_TRUE(sel.Players[2].Locked && sel.Players[2].BoughtWithCoins());
     EXPECT_NE(sel.Players[1].cashPrice, sel.Players[2].cashPrice);
     EXPECT_EQ(sel.Players[3].LevelRequired, 5);
+    std::set<const engine::ModelAsset*> looks;
     for (const PlayerAttributes& p : sel.Players) {
         ASSERT_TRUE(p.PlayerObject) << p.Name;
-        EXPECT_GT(p.PlayerObject->transform().children().size(), 5u) << "a robot of several parts";
+        auto* body = p.PlayerObject->GetComponentInChildren<engine::SkinnedMeshRenderer>(true);
+        ASSERT_TRUE(body && body->model) << p.Name;
+        EXPECT_FALSE(body->model->standIn) << p.Name;
+        EXPECT_GE(body->model->skeleton->boneCount(), 15) << "a jointed robot";
+        looks.insert(body->model.get());
     }
+    EXPECT_EQ(looks.size(), sel.Players.size()) << "each robot its own model";
     EXPECT_EQ(scene().Find(buttons::kPreviousCharacter), nullptr);
     for (int i = 1; i < content::kRosterSize; ++i) Click(buttons::kNextCharacter);
     EXPECT_EQ(sel.current, 3);
@@ -147,6 +233,9 @@ TEST_F(MenuScenesTest, ClosedFreeRoamSwallowsTheClickAndModeBackReturns) {
     ASSERT_NE(freeRoam, nullptr);
     EXPECT_FALSE(freeRoam->interactable);
     EXPECT_NE(scene().Find("FreeRoamLock"), nullptr);
+    // Six story levels: the lock names the last of them, not a tenth level the game lacks.
+    ASSERT_NE(scene().Find("FreeRoamLockLabel"), nullptr);
+    EXPECT_EQ(scene().Find("FreeRoamLockLabel")->GetComponent<Text>()->text, "Win story level 6 to open");
     input().Click(*UIEventSystem::ScreenCenter(*freeRoam));
     Frames(3);
     EXPECT_EQ(scene().name(), "PlayerSelection");
@@ -213,14 +302,122 @@ TEST_F(MenuScenesTest, TheBackActionsWalkTheChainInReverse) {
     EXPECT_EQ(scene().name(), "MainMenu") << "the main menu ignores the back key";
 }
 
-TEST_F(MenuScenesTest, ResetProgressFromTheMainMenu) {
+// One stray click loses nothing: the reset asks first, and says when it has happened.
+TEST_F(MenuScenesTest, ResetProgressAsksFirstAndSaysItHappened) {
     Progress(5, 800);
     Open(Scenes::MainMenu);
     ASSERT_EQ(SaveData::Instance->Level, 5);
+    const std::string before = ReadSave();
     Click(buttons::kResetProgress);
+    EXPECT_EQ(SaveData::Instance->Level, 5);
+    EXPECT_EQ(ReadSave(), before) << "one click changes nothing";
+    ASSERT_NE(scene().Find("ResetConfirm"), nullptr) << "it asks";
+    EXPECT_EQ(UIEventSystem::ButtonAt(scene(), *UIEventSystem::ScreenCenter(*Find(buttons::kPlay))), nullptr)
+        << "the question covers the menu";
+    Click(buttons::kCancelReset);
+    EXPECT_EQ(scene().Find("ResetConfirm"), nullptr);
+    EXPECT_EQ(ReadSave(), before);
+    Click(buttons::kResetProgress);
+    input().PressKey(KeyCode::Escape);  // the back key answers no, too
+    Frames(2);
+    EXPECT_EQ(scene().Find("ResetConfirm"), nullptr);
+    EXPECT_EQ(SaveData::Instance->Level, 5);
+
+    Click(buttons::kResetProgress);
+    Click(buttons::kConfirmReset);
     EXPECT_EQ(SaveData::Instance->Level, 1);
     EXPECT_EQ(SaveData::Instance->Coins, 0);
     EXPECT_TRUE(SaveVerifies());
+    SceneObject* notice = scene().Find("ResetNotice");
+    ASSERT_NE(notice, nullptr) << "the reset is shown";
+    EXPECT_NE(notice->GetComponentInChildren<Text>()->text.find("reset"), std::string::npos);
+    RunFor(4.0f);
+    EXPECT_EQ(scene().Find("ResetNotice"), nullptr) << "and goes after a moment";
+}
+
+TEST_F(MenuScenesTest, QuitAsksTheProgramToEnd) {
+    Open(Scenes::MainMenu);
+    EXPECT_FALSE(engine_->quitRequested());
+    Click(buttons::kQuit);
+    EXPECT_TRUE(engine_->quitRequested());
+}
+
+// The back key closes what is open over the selection before it leaves the scene.
+TEST_F(MenuScenesTest, TheBackKeyClosesTheStoreAndTheModePanelFirst) {
+    Open(Scenes::PlayerSelection);
+    Click(buttons::kStore);
+    ASSERT_NE(scene().Find("StorePanel"), nullptr);
+    input().HoldKey(KeyCode::Escape);
+    Frames(5);  // held for a while: still one step back
+    input().HoldKey(KeyCode::Escape, false);
+    Frames(1);
+    EXPECT_EQ(scene().name(), "PlayerSelection");
+    EXPECT_EQ(scene().Find("StorePanel"), nullptr);
+    Click(buttons::kSelect);
+    ASSERT_NE(scene().Find("ModePanel"), nullptr);
+    input().PressKey(KeyCode::Escape);
+    Frames(2);
+    EXPECT_EQ(scene().name(), "PlayerSelection");
+    EXPECT_EQ(scene().Find("ModePanel"), nullptr);
+    EXPECT_NE(scene().Find("CharacterPanel"), nullptr);
+    input().PressKey(KeyCode::Escape);
+    Frames(2);
+    EXPECT_EQ(scene().name(), "MainMenu");
+}
+
+// Without adverts (every desktop run without the simulated partner) an offer says so.
+TEST_F(MenuScenesTest, CoinOffersSayWhenNoVideoIsAvailable) {
+    Open(Scenes::PlayerSelection);
+    Click(buttons::kStore);
+    EXPECT_EQ(scene().Find("VideoUnavailableText"), nullptr);
+    Click(buttons::kLargeOffer);
+    SceneObject* note = scene().Find("VideoUnavailableText");
+    ASSERT_NE(note, nullptr);
+    EXPECT_NE(note->GetComponent<Text>()->text.find("No video"), std::string::npos);
+    RunFor(1.0f);
+    EXPECT_EQ(SaveData::Instance->Coins, 0);
+    Click(buttons::kStoreClose);
+    Click(buttons::kStore);
+    EXPECT_EQ(scene().Find("VideoUnavailableText"), nullptr) << "a fresh look at the store";
+}
+
+TEST_F(MenuScenesTest, LevelButtonsShowTheirTitleAndALockWhileClosed) {
+    Progress(3, 0);
+    Open(Scenes::LevelSelection);
+    Frames(1);
+    const auto& levels = content::StoryLevels();
+    for (int level = 1; level <= content::kPlayableLevels; ++level) {
+        SCOPED_TRACE("level " + std::to_string(level));
+        Button* b = Find(std::to_string(level));
+        ASSERT_NE(b, nullptr);
+        const bool open = level <= 3;
+        EXPECT_EQ(b->interactable, open);
+        EXPECT_EQ(b->GetComponentInChildren<Text>()->text, open ? std::to_string(level) : "");
+        Transform* title = b->transform().Find("LevelTitle");
+        ASSERT_NE(title, nullptr);
+        EXPECT_TRUE(title->gameObject().activeInHierarchy());
+        EXPECT_EQ(title->gameObject().GetComponent<Text>()->text, levels[static_cast<size_t>(level - 1)].title);
+        Transform* lock = b->transform().Find("Lock");
+        ASSERT_NE(lock, nullptr);
+        EXPECT_EQ(lock->gameObject().activeInHierarchy(), !open);
+    }
+}
+
+TEST_F(MenuScenesTest, TheLoadingBarMovesWhileALevelLoads) {
+    Open(Scenes::LevelSelection);
+    Click("1");
+    Image* bar = scene().Find("LoadingBar")->GetComponent<Image>();
+    float last = bar->fillAmount();
+    int rises = 0;
+    for (int i = 0; i < 200 && scene().name() == "LevelSelection"; ++i) {
+        Frames(1);
+        if (scene().name() != "LevelSelection") break;
+        EXPECT_GE(bar->fillAmount(), last) << "the bar never goes back";
+        if (bar->fillAmount() > last) ++rises;
+        last = bar->fillAmount();
+    }
+    EXPECT_GT(rises, 30) << "it moves through the wait, not in one jump at the end";
+    EXPECT_TRUE(WaitForScene("GamePlay"));
 }
 
 TEST_F(MenuScenesTest, EveryMenuButtonStaysOnScreenAndClickableAfterAResize) {
@@ -258,6 +455,39 @@ TEST_F(MenuScenesTest, MenusBuildWithoutProblemsAndLevelButtonsAreNamedByNumber)
     ASSERT_EQ(c.LevelButtons.size(), static_cast<size_t>(content::kPlayableLevels));
     for (size_t i = 0; i < c.LevelButtons.size(); ++i) EXPECT_EQ(c.LevelButtons[i]->name(), std::to_string(i + 1));
     EXPECT_EQ(Problems(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MenuScenesTest, StoredValuesTheGameCannotUseNeverReachTheMenus) {
+    struct Case {
+        int level, coins;
+    };
+    for (const Case& c : {Case{0, -7}, Case{-3, INT_MIN}, Case{INT_MIN, -1}}) {
+        SCOPED_TRACE("Level " + std::to_string(c.level) + ", Coins " + std::to_string(c.coins));
+        NewProcess();
+        Progress(c.level, c.coins);
+        Open(Scenes::PlayerSelection);
+        EXPECT_EQ(scene().Find("CoinsText")->GetComponent<Text>()->text, "0");
+        Click(buttons::kStore);
+        EXPECT_EQ(scene().Find("StoreCoinsText")->GetComponent<Text>()->text, "0");
+        Click(buttons::kStoreClose);
+        Click(buttons::kSelect);
+        EXPECT_FALSE(Find(buttons::kFreeRoam)->interactable);
+        Click(buttons::kStoryMode);
+        ASSERT_TRUE(WaitForScene("LevelSelection"));
+        EXPECT_NE(UIEventSystem::ButtonAt(scene(), *UIEventSystem::ScreenCenter(*Find("1"))), nullptr)
+            << "level 1 is always open";
+        EXPECT_EQ(UIEventSystem::ButtonAt(scene(), *UIEventSystem::ScreenCenter(*Find("2"))), nullptr);
+        // The player changed nothing: the file keeps its own values (the roster's save included).
+        SaveData read;
+        ASSERT_TRUE(read.ReadFrom(ReadSave()));
+        EXPECT_EQ(read.Level, c.level);
+        EXPECT_EQ(read.Coins, c.coins);
+        EXPECT_TRUE(SaveVerifies());
+    }
 }
 
 }  // namespace

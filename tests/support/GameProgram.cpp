@@ -1,10 +1,16 @@
 #include "tests/support/GameProgram.h"
 
+#include <grp.h>
+#include <sched.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
+
+#include "tests/support/Unprivileged.h"
 
 namespace testing_support {
 
@@ -12,7 +18,7 @@ std::filesystem::path GameProgramPath() {
     return std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path() / "app" / "gearshift";
 }
 
-int RunGameProgram(const GameRun& run) {
+int StartGameProgram(const GameRun& run) {
     // Everything the child needs is made before the fork: after it, only exec-safe calls.
     std::string prog = GameProgramPath().string();
     std::vector<std::string> args = run.args;
@@ -21,21 +27,73 @@ int RunGameProgram(const GameRun& run) {
         argv.push_back(a.data());
     argv.push_back(nullptr);
 
+    const bool drop = (run.unprivileged || run.uid >= 0) && ::geteuid() == 0;
+    const gid_t gid = static_cast<gid_t>(run.uid >= 0 ? run.uid : UnprivilegedGid());
+    const uid_t uid = static_cast<uid_t>(run.uid >= 0 ? run.uid : UnprivilegedUid());
     pid_t pid = ::fork();
     if (pid < 0) return -1;
     if (pid == 0) {
+        if (!run.workingDir.empty() && ::chdir(run.workingDir.c_str()) != 0) ::_exit(126);
+        // The output files are opened by the test's user, then the program runs as the other.
+        if (!run.stdoutPath.empty() && !std::freopen(run.stdoutPath.c_str(), "w", stdout)) ::_exit(126);
+        if (!run.stderrPath.empty() && !std::freopen(run.stderrPath.c_str(), "w", stderr)) ::_exit(126);
+        if (drop && (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0)) ::_exit(125);
         for (const std::string& k : run.unsetEnv)
             ::unsetenv(k.c_str());
         for (const auto& [k, v] : run.setEnv)
             ::setenv(k.c_str(), v.c_str(), 1);
-        if (!run.stdoutPath.empty() && !std::freopen(run.stdoutPath.c_str(), "w", stdout)) ::_exit(126);
-        if (!run.stderrPath.empty() && !std::freopen(run.stderrPath.c_str(), "w", stderr)) ::_exit(126);
         ::execv(prog.c_str(), argv.data());
         ::_exit(127);
     }
+    return static_cast<int>(pid);
+}
+
+int WaitGameProgram(int pid) {
+    if (pid < 0) return -1;
     int status = 0;
-    if (::waitpid(pid, &status, 0) != pid) return -1;
+    if (::waitpid(static_cast<pid_t>(pid), &status, 0) != pid) return -1;
+    if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+int RunGameProgram(const GameRun& run) {
+    const int pid = StartGameProgram(run);
+    if (pid < 0) return -1;
+    int status = 0;
+    if (::waitpid(static_cast<pid_t>(pid), &status, 0) != pid) return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::vector<int> RunGamePrograms(const std::vector<GameRun>& runs, int parallel) {
+    std::vector<int> statuses(runs.size(), -1);
+    std::map<pid_t, size_t> running;
+    size_t next = 0;
+    while (next < runs.size() || !running.empty()) {
+        while (next < runs.size() && static_cast<int>(running.size()) < std::max(1, parallel)) {
+            const int pid = StartGameProgram(runs[next]);
+            if (pid > 0) running[static_cast<pid_t>(pid)] = next;
+            ++next;
+        }
+        if (running.empty()) continue;
+        int status = 0;
+        const pid_t done = ::waitpid(-1, &status, 0);
+        auto it = running.find(done);
+        if (it == running.end()) {
+            if (done < 0) break;  // no children left to wait for
+            continue;
+        }
+        statuses[it->second] = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        running.erase(it);
+    }
+    return statuses;
+}
+
+int TestJobs() {
+    if (const char* v = std::getenv("GEARSHIFT_TEST_JOBS"))
+        if (const int n = std::atoi(v); n > 0) return n;
+    cpu_set_t set;
+    if (::sched_getaffinity(0, sizeof(set), &set) == 0) return std::max(1, CPU_COUNT(&set));
+    return 2;
 }
 
 }  // namespace testing_support
