@@ -2,11 +2,13 @@
 """Plays story level 1 in the game's window as a person does, for the recorded replay
 (scripts/record-replays): it looks at the screen and answers with the keyboard and mouse.
 
-It reads only what a player sees: the dialog buttons, the red dots of enemies on the minimap, the
-cyan column of the finish point, the result panel. It walks with W, turns with A and D, runs with
-Left Shift, aims with Z, fires with the left mouse button, punches with F, and clicks dialog
-buttons where they are drawn. Usage: window-player.py DISPLAY [SECONDS]; exit 0 once the level is
-won, 1 when it is lost or time runs out.
+It reads only what a player sees: the dialog buttons, the red dots of enemies on the minimap and
+their health bars in the view, the crosshair, the cyan column of the finish point, the result
+panel. In play the window captures the pointer, so it looks around and turns by moving the mouse,
+walks with W, runs with Left Shift, aims with Z, fires with the left button, punches with F, and
+answers the briefing and the tutorial with Enter. Usage: window-player.py DISPLAY [SECONDS]; exit
+0 once the level is won, 1 when it is lost or time runs out. WINDOW_PLAYER_TRACE=1 prints what it
+sees a few times a second.
 """
 import math
 import os
@@ -20,25 +22,20 @@ ENV = dict(os.environ, DISPLAY=DISPLAY)
 TRACE = bool(os.environ.get("WINDOW_PLAYER_TRACE"))
 W, H = 1280, 720
 
-# Where the HUD draws things at 1280x720.
-OK_BUTTON = (640, 414)
-NEXT_BUTTON = (640, 620)
+# Where the game draws things at 1280x720.
+DIALOG_AREA = (420, 380, 860, 660)  # the briefing's OK and the tutorial's Next show in here
+RESULT_ROW = 470                    # the result panels' buttons
 MINIMAP = (1170, 200)
 MINIMAP_RADIUS = 86
 MINIMAP_METRES_PER_PIXEL = 80.0 / 90.0
-FIRE_AT = (420, 470)  # a spot of the scene with no UI over it: a press there fires
-HALF_FOV_DEGREES = 30.0
 CROSSHAIR = (640, 360)
-DEGREES_PER_PIXEL = 0.7  # how far a drag of the mouse turns the aim
-SCREEN_TO_DRAG = 0.035  # mouse pixels of a drag that move the view by about one screen pixel
-SETTLE_SECONDS = 0.3  # the aim follows a drag smoothly: let it arrive before looking again
-# Where the hero stands in the view (left, top, right, bottom): on foot, and while aiming.
-HERO_ON_SCREEN = ((480, 290, 720, 620), (250, 280, 670, 720))
-TURN_DEGREES_PER_SECOND = 250.0  # how fast A and D turn the hero on foot
-SHOOT_RANGE = 16.0  # metres: farther, the gun's ray meets the street before the enemy
+HALF_FOV_DEGREES = 30.0
+# What moving the mouse does: degrees of turn per pixel, on foot and while aiming.
+WALK_DEGREES_PER_PIXEL = 0.5
+AIM_DEGREES_PER_PIXEL = 0.21
+SHOOT_RANGE = 16.0   # metres: farther, the gun's ray meets the street before the enemy
+STRIKE_RANGE = 2.5   # metres: closer, fists
 STRIKE_INTERVAL = 0.35
-AIM_SETTLE_SECONDS = 1.5  # how long the aim goes on turning after a swipe, as the eye judges it
-SCREEN_PER_SWIPE = 70.0  # screen pixels the aim turns in all for one pixel of swipe
 
 
 def xdo(*args):
@@ -59,14 +56,40 @@ def button_blue(p):
     return abs(p[0] - 38) < 24 and abs(p[1] - 115) < 28 and abs(p[2] - 217) < 28
 
 
-def shown(img, at, w=80, h=24):
-    """A dialog button is drawn there (mostly its blue face)."""
+def button_green(p):
+    return abs(p[0] - 46) < 24 and abs(p[1] - 158) < 28 and abs(p[2] - 82) < 28
+
+
+def shown(img, at, colour=button_blue, w=80, h=24):
+    """A button is drawn there (mostly its face)."""
     n = t = 0
     for y in range(at[1] - h // 2, at[1] + h // 2, 2):
         for x in range(at[0] - w // 2, at[0] + w // 2, 3):
             t += 1
-            n += button_blue(pixel(img, x, y))
+            n += colour(pixel(img, x, y))
     return n > 0.35 * t
+
+
+def dialog(img):
+    """A dialog's button (a long run of button blue in the dialog area)."""
+    x0, y0, x1, y1 = DIALOG_AREA
+    for y in range(y0, y1, 6):
+        run = best = 0
+        for x in range(x0, x1, 3):
+            run = run + 1 if button_blue(pixel(img, x, y)) else 0
+            best = max(best, run)
+        if best * 3 >= 160:
+            return True
+    return False
+
+
+def result(img):
+    """'won' or 'lost' once a result panel shows its row of buttons, else None."""
+    if shown(img, (350, RESULT_ROW)) and shown(img, (930, RESULT_ROW)) and shown(img, (640, RESULT_ROW), button_green):
+        return "won"
+    if shown(img, (790, RESULT_ROW)) and shown(img, (490, RESULT_ROW), button_green):
+        return "lost"
+    return None
 
 
 def enemy_red(p):
@@ -74,7 +97,7 @@ def enemy_red(p):
 
 
 def enemies(img):
-    """Enemy dots on the minimap as (bearing in degrees, right positive; metres)."""
+    """Enemy dots on the minimap, nearest first: (bearing in degrees, right positive; metres)."""
     cx, cy = MINIMAP
     dots = []
     for y in range(cy - MINIMAP_RADIUS, cy + MINIMAP_RADIUS, 2):
@@ -94,18 +117,38 @@ def enemies(img):
     return sorted(out, key=lambda e: e[1])
 
 
-def beacon(img):
-    """Bearing of the cyan finish column in view, or None."""
-    xs = []
-    for y in range(60, 330, 6):
-        for x in range(0, 1060, 3):
-            r, g, b = pixel(img, x, y)
-            if r < 120 and g > 190 and b > 230 and g - r > 90:
-                xs.append(x)
-    if len(xs) < 6:
-        return None
-    xs.sort()
-    return (xs[len(xs) // 2] - W / 2) / (W / 2) * HALF_FOV_DEGREES
+def bar_red(p):
+    return abs(p[0] - 217) < 16 and p[1] < 45 and p[2] < 45
+
+
+def in_hud(x, y):
+    """The HUD's own boxes at the top: the health bar and the kill counter."""
+    return (y < 60 and x < 340) or (500 <= x <= 780 and y <= 135)
+
+
+def health_bars(img):
+    """Enemies' health bars in the view, widest (nearest) first: (centre x, top y, width)."""
+    runs = []
+    for y in range(60, 620, 2):
+        x = 0
+        while x < 1060:
+            if bar_red(pixel(img, x, y)) and not in_hud(x, y):
+                x0 = x
+                while x < 1060 and bar_red(pixel(img, x, y)):
+                    x += 1
+                if x - x0 >= 12:
+                    runs.append((x0, x, y))
+            x += 1
+    bars = []
+    for x0, x1, y in runs:
+        for b in bars:
+            if abs(b[0] - x0) < 10 and abs(b[1] - x1) < 10 and y - b[3] <= 4:
+                b[3] = y
+                break
+        else:
+            bars.append([x0, x1, y, y])
+    out = [((b[0] + b[1]) // 2, b[2], b[1] - b[0]) for b in bars if b[3] - b[2] <= 24]
+    return sorted(out, key=lambda b: -b[2])
 
 
 def on_target(img):
@@ -120,84 +163,35 @@ def on_target(img):
     return red > 12
 
 
-def drag(dx, dy=0):
-    """Looks around: the middle button held while the mouse moves `dx`, `dy` pixels."""
-    dx = int(max(-80, min(80, dx)))
-    dy = int(max(-40, min(40, dy)))
-    if not dx and not dy:
-        return
-    xdo("mousemove", str(FIRE_AT[0]), str(FIRE_AT[1]), "mousedown", "2")
-    steps = 4
+def beacon(img):
+    """Bearing of the cyan finish column in view, or None."""
+    xs = []
+    for y in range(60, 330, 6):
+        for x in range(0, 1060, 3):
+            r, g, b = pixel(img, x, y)
+            if r < 120 and g > 190 and b > 230 and g - r > 90:
+                xs.append(x)
+    if len(xs) < 6:
+        return None
+    xs.sort()
+    return (xs[len(xs) // 2] - W / 2) / (W / 2) * HALF_FOV_DEGREES
+
+
+def look(degrees, per_pixel):
+    """Turns by moving the captured pointer, in a few small moves as a hand does."""
+    pixels = int(max(-300, min(300, round(degrees / per_pixel))))
+    steps = max(1, min(4, abs(pixels) // 20))
     for i in range(steps):
-        sx = dx * (i + 1) // steps - dx * i // steps
-        sy = dy * (i + 1) // steps - dy * i // steps
-        xdo("mousemove_relative", "--", str(sx), str(sy))
-        time.sleep(0.03)
-    xdo("mouseup", "2")
+        move = pixels * (i + 1) // steps - pixels * i // steps
+        if move:
+            xdo("mousemove_relative", "--", str(move), "0")
+        time.sleep(0.02)
 
 
-def in_hud(x, y):
-    """The HUD's own boxes at the top: the health bar and the kill counter."""
-    return (y < 60 and x < 340) or (500 <= x <= 780 and y <= 135)
-
-
-def bar_red(p):
-    return abs(p[0] - 217) < 16 and p[1] < 45 and p[2] < 45
-
-
-def health_bars(img):
-    """Enemies' health bars in the view, nearest (widest) first: (centre x, top y, width)."""
-    runs = []
-    for y in range(60, 620, 2):
-        x = 0
-        while x < 1060:
-            if bar_red(pixel(img, x, y)) and not in_hud(x, y):
-                x0 = x
-                while x < 1060 and bar_red(pixel(img, x, y)):
-                    x += 1
-                if x - x0 >= 20:
-                    runs.append((x0, x, y))
-            x += 1
-    bars = []
-    for x0, x1, y in runs:
-        for b in bars:
-            if abs(b[0] - x0) < 10 and abs(b[1] - x1) < 10 and y - b[3] <= 4:
-                b[3] = y
-                break
-        else:
-            bars.append([x0, x1, y, y])
-    out = [((b[0] + b[1]) // 2, b[2], b[1] - b[0]) for b in bars if b[3] - b[2] <= 24]
-    # The hero's own shoulders are not a bar: in the middle on foot, low on the left aiming.
-    out = [b for b in out if not any(r[0] <= b[0] <= r[2] and r[1] <= b[1] <= r[3] for r in HERO_ON_SCREEN)]
-    return sorted(out, key=lambda b: -b[2])
-
-
-def fire():
-    xdo("mousemove", str(FIRE_AT[0]), str(FIRE_AT[1]), "mousedown", "1")
+def click():
+    xdo("mousedown", "1")
     time.sleep(0.06)
     xdo("mouseup", "1")
-
-
-def result(img):
-    """'won' or 'lost' once a result panel shows its buttons (Next Level, Retry and Main Menu
-    for a win; Retry and Main Menu for a loss), else None."""
-    if shown(img, (640, 340)) and shown(img, (350, 340)) and shown(img, (930, 340)):
-        return "won"
-    if shown(img, (490, 400)) and shown(img, (790, 400)):
-        return "lost"
-    return None
-
-
-def turn(keys, bearing, within):
-    """Turns toward `bearing` with a tap of A or D as long as the angle needs; True when facing."""
-    if abs(bearing) <= within:
-        return True
-    key = "d" if bearing > 0 else "a"
-    keys.hold("a" if key == "d" else "d", False)
-    keys.hold(key, True)
-    time.sleep(max(0.03, min(0.4, (abs(bearing) - within * 0.5) / TURN_DEGREES_PER_SECOND)))
-    keys.hold(key, False)
-    return False
 
 
 class Keys:
@@ -222,19 +216,28 @@ class Keys:
 def main():
     keys = Keys()
     aiming = False
-    last_shot = last_nudge = aimed_at = 0.0
-    seen = None  # where the aimed-at bar was, and when
+    last_strike = last_shot = 0.0
     start = time.time()
     won_at = None
+
+    def gun(up):
+        nonlocal aiming
+        if aiming != up:
+            xdo("key", "z")
+            aiming = up
+            time.sleep(0.3)
+
     while time.time() - start < LIMIT:
         img = grab()
         if len(img) < W * H * 3:
             time.sleep(0.5)
             continue
+        foes = enemies(img)
+        bars = health_bars(img)
         if TRACE:
-            print("window-player: %.1f s foes %s beacon %s aiming %s target %s keys %s" % (
-                time.time() - start, [(round(b), round(m)) for b, m in enemies(img)[:3]], beacon(img), aiming,
-                on_target(img), sorted(keys.held)), "bars", health_bars(img)[:2], flush=True)
+            print("window-player: %.1f s foes %s bars %s beacon %s aiming %s red %s keys %s" % (
+                time.time() - start, [(round(b), round(m)) for b, m in foes[:3]], bars[:2], beacon(img), aiming,
+                on_target(img), sorted(keys.held)), flush=True)
         outcome = result(img)
         if outcome == "lost":
             keys.release_all()
@@ -249,77 +252,66 @@ def main():
                 return 0
             time.sleep(0.3)
             continue
-        # Dialogs first, as a player reads them.
-        for at in (OK_BUTTON, NEXT_BUTTON):
-            if shown(img, at):
-                keys.release_all()
-                xdo("mousemove", str(at[0]), str(at[1]), "click", "1")
-                time.sleep(0.8)
-                break
-        else:
-            foes = enemies(img)
-            if foes:
-                bearing, metres = foes[0]
-                keys.hold("shift", False)
-                bars = [b for b in health_bars(img) if b[2] >= 12]
-                if metres < 2.5:
-                    # At arm's length: gun down, face it and strike.
-                    keys.hold("w", False)
-                    if aiming:
-                        xdo("key", "z")
-                        aiming = False
-                    if turn(keys, bearing, 20) and time.time() - last_shot > STRIKE_INTERVAL:
-                        xdo("key", "f")
-                        last_shot = time.time()
-                elif metres > SHOOT_RANGE or (not aiming and abs(bearing) > 15):
-                    # Walk up to it, and line up on foot: the gun turns only by the mouse.
-                    if aiming:
-                        xdo("key", "z")
-                        aiming = False
-                    keys.hold("w", metres > SHOOT_RANGE and abs(bearing) < 25)
-                    turn(keys, bearing, 10)
-                else:
-                    keys.hold("w", False)
-                    if not aiming:
-                        xdo("key", "z")
-                        aiming = True
-                        aimed_at = time.time()
-                        seen = None
-                        time.sleep(0.3)
-                        continue
-                    # A swipe sets the aim turning, and the turn dies away over a couple of
-                    # seconds: swipe for what will still be missing once the turn under way has
-                    # run out, judged from where the health bar is and how fast it moves.
-                    now = time.time()
-                    x = bars[0][0] - CROSSHAIR[0] if bars else bearing / HALF_FOV_DEGREES * (W / 2)
-                    speed = (x - seen[0]) / (now - seen[1]) if seen and now - seen[1] < 0.6 else 0.0
-                    seen = (x, now)
-                    ahead = x + speed * AIM_SETTLE_SECONDS
-                    if on_target(img) or (abs(x) < 18 and abs(speed) < 60):
-                        if now - last_shot > 0.15:
-                            fire()
-                            last_shot = now
-                    elif abs(ahead) > 20 and now - last_nudge > 0.2:
-                        drag(max(-3, min(3, round(-ahead / SCREEN_PER_SWIPE))) or (-1 if ahead > 0 else 1))
-                        last_nudge = now
-                    if time.time() - aimed_at > 8.0:
-                        xdo("key", "z")  # lost it: line up again
-                        aiming = False
+        if dialog(img):
+            # The briefing and the tutorial: read, then Enter.
+            keys.release_all()
+            time.sleep(0.4)
+            xdo("key", "Return")
+            time.sleep(0.6)
+            continue
+        if foes:
+            bearing, metres = foes[0]
+            keys.hold("shift", False)
+            if metres < STRIKE_RANGE:
+                # At arm's length: gun down, face it and strike.
+                keys.hold("w", False)
+                gun(False)
+                if abs(bearing) > 15:
+                    look(bearing, WALK_DEGREES_PER_PIXEL)
+                elif time.time() - last_strike > STRIKE_INTERVAL:
+                    xdo("key", "f")
+                    last_strike = time.time()
+            elif metres > SHOOT_RANGE:
+                # Walk up to it with the gun down, turning with the mouse.
+                gun(False)
+                if abs(bearing) > 6:
+                    look(bearing * 0.8, WALK_DEGREES_PER_PIXEL)
+                keys.hold("w", abs(bearing) < 30)
             else:
-                if aiming:
-                    xdo("key", "z")
-                    aiming = False
-                to = beacon(img)
-                if to is None:
-                    # Look for it: turn right on the spot, a bit at a time.
-                    keys.hold("w", False)
-                    keys.hold("shift", False)
-                    turn(keys, 40, 0)
+                keys.hold("w", False)
+                if not aiming:
+                    # Line up on foot by the map, then raise the gun.
+                    if abs(bearing) > 5:
+                        look(bearing * 0.8, WALK_DEGREES_PER_PIXEL)
+                    else:
+                        gun(True)
+                    continue
+                # Aiming: onto the body under the nearest health bar, fire when it is there.
+                if bars:
+                    cx, top, width = bars[0]
+                    off = (cx - CROSSHAIR[0]) / (W / 2) * HALF_FOV_DEGREES
+                    there = abs(cx - CROSSHAIR[0]) < max(10, width * 0.3)
                 else:
-                    keys.hold("w", abs(to) < 20)
-                    keys.hold("shift", abs(to) < 10)
-                    turn(keys, to, 5)
-        time.sleep(0.12)
+                    off, there = bearing, abs(bearing) < 3
+                if (on_target(img) or there) and time.time() - last_shot > 0.2:
+                    click()
+                    last_shot = time.time()
+                elif abs(off) > 1:
+                    look(off * 0.7, AIM_DEGREES_PER_PIXEL)
+        else:
+            gun(False)
+            to = beacon(img)
+            if to is None:
+                # Look for it: turn on the spot, a bit at a time.
+                keys.hold("w", False)
+                keys.hold("shift", False)
+                look(40, WALK_DEGREES_PER_PIXEL)
+            else:
+                if abs(to) > 4:
+                    look(to * 0.8, WALK_DEGREES_PER_PIXEL)
+                keys.hold("w", abs(to) < 25)
+                keys.hold("shift", abs(to) < 10)
+        time.sleep(0.1)
     keys.release_all()
     print("window-player: out of time")
     return 1

@@ -10,7 +10,7 @@ namespace engine {
 
 // A field added to InputFrame is input the game reads: it must be recorded here too (encoder,
 // decoder, ToInputFrame), or replays stop repeating runs.
-static_assert(sizeof(InputFrame) == 328, "InputFrame changed: record the new field in the replay stream");
+static_assert(sizeof(InputFrame) == 336, "InputFrame changed: record the new field in the replay stream");
 
 namespace {
 
@@ -23,7 +23,8 @@ constexpr uint8_t kAxes = 0x08, kHeld = 0x10, kMouseAt = 0x20, kExtras = 0x40;
 constexpr int64_t kDtSteps[7] = {0, 1, -1, 2, -2, 3, -3};
 // The extras byte.
 constexpr uint8_t kMouseHeld = 0x01, kMouseTapped = 0x02, kButtonsTapped = 0x04, kKeysTapped = 0x08,
-                  kClicks = 0x10, kScroll = 0x20;
+                  kClicks = 0x10, kScroll = 0x20, kDevice = 0x40;
+constexpr int kDevices = 3;  // InputDevice's values
 // Axis values: the stream number shifted by two, ored with how the value is written.
 constexpr uint64_t kAxisRemoved = 0, kAxisWhole = 1, kAxisTenths = 2, kAxisRaw = 3;
 constexpr int64_t kMaxTicks = 1'000'000'000;  // a frame time of up to 11 days in milliseconds
@@ -214,6 +215,7 @@ void ReplayEncoder::Frame(float dt, const InputFrame& f) {
     if (!keysTapped.empty()) extras |= kKeysTapped;
     if (!f.clicks.empty()) extras |= kClicks;
     if (Bits(f.scroll) != 0) extras |= kScroll;
+    if (f.device != device_) extras |= kDevice;
 
     const uint32_t bits = Bits(dt);
     const int64_t ticks = MsTicks(dt);
@@ -288,6 +290,7 @@ void ReplayEncoder::Frame(float dt, const InputFrame& f) {
             for (size_t i = 0; i < n; ++i) PutPoint(f.clicks[i], f.mousePosition);
         }
         if (extras & kScroll) PutFloat(f.scroll);
+        if (extras & kDevice) PutByte(static_cast<uint8_t>(std::clamp(static_cast<int>(f.device), 0, kDevices - 1)));
     }
 
     dtBits_ = bits;
@@ -297,6 +300,7 @@ void ReplayEncoder::Frame(float dt, const InputFrame& f) {
     keys_ = std::move(keys);
     for (int m = 0; m < 3; ++m) mouse_[m] = f.mouseHeld[m];
     mousePosition_ = f.mousePosition;
+    device_ = f.device;
     ++frames_;
 }
 
@@ -502,7 +506,7 @@ bool ReplayDecoder::ReadFrame(uint8_t tag) {
     if (tag & kExtras) {
         uint8_t e = 0;
         if (!Byte(e)) return false;
-        if (e & ~0x3F) return Fail(Fault::Damaged, "a frame has unknown events");
+        if (e & 0x80) return Fail(Fault::Damaged, "a frame has unknown events");
         uint8_t b = 0;
         if (e & kMouseHeld) {
             if (!Byte(b)) return false;
@@ -545,6 +549,11 @@ bool ReplayDecoder::ReadFrame(uint8_t tag) {
         }
         if (e & kScroll) {
             if (!Float(f.scroll)) return false;
+        }
+        if (e & kDevice) {
+            if (!Byte(b)) return false;
+            if (b >= kDevices) return Fail(Fault::Damaged, "a frame names an unknown device");
+            f.device = static_cast<InputDevice>(b);
         }
     }
     return true;
@@ -698,6 +707,7 @@ void ToInputFrame(const RecordedFrame& r, const ReplayDecoder& decoder, std::vec
     out.mousePosition = r.mousePosition;
     out.scroll = r.scroll;
     out.clicks = r.clicks;
+    out.device = r.device;
 }
 
 }  // namespace engine

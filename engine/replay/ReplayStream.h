@@ -35,6 +35,7 @@ struct RecordedFrame {
     Vec2 mousePosition;
     float scroll = 0.0f;
     std::vector<Vec2> clicks;
+    InputDevice device = InputDevice::KeyboardMouse;
 };
 
 enum class ReplayRecord : uint8_t {
@@ -86,6 +87,7 @@ private:
     std::vector<int> keys_;
     bool mouse_[3] = {false, false, false};
     Vec2 mousePosition_;
+    InputDevice device_ = InputDevice::KeyboardMouse;
 };
 
 // Reads records from the bytes after a replay file's header.

@@ -63,7 +63,7 @@ TEST_P(RecordedRun, ReplaysToTheEndItWasRecordedWith) {
 INSTANTIATE_TEST_SUITE_P(Shipped, RecordedRun,
                          ::testing::Values(Recorded{"level1-window.gsreplay", "window", "won", 100, -1},
                                            Recorded{"level3-bot.gsreplay", "headless", "won", 300, 3},
-                                           Recorded{"freeroam-bot.gsreplay", "headless", "running", 490, 5}),
+                                           Recorded{"freeroam-bot.gsreplay", "headless", "running", 370, 5}),
                          [](const ::testing::TestParamInfo<Recorded>& info) {
                              std::string n = info.param.file;
                              n = n.substr(0, n.find('.'));

@@ -36,6 +36,7 @@ std::string Differences(const InputFrame& a, const InputFrame& b) {
     if (Bits(a.mousePosition.x) != Bits(b.mousePosition.x) || Bits(a.mousePosition.y) != Bits(b.mousePosition.y))
         d += " mouse position;";
     if (Bits(a.scroll) != Bits(b.scroll)) d += " scroll;";
+    if (a.device != b.device) d += " device;";
     if (a.clicks.size() != b.clicks.size()) {
         d += " clicks;";
     } else {
@@ -80,6 +81,7 @@ std::vector<Played> VariedFrames() {
             p.frame.keysHeld = prev.keysHeld;
             for (int m = 0; m < 3; ++m) p.frame.mouseHeld[m] = prev.mouseHeld[m];
             p.frame.mousePosition = prev.mousePosition;
+            p.frame.device = prev.device;
         }
         fill(p.frame);
         v.push_back(std::move(p));
@@ -88,7 +90,10 @@ std::vector<Played> VariedFrames() {
     add(0.017f, [](InputFrame& f) { f.axes["Joystick Move Y"] = 1.0f; });  // whole milliseconds
     add(0.018f, [](InputFrame& f) { f.axes["Joystick Move X"] = -1.0f; });  // one more
     add(0.017f, [](InputFrame& f) { f.axes["Mouse X"] = 3.0f * 0.1f; });   // one less; tenths
-    add(0.017f, [](InputFrame& f) { f.axes["Mouse X"] = 0.123456f; });      // a raw value
+    add(0.017f, [](InputFrame& f) {
+        f.axes["Mouse X"] = 0.123456f;  // a raw value
+        f.device = InputDevice::Controller;
+    });
     add(0.25f, [&](InputFrame& f) {
         f.axes["Mouse Y"] = -0.0f;  // sign kept
         f.axes["Odd"] = nan;
@@ -123,7 +128,10 @@ std::vector<Played> VariedFrames() {
         f.mousePosition = {-20.0f, 5000.0f};
         f.scroll = -0.0f;
     });
-    add(3600.0f, [](InputFrame& f) { f.axes.clear(); });  // a stalled machine
+    add(3600.0f, [](InputFrame& f) {
+        f.axes.clear();  // a stalled machine
+        f.device = InputDevice::Touch;
+    });
     add(1.0f / 30.0f, [](InputFrame& f) {
         f.buttonsHeld.clear();
         f.keysHeld.clear();
@@ -316,7 +324,8 @@ TEST(ReplayStream, NonsenseIsRefusedWhereItIs) {
         {"a screen too large", std::string("\x82\x80\x80\x80\x01\x01", 6)},
         {"a check counting other frames", std::string("\x00\x85\x05", 3)},
         {"an axis removed that was not there", std::string("\x81\x00\x01x\x08\x01\x00", 7)},
-        {"unknown events in a frame", std::string("\x40\xc0", 2)},
+        {"unknown events in a frame", std::string("\x40\x80", 2)},
+        {"an unknown device", std::string("\x40\x40\x03", 3)},
     };
     for (const Case& c : cases) {
         ReplayScan scan = ScanReplay(c.bytes);
