@@ -1,7 +1,7 @@
 // Replays across the game: with seeds 1 to 5 the bot plays every story level and two minutes of
 // free roam at a window's uneven frame times, recorded in this process; each recording is
 // replayed by the real program in another process and must end as recorded (every check of the
-// game's state along the way passed, the same report). Long: under the soak label.
+// game's state along the way passed, the same report). Long: under the acceptance label.
 #include <gtest/gtest.h>
 
 #include <cstdint>
