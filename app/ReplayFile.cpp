@@ -265,7 +265,8 @@ std::vector<FileCopy> FolderFiles(const std::string& folder) {
         std::error_code fe;
         if (!entry.is_regular_file(fe)) continue;
         const std::string name = entry.path().filename().string();
-        if (SafeFileName(name)) names.push_back(name);
+        // Hidden files are the running copy's own (the folder's lock), not what play reads.
+        if (SafeFileName(name) && name[0] != '.') names.push_back(name);
     }
     std::sort(names.begin(), names.end());
     for (const std::string& name : names) {

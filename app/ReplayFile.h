@@ -61,7 +61,8 @@ std::string IdentityMismatch(const ReplayHeader& header, const std::string& file
 
 // A plain file name that stays inside its folder (no separators, not "." or "..").
 bool SafeFileName(std::string_view name);
-// The regular files directly inside `folder` that a run may read, within the limits above.
+// The regular files directly inside `folder` that a run may read (hidden ones, such as the
+// folder's lock, left out), within the limits above.
 std::vector<FileCopy> FolderFiles(const std::string& folder);
 
 }  // namespace app
