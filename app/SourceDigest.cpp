@@ -19,6 +19,19 @@ bool IsCode(std::string_view name) {
 
 bool Ident(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
 
+bool Operator(char c) {
+    for (char o : std::string_view("+-*/%<>=!&|^:.~?"))
+        if (c == o) return true;
+    return false;
+}
+
+// Whether white space between two tokens can matter: between two words (or a word and a literal:
+// an encoding prefix), and between two operator characters ("> >" is not ">>").
+bool Significant(char before, char after) {
+    if (Ident(before)) return Ident(after) || after == '"' || after == '\'';
+    return Operator(before) && Operator(after);
+}
+
 }  // namespace
 
 std::string NormalizeSource(std::string_view name, std::string_view s) {
@@ -29,7 +42,7 @@ std::string NormalizeSource(std::string_view name, std::string_view s) {
     bool lineStart = true;   // nothing but white space since the last line break
     bool directive = false;  // inside a preprocessor line
     auto token = [&](std::string_view t) {
-        if (space && !out.empty() && out.back() != '\n') out += ' ';
+        if (space && !out.empty() && out.back() != '\n' && Significant(out.back(), t[0])) out += ' ';
         space = false;
         out += t;
         lineStart = false;

@@ -7,8 +7,9 @@
 
 namespace app {
 
-// C and C++ sources (by their file name's ending) lose their comments, and every run of
-// white space outside literals becomes one space (one line break after a preprocessor line).
+// C and C++ sources (by their file name's ending) lose their comments, and white space outside
+// literals goes, but for one space where it keeps two tokens apart (two words, or two operator
+// characters) and one line break after a preprocessor line: a reformat keeps the digest.
 // Any other file is taken byte for byte.
 std::string NormalizeSource(std::string_view fileName, std::string_view text);
 

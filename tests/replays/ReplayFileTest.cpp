@@ -156,10 +156,12 @@ TEST(SourceDigest, CommentsAndLayoutDoNotCountCodeDoes) {
         "int f(int a) {\n    return a + 1;  // one more, as the game wants\n}\n#define X 2\nint g = X;\n",
         "/* a block\n comment */ int f(int a) { return a + 1; }\n#define X 2\nint g = X;\n",
         "int f(int a)\n{\n\treturn a + 1;\n}\n\n#define X 2 // two\nint g = X;",
+        "int f( int a ) {\n    return a+1;\n}\n#define X 2\nint g=X;\n",  // white space that keeps nothing apart
     };
     const char* other[] = {
         "int f(int a) {\n    return a + 2;  // one more\n}\n#define X 2\nint g = X;\n",
-        "int f(int a) {\n    return a+1;\n}\n#define X 2\nint g = X;\n",
+        "int f(int a) {\n    return a + +1;\n}\n#define X 2\nint g = X;\n",  // not a++1
+        "intf(int a) {\n    return a + 1;\n}\n#define X 2\nint g = X;\n",
         "int f(int a) {\n    return a + 1;\n}\n#define X 2 int g = X;\n",  // the macro took the line
     };
     const std::string n = NormalizeSource("x.cpp", base);
@@ -170,6 +172,8 @@ TEST(SourceDigest, CommentsAndLayoutDoNotCountCodeDoes) {
     EXPECT_NE(NormalizeSource("x.h", "auto s = \"a  b\";"), NormalizeSource("x.h", "auto s = \"a b\";"));
     EXPECT_NE(NormalizeSource("x.h", "auto s = R\"(a /* b */ c)\";"), NormalizeSource("x.h", "auto s = R\"(a c)\";"));
     EXPECT_NE(NormalizeSource("x.h", "char c = '/'; int d = 1 / 2;"), NormalizeSource("x.h", "char c = '/'; int d = 1;"));
+    EXPECT_EQ(NormalizeSource("x.h", "Log::Warning(\n    \"The run\");"), NormalizeSource("x.h", "Log::Warning(\"The run\");"));
+    EXPECT_NE(NormalizeSource("x.h", "auto s = u8 \"a\";"), NormalizeSource("x.h", "auto s = u8\"a\";"));
     // Data files count byte for byte.
     EXPECT_NE(NormalizeSource("level.json", "{\"a\": 1}"), NormalizeSource("level.json", "{\"a\":1}"));
 }
