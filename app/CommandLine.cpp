@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <set>
 
 #include "content/PoseStudio.h"
 
@@ -59,6 +60,9 @@ std::string Usage() {
            "  --viewer            fly a free camera over the city instead of playing\n"
            "  --screenshot FILE   write a PNG of one frame (1280x720 when headless)\n"
            "  --at SECONDS        the time of that frame (default 0: the first frame)\n"
+           "  --record FILE       write a replay of the run to FILE as it goes\n"
+           "  --replay FILE       play a recorded run back (with --headless as fast as it can)\n"
+           "  --speed N           a replay in the window at N times its recorded pace (default 1)\n"
            "  --strip NAME        with --screenshot: a strip of frames of a body in motion instead of the\n"
            "                      game (walk, run, punch, hit, death, wallrun, wallwalk, transform,\n"
            "                      untransform; the robot of --character)\n";
@@ -75,8 +79,10 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
         return &args[++i];
     };
     bool atGiven = false;
+    std::set<std::string> given;
     for (size_t i = 0; i < args.size() && r.error.empty(); ++i) {
         const std::string& a = args[i];
+        given.insert(a);
         if (a == "--help" || a == "-h") {
             o.help = true;
         } else if (a == "--headless") {
@@ -187,10 +193,31 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
                     atGiven = true;
                 }
             }
+        } else if (a == "--record" || a == "--replay") {
+            if (auto v = value(i, a); v) {
+                if (v->empty()) r.error = a + " needs a file name";
+                (a == "--record" ? o.record : o.replay) = *v;
+            }
+        } else if (a == "--speed") {
+            if (auto v = value(i, a); v && (!ParseNumber(*v, o.speed) || o.speed <= 0 || o.speed > 100))
+                r.error = "--speed needs a number above 0 and at most 100, not '" + *v + "'";
         } else {
             r.error = "unknown option '" + a + "'";
         }
     }
+    // A replay takes the run's options from its file; only how to show it is chosen here.
+    if (r.error.empty() && !o.replay.empty()) {
+        for (const std::string& a : given)
+            if (a.rfind("--", 0) == 0 && a != "--replay" && a != "--headless" && a != "--window" && a != "--speed" &&
+                a != "--report" && a != "--help") {
+                r.error = "--replay takes the run's options from the file; " + a +
+                          " does not go with it (only --headless, --window, --speed and --report do)";
+                break;
+            }
+    }
+    if (r.error.empty() && given.count("--speed") && o.replay.empty()) r.error = "--speed needs --replay";
+    if (r.error.empty() && given.count("--speed") && o.headless)
+        r.error = "--speed paces a replay in the window; a headless replay runs as fast as it can";
     if (r.error.empty()) {
         if (o.window && o.headless)
             r.error = "--window and --headless exclude each other";
@@ -202,8 +229,9 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
             r.error = "--autoplay runs headless, without --window";
         else if (o.character && !o.autoplay && o.strip.empty())
             r.error = "--character needs --autoplay or --strip";
-        else if (!o.strip.empty() && (o.screenshot.empty() || o.autoplay || o.viewer || o.demo || o.window))
-            r.error = "--strip needs --screenshot, and runs headless without --autoplay, --viewer or --demo";
+        else if (!o.strip.empty() && (o.screenshot.empty() || o.autoplay || o.viewer || o.demo || o.window ||
+                                      !o.record.empty()))
+            r.error = "--strip needs --screenshot, and runs headless without --autoplay, --viewer, --demo or --record";
         else if (o.level && o.mode == 0)
             r.error = "--level plays a story level; it does not go with --mode free";
         else if (o.statsEvery > 0 && o.statsEvery < 1.0 / o.fps)

@@ -163,10 +163,12 @@ TEST(ScreenshotOptions, CommandLineTable) {
              {{"--strip", "walk", "--screenshot", "a.png", "--character", "2"}, ""},
              {{"--strip", "fly", "--screenshot", "a.png"},
               "--strip needs walk, run, punch, hit, death, wallrun, wallwalk, transform or untransform, not 'fly'"},
-             {{"--strip", "walk"}, "--strip needs --screenshot, and runs headless without --autoplay, --viewer or --demo"},
+             {{"--strip", "walk"}, "--strip needs --screenshot, and runs headless without --autoplay, --viewer, --demo or --record"},
              {{"--strip", "walk", "--screenshot", "a.png", "--demo"},
-              "--strip needs --screenshot, and runs headless without --autoplay, --viewer or --demo"},
+              "--strip needs --screenshot, and runs headless without --autoplay, --viewer, --demo or --record"},
              {{"--character", "1"}, "--character needs --autoplay or --strip"},
+             {{"--strip", "walk", "--screenshot", "a.png", "--record", "r.replay"},
+              "--strip needs --screenshot, and runs headless without --autoplay, --viewer, --demo or --record"},
          }) {
         app::ParseResult r = app::ParseCommandLine(c.args);
         EXPECT_EQ(r.error, c.error) << c.args.front();
