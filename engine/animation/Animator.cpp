@@ -27,7 +27,11 @@ const char* KindName(AnimatorParameterType t) {
 
 Animator::~Animator() = default;
 
-void Animator::OnEnable() { gameObject().scene().GetSystem<AnimationSystem>().Add(this); }
+void Animator::OnEnable() {
+    gameObject().scene().GetSystem<AnimationSystem>().Add(this);
+    moved_ = false;  // put somewhere new (a pooled enemy): not a stride
+    groundSpeed_ = 0.0f;
+}
 
 void Animator::OnDisable() {
     if (auto* sys = gameObject().scene().FindSystem<AnimationSystem>()) sys->Remove(this);
@@ -57,8 +61,10 @@ bool Animator::EnsureController() {
     }
     const auto& layers = built_->layers();
     layers_.resize(layers.size());
+    paced_ = false;
     for (size_t li = 0; li < layers.size(); ++li) {
         const AnimatorLayer& data = layers[li];
+        for (const AnimatorState& st : data.states) paced_ = paced_ || st.paceSpeed > 0.0f;
         LayerState& L = layers_[li];
         L.weight = li == 0 ? 1.0f : std::clamp(data.defaultWeight, 0.0f, 1.0f);
         L.behaviours.resize(data.states.size());
@@ -190,6 +196,8 @@ AnimatorStateInfo Animator::InfoFor(int layerIndex, int state, float normalized)
 float Animator::StateSpeed(int layerIndex, int state) const {
     const AnimatorState& s = built_->layers()[static_cast<size_t>(layerIndex)].states[static_cast<size_t>(state)];
     float k = s.speed * speed;
+    constexpr float kSlowestPace = 0.25f, kFastestPace = 3.0f;
+    if (s.paceSpeed > 0.0f) k *= std::clamp(groundSpeed_ / s.paceSpeed, kSlowestPace, kFastestPace);
     if (!s.speedParameter.Empty()) {
         int i = built_->FindParameter(s.speedParameter);
         if (i >= 0) k *= params_[static_cast<size_t>(i)].f;
@@ -579,6 +587,17 @@ void Animator::RunIK() {
 
 void Animator::Update(float deltaTime) {
     if (!EnsureController()) return;
+    if (paced_ && deltaTime > 0.0f) {
+        // Smoothed over about a tenth of a second: a step's jolt is not a change of pace.
+        constexpr float kPaceRate = 10.0f;
+        const Vec3 at = transform().position();
+        if (moved_) {
+            const Vec3 d{at.x - lastPosition_.x, 0.0f, at.z - lastPosition_.z};
+            groundSpeed_ += (d.Magnitude() / deltaTime - groundSpeed_) * std::min(1.0f, deltaTime * kPaceRate);
+        }
+        lastPosition_ = at;
+        moved_ = true;
+    }
     if (!pending_.empty()) {
         std::vector<PendingCall> calls;
         calls.swap(pending_);

@@ -102,6 +102,9 @@ public:
     // --- Root motion of the last animation update (world frame) ---
     Vec3 deltaPosition() const { return deltaPosition_; }
     Quat deltaRotation() const { return deltaRotation_; }
+    // The object's measured speed over the ground (m/s, smoothed); kept only while a state
+    // keeps pace with it.
+    float groundSpeed() const { return groundSpeed_; }
     // deltaPosition / delta time of the last update.
     Vec3 velocity() const { return velocity_; }
     Vec3 angularVelocity() const { return angularVelocity_; }
@@ -220,6 +223,11 @@ private:
     float lookAtWeight_ = 0.0f;
     mutable std::vector<std::string> reported_;
     int registryIndex_ = -1;
+    // The object's ground speed, measured from its moves, for states that keep pace with it.
+    bool paced_ = false;  // the controller has such a state
+    bool moved_ = false;  // lastPosition_ holds a position
+    Vec3 lastPosition_{};
+    float groundSpeed_ = 0.0f;
 
     // Pose state. Channel-to-bone maps per layer, state and clip (index 0 the state's clip, then
     // its motions), built for `preparedFor_` and `preparedSkeleton_`.

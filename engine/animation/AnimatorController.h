@@ -114,6 +114,11 @@ struct AnimatorState {
     float speed = 1.0f;
     // Optional float parameter multiplying the speed.
     Name speedParameter;
+    // Above 0: the ground speed (m/s) at which the clip's feet keep pace; the state then plays
+    // at the object's measured ground speed over this (within a quarter and three times), so a
+    // stride moved by something else (a navigation agent) neither slides nor stamps. Such a
+    // state has no root motion of its own.
+    float paceSpeed = 0.0f;
     // Root motion when there is no blend table or function.
     RootMotion rootMotion{};
     // Blend table over one or two float parameters: 1D interpolates between neighbours along x,

@@ -107,6 +107,8 @@ protected:
         AnimatorState& strides = base.AddState("Strides", 1.0f);
         strides.SetMotions1D("Mix", {{0.0f, Hold("Slow", "Arm", 0, 1.0f)}, {1.0f, Hold("Quick", "Arm", 90, 0.5f)}});
         strides.lengthFromMotions = true;
+        // A stride of 1 m/s whose body something else moves.
+        base.AddState("Paced", 1.0f).SetClip(Hold("Paced", "Arm", 45)).paceSpeed = 1.0f;
         AnimatorLayer& upper = c->AddLayer("Upper", 0.0f);
         upper.boneMask = {"Hand"};
         upper.AddState("Still", 1.0f);
@@ -160,6 +162,29 @@ TEST_F(SkeletonTest, ABlendOfStridesCyclesAtItsClipsLengthsByWeight) {
     const float before = anim_->GetCurrentAnimatorStateInfo(0).normalizedTime;
     Frames(30);
     EXPECT_NEAR(anim_->GetCurrentAnimatorStateInfo(0).normalizedTime - before, 0.5f, 1e-3f);
+}
+
+TEST_F(SkeletonTest, APacedStrideKeepsStepWithHowFastItsBodyIsMoved) {
+    struct Case {
+        float metresPerSecond, cyclesPerSecond;
+    };
+    anim_->Play("Paced");
+    for (const Case c : {Case{2.0f, 2.0f}, Case{0.5f, 0.5f}, Case{0.0f, 0.25f}, Case{9.0f, 3.0f}}) {
+        // Moved at 60 frames a second, as an agent moves it; a second to settle on the pace.
+        auto move = [&](int frames) {
+            for (int i = 0; i < frames; ++i) {
+                obj_->transform().Translate(Vec3{0, 0, c.metresPerSecond / 60.0f}, Space::World);
+                Frames(1);
+            }
+        };
+        move(60);
+        const float before = anim_->GetCurrentAnimatorStateInfo(0).normalizedTime;
+        move(30);
+        EXPECT_NEAR((anim_->GetCurrentAnimatorStateInfo(0).normalizedTime - before) * 2.0f, c.cyclesPerSecond,
+                    0.02f * c.cyclesPerSecond + 1e-3f)
+            << c.metresPerSecond << " m/s";
+        EXPECT_NEAR(anim_->groundSpeed(), c.metresPerSecond, 0.02f * c.metresPerSecond + 1e-3f);
+    }
 }
 
 TEST_F(SkeletonTest, ACrossFadeMovesThePoseByTheFadesShareAtTheGamesFrameRate) {
