@@ -1,6 +1,8 @@
 #include "content/TransformationSetup.h"
 
+#include "content/HeroRobot.h"
 #include "content/Roster.h"
+#include "content/StandOnGround.h"
 #include "content/UiKit.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
@@ -133,6 +135,10 @@ HeroForms BuildHeroForms(Scene& scene, SceneObject& robot, SceneObject* robotHud
         robotMesh = &body->AddComponent<SkinnedMeshRenderer>();
         robotMesh->parts = SkinnedMeshRenderer::Humanoid();
     }
+
+    // Back from the car, where the car's body rode on its springs, the robot stands on the
+    // street at once, as the cinematic showed it, instead of dropping onto it.
+    if (!robot.GetComponent<StandOnGround>()) robot.AddComponent<StandOnGround>().mask = kHeroGroundMask;
 
     out.car = BuildHeroCar(scene, [mgr] { mgr->TransformToRobot(); });
     out.car.car->transform().SetPositionAndRotation(robot.transform().position(), robot.transform().rotation());

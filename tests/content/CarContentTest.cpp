@@ -98,7 +98,8 @@ TEST_F(CarContentTest, TheButtonsTransformAndTheCarDrivesOnTheStick) {
     Run(2.4f);
     EXPECT_TRUE(robot->activeSelf());
     EXPECT_FALSE(car.activeSelf());
-    EXPECT_LT(Distance(robot->transform().position(), stopped), 1e-3f);
+    // Where the car stopped, standing on the street its body rode over.
+    EXPECT_LT(Distance(robot->transform().position(), Vec3{stopped.x, 0.0f, stopped.z}), 0.02f);
     EXPECT_EQ(Camera::current(), forms.thirdPersonCamera->GetComponent<Camera>());
     EXPECT_EQ(log_.CountLevel(LogLevel::Error), 0);
 }

@@ -140,6 +140,9 @@ TEST_P(TransformationModelTest, TheCarUnfoldsIntoTheRobotStandingOnTheStreet) {
     RunFor(3 * kDt);
     EXPECT_TRUE(robot->activeSelf());
     EXPECT_FALSE(forms.model.root->activeSelf());
+    EXPECT_NEAR(robot->transform().position().y, 0.0f, 0.02f) << "on the street, as the cinematic left it";
+    EXPECT_NEAR(Distance(Vec3{robot->transform().position().x, 0, robot->transform().position().z}, Vec3{car.x, 0, car.z}),
+                0.0f, 0.02f);
     EXPECT_EQ(log_.CountLevel(LogLevel::Error), 0);
 }
 
