@@ -4,6 +4,8 @@
 // the car. All at 60 frames a second over the 50 Hz physics step.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "content/BodyModels.h"
 #include "content/Roster.h"
 #include "content/TransformationSetup.h"
@@ -13,6 +15,7 @@
 #include "engine/physics/BoxCollider.h"
 #include "engine/ui/Button.h"
 #include "tests/game_flow/GameFlowFixture.h"
+#include "tests/support/EngineFixture.h"
 
 using namespace engine;
 using namespace game;
@@ -178,5 +181,40 @@ TEST_P(TransformationModelTest, EachCharacterKeepsItsColoursThroughTheTransforma
 }
 
 INSTANTIATE_TEST_SUITE_P(Roster, TransformationModelTest, testing::Range(0, content::kRobotModelCount));
+
+// Without the shipped models (an asset folder gone) every body is a stand-in and the cinematic
+// still runs its course: the car takes over on time and the robot comes back.
+class TransformationWithoutModelsTest : public TransformationModelTest {
+protected:
+    testing_support::TempDir empty_;
+    void SetUp() override {
+        ::setenv("GEARSHIFT_ASSET_DIR", empty_.path().c_str(), 1);
+        ModelLibrary::Clear();
+    }
+    void TearDown() override {
+        ::unsetenv("GEARSHIFT_ASSET_DIR");
+        ModelLibrary::Clear();
+    }
+};
+
+TEST_F(TransformationWithoutModelsTest, TheCinematicStillRunsItsCourseWithStandIns) {
+    Build(0);
+    ASSERT_TRUE(forms.model.robotBody->model->standIn);
+    EXPECT_TRUE(forms.model.carPanels.empty()) << "a stand-in has no car pieces";
+    Click(*forms.thirdPersonCanvas);
+    RunFor(T::kBoolFalseWait + T::kWaitTimeForCar + 2 * kDt);
+    EXPECT_TRUE(forms.car.car->activeSelf());
+    EXPECT_TRUE(forms.car.body->model->standIn);
+    Click(*forms.car.canvas);
+    RunFor(T::kBoolFalseWait + T::kRobotWait + 2 * kDt);
+    EXPECT_TRUE(robot->activeSelf());
+    // One line for each file that could not be read, nothing else.
+    for (const auto& line : log_.Lines()) {
+        if (line.level != LogLevel::Error) continue;
+        EXPECT_NE(line.text.find(empty_.path()), std::string::npos) << line.text;
+    }
+    EXPECT_GE(log_.CountLevel(LogLevel::Error), 3);
+    log_.Clear();
+}
 
 }  // namespace
