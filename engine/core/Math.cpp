@@ -255,3 +255,23 @@ float SmoothDamp(float current, float target, float& velocity, float smoothTime,
 }  // namespace math
 
 }  // namespace engine
+
+namespace engine {
+
+Bounds Bounds::Union(const Bounds& o) const {
+    Vec3 a = min(), b = max(), c = o.min(), d = o.max();
+    return FromMinMax({std::min(a.x, c.x), std::min(a.y, c.y), std::min(a.z, c.z)},
+                      {std::max(b.x, d.x), std::max(b.y, d.y), std::max(b.z, d.z)});
+}
+
+Bounds Bounds::Transformed(const Mat4& m) const {
+    // The centre moves as a point; each extent spreads over the axes by the matrix's magnitudes.
+    Bounds r;
+    r.center = m.MultiplyPoint(center);
+    for (int row = 0; row < 3; ++row)
+        r.extents[row] = std::fabs(m.m[0][row]) * extents.x + std::fabs(m.m[1][row]) * extents.y +
+                         std::fabs(m.m[2][row]) * extents.z;
+    return r;
+}
+
+}  // namespace engine

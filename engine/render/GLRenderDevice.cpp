@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstddef>
 
+#include "engine/render/DrawPlan.h"
 #include "engine/render/GLShaders.h"
 #include "engine/render/PrimitiveMeshes.h"
 
@@ -57,27 +59,19 @@ GLuint Link(const char* vs, const char* fs, std::string& error) {
 
 void SetColor3(GLint loc, Color c) { glUniform3f(loc, c.r, c.g, c.b); }
 
-// Upper 3x3 of the inverse transpose: normals stay perpendicular under non-uniform scale.
-std::array<float, 9> NormalMatrix(const Mat4& model) {
-    Mat4 inv = model.InverseAffine();
-    std::array<float, 9> n{};
-    for (int c = 0; c < 3; ++c)
-        for (int r = 0; r < 3; ++r) n[static_cast<size_t>(c * 3 + r)] = inv.m[r][c];
-    return n;
-}
-
-struct UnlitVertex {
-    float x, y, z;
-    float r, g, b, a;
-    float u, v, round;
+// Per-instance attributes of the mesh program: locations and float offsets in InstanceRecord.
+struct InstanceAttribute {
+    GLuint location;
+    GLint size;
+    size_t offset;
 };
-
-struct UIVertex {
-    float x, y;
-    float u, v;
-    float r, g, b, a;
-    float kind, shape, method, origin;
-    float fill, w, h;
+constexpr InstanceAttribute kInstanceAttributes[] = {
+    {3, 4, offsetof(InstanceRecord, model)},           {4, 4, offsetof(InstanceRecord, model) + 16},
+    {5, 4, offsetof(InstanceRecord, model) + 32},      {6, 4, offsetof(InstanceRecord, model) + 48},
+    {7, 3, offsetof(InstanceRecord, normal)},          {8, 3, offsetof(InstanceRecord, normal) + 12},
+    {9, 3, offsetof(InstanceRecord, normal) + 24},     {10, 4, offsetof(InstanceRecord, color)},
+    {11, 4, offsetof(InstanceRecord, patternColor)},   {12, 4, offsetof(InstanceRecord, texture)},
+    {13, 2, offsetof(InstanceRecord, flags)},
 };
 
 }  // namespace
@@ -96,6 +90,7 @@ struct GLRenderDevice::Impl {
         GLsizei count = 0;
     };
     std::array<MeshGL, kPrimitiveTypeCount> meshes{};
+    GLuint instanceVbo = 0;
     GLuint emptyVao = 0;
     GLuint unlitVao = 0, unlitVbo = 0;
     GLuint uiVao = 0, uiVbo = 0;
@@ -104,16 +99,14 @@ struct GLRenderDevice::Impl {
     int atlasW = 0, atlasH = 0;
 
     struct {
-        GLint model, viewProj, normalMat, color, patternColor, pattern, texScale, texOffset, emissive, lightDir,
-            lightColor, ambient, cameraPos, fogMode, fogColor, fogParams;
+        GLint viewProj, lightDir, lightColor, ambient, cameraPos, fogMode, fogColor, fogParams;
     } mu{};
     struct {
         GLint right, up, forward, tan, sky, horizon;
     } su{};
     GLint unlitViewProj = -1, uiScreen = -1, uiAtlas = -1;
 
-    std::vector<UnlitVertex> unlit;
-    std::vector<UIVertex> ui;
+    DrawPlan plan;
 
     bool Init(std::string& error) {
         meshProg = Link(glsl::kMeshVertex, glsl::kMeshFragment, error);
@@ -123,18 +116,16 @@ struct GLRenderDevice::Impl {
         if (!uiProg) return false;
 
         auto loc = [](GLuint p, const char* n) { return glGetUniformLocation(p, n); };
-        mu = {loc(meshProg, "uModel"),     loc(meshProg, "uViewProj"),    loc(meshProg, "uNormalMat"),
-              loc(meshProg, "uColor"),     loc(meshProg, "uPatternColor"), loc(meshProg, "uPattern"),
-              loc(meshProg, "uTexScale"),  loc(meshProg, "uTexOffset"),   loc(meshProg, "uEmissive"),
-              loc(meshProg, "uLightDir"),  loc(meshProg, "uLightColor"),  loc(meshProg, "uAmbient"),
-              loc(meshProg, "uCameraPos"), loc(meshProg, "uFogMode"),     loc(meshProg, "uFogColor"),
-              loc(meshProg, "uFogParams")};
+        mu = {loc(meshProg, "uViewProj"),  loc(meshProg, "uLightDir"), loc(meshProg, "uLightColor"),
+              loc(meshProg, "uAmbient"),   loc(meshProg, "uCameraPos"), loc(meshProg, "uFogMode"),
+              loc(meshProg, "uFogColor"), loc(meshProg, "uFogParams")};
         su = {loc(skyProg, "uRight"), loc(skyProg, "uUp"),  loc(skyProg, "uForward"),
               loc(skyProg, "uTan"),   loc(skyProg, "uSky"), loc(skyProg, "uHorizon")};
         unlitViewProj = loc(unlitProg, "uViewProj");
         uiScreen = loc(uiProg, "uScreen");
         uiAtlas = loc(uiProg, "uAtlas");
 
+        glGenBuffers(1, &instanceVbo);
         for (int t = 0; t < kPrimitiveTypeCount; ++t) {
             MeshData d = BuildPrimitiveMesh(static_cast<PrimitiveType>(t));
             MeshGL& g = meshes[static_cast<size_t>(t)];
@@ -155,6 +146,13 @@ struct GLRenderDevice::Impl {
             glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(3 * sizeof(float)));
             glEnableVertexAttribArray(2);
             glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(6 * sizeof(float)));
+            // Instance attributes advance once per instance; each batch points them at its range.
+            glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
+            for (const InstanceAttribute& a : kInstanceAttributes) {
+                glEnableVertexAttribArray(a.location);
+                glVertexAttribDivisor(a.location, 1);
+            }
+            PointInstances(0);
             g.count = static_cast<GLsizei>(d.indices.size());
         }
         glGenVertexArrays(1, &emptyVao);
@@ -207,7 +205,16 @@ struct GLRenderDevice::Impl {
         return glGetError() == GL_NO_ERROR;
     }
 
+    // Points the bound vertex array's instance attributes at the instance buffer from `first` on.
+    void PointInstances(uint32_t first) {
+        const size_t base = static_cast<size_t>(first) * sizeof(InstanceRecord);
+        for (const InstanceAttribute& a : kInstanceAttributes)
+            glVertexAttribPointer(a.location, a.size, GL_FLOAT, GL_FALSE, sizeof(InstanceRecord),
+                                  reinterpret_cast<void*>(base + a.offset));
+    }
+
     void Release() {
+        glDeleteBuffers(1, &instanceVbo);
         for (MeshGL& g : meshes) {
             glDeleteBuffers(1, &g.vbo);
             glDeleteBuffers(1, &g.ebo);
@@ -278,24 +285,8 @@ struct GLRenderDevice::Impl {
         glDepthMask(GL_TRUE);
     }
 
-    void DrawMesh(PrimitiveType type, const Mat4& model, const Material& m) {
-        glUniformMatrix4fv(mu.model, 1, GL_FALSE, &model.m[0][0]);
-        auto n = NormalMatrix(model);
-        glUniformMatrix3fv(mu.normalMat, 1, GL_FALSE, n.data());
-        glUniform4f(mu.color, m.color.r, m.color.g, m.color.b, m.color.a);
-        glUniform4f(mu.patternColor, m.patternColor.r, m.patternColor.g, m.patternColor.b, m.patternColor.a);
-        glUniform1i(mu.pattern, static_cast<int>(m.pattern));
-        glUniform2f(mu.texScale, m.mainTextureScale.x, m.mainTextureScale.y);
-        // Offsets repeat; keeping only the fraction saves float precision on long scrolls.
-        glUniform2f(mu.texOffset, m.mainTextureOffset.x - std::floor(m.mainTextureOffset.x),
-                    m.mainTextureOffset.y - std::floor(m.mainTextureOffset.y));
-        glUniform1i(mu.emissive, m.emissive ? 1 : 0);
-        const MeshGL& g = meshes[static_cast<size_t>(type)];
-        glBindVertexArray(g.vao);
-        glDrawElements(GL_TRIANGLES, g.count, GL_UNSIGNED_INT, nullptr);
-    }
-
     void DrawMeshes(const RenderFrame& f, const Mat4& viewProj) {
+        if (plan.batches.empty()) return;
         glUseProgram(meshProg);
         glUniformMatrix4fv(mu.viewProj, 1, GL_FALSE, &viewProj.m[0][0]);
         glUniform3f(mu.lightDir, f.lightDirection.x, f.lightDirection.y, f.lightDirection.z);
@@ -306,71 +297,30 @@ struct GLRenderDevice::Impl {
         SetColor3(mu.fogColor, f.fogColor);
         glUniform3f(mu.fogParams, f.fogDensity, f.fogStart, f.fogEnd);
 
+        glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(plan.instances.size() * sizeof(InstanceRecord)),
+                     plan.instances.data(), GL_STREAM_DRAW);
         glEnable(GL_DEPTH_TEST);
         glDepthFunc(GL_LESS);
         glDisable(GL_BLEND);
-        std::vector<const MeshDraw*> transparent;
-        for (const MeshDraw& d : f.meshes) {
-            if (d.material.color.a < 0.999f) {
-                transparent.push_back(&d);
-                continue;
+        bool blending = false;
+        for (const DrawBatch& b : plan.batches) {
+            if (b.transparent && !blending) {
+                glEnable(GL_BLEND);
+                glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+                glDepthMask(GL_FALSE);
+                blending = true;
             }
-            DrawMesh(d.mesh, d.model, d.material);
+            const MeshGL& g = meshes[static_cast<size_t>(b.mesh)];
+            glBindVertexArray(g.vao);
+            PointInstances(b.first);
+            glDrawElementsInstanced(GL_TRIANGLES, g.count, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(b.count));
         }
-        // Cube particles: small lit-free boxes.
-        Material cube;
-        cube.emissive = true;
-        for (const ParticleDraw& p : f.particles) {
-            if (!p.cube) continue;
-            cube.color = {p.color.r, p.color.g, p.color.b, 1.0f};
-            if (p.color.a <= 0.05f) continue;
-            DrawMesh(PrimitiveType::Box, Mat4::TRS(p.position, Quat::Identity(), Vec3::One() * p.size), cube);
-        }
-        if (!transparent.empty()) {
-            // Far to near, so nearer surfaces blend over farther ones.
-            auto dist = [&](const MeshDraw* d) {
-                Vec3 c{d->model.m[3][0], d->model.m[3][1], d->model.m[3][2]};
-                return (c - f.cameraPosition).SqrMagnitude();
-            };
-            std::sort(transparent.begin(), transparent.end(), [&](auto* a, auto* b) { return dist(a) > dist(b); });
-            glEnable(GL_BLEND);
-            glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-            glDepthMask(GL_FALSE);
-            for (const MeshDraw* d : transparent) DrawMesh(d->mesh, d->model, d->material);
-            glDepthMask(GL_TRUE);
-        }
+        if (blending) glDepthMask(GL_TRUE);
     }
 
-    void DrawUnlit(const RenderFrame& f, const Mat4& viewProj) {
-        unlit.clear();
-        Vec3 right{f.view.m[0][0], f.view.m[1][0], f.view.m[2][0]};
-        Vec3 up{f.view.m[0][1], f.view.m[1][1], f.view.m[2][1]};
-        auto quad = [&](Vec3 a, Vec3 b, Vec3 c, Vec3 d, Color col, bool round) {
-            float r = round ? 1.0f : 0.0f;
-            UnlitVertex va{a.x, a.y, a.z, col.r, col.g, col.b, col.a, 0, 0, r};
-            UnlitVertex vb{b.x, b.y, b.z, col.r, col.g, col.b, col.a, 0, 1, r};
-            UnlitVertex vc{c.x, c.y, c.z, col.r, col.g, col.b, col.a, 1, 1, r};
-            UnlitVertex vd{d.x, d.y, d.z, col.r, col.g, col.b, col.a, 1, 0, r};
-            unlit.insert(unlit.end(), {va, vb, vc, va, vc, vd});
-        };
-        for (const LineDraw& l : f.lines) {
-            float hw = std::max(l.width, 0.001f) * 0.5f;
-            for (size_t i = 0; i + 1 < l.points.size(); ++i) {
-                Vec3 a = l.points[i], b = l.points[i + 1];
-                Vec3 dir = b - a;
-                Vec3 toCam = f.cameraPosition - (a + b) * 0.5f;
-                Vec3 side = Cross(dir, toCam).Normalized();
-                if (side.SqrMagnitude() < 0.5f) side = right;
-                side *= hw;
-                quad(a - side, a + side, b + side, b - side, l.color, false);
-            }
-        }
-        for (const ParticleDraw& p : f.particles) {
-            if (p.cube) continue;
-            Vec3 r = right * (p.size * 0.5f), u = up * (p.size * 0.5f);
-            quad(p.position - r - u, p.position - r + u, p.position + r + u, p.position + r - u, p.color, true);
-        }
-        if (unlit.empty()) return;
+    void DrawUnlit(const Mat4& viewProj) {
+        if (plan.unlit.empty()) return;
         glUseProgram(unlitProg);
         glUniformMatrix4fv(unlitViewProj, 1, GL_FALSE, &viewProj.m[0][0]);
         glEnable(GL_DEPTH_TEST);
@@ -379,9 +329,9 @@ struct GLRenderDevice::Impl {
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         glBindVertexArray(unlitVao);
         glBindBuffer(GL_ARRAY_BUFFER, unlitVbo);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(unlit.size() * sizeof(UnlitVertex)), unlit.data(),
-                     GL_STREAM_DRAW);
-        glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(unlit.size()));
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(plan.unlit.size() * sizeof(UnlitVertex)),
+                     plan.unlit.data(), GL_STREAM_DRAW);
+        glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(plan.unlit.size()));
         glDepthMask(GL_TRUE);
     }
 
@@ -400,31 +350,7 @@ struct GLRenderDevice::Impl {
     }
 
     void DrawUI(const RenderFrame& f) {
-        if (f.ui.empty()) return;
-        ui.clear();
-        ui.reserve(f.ui.size() * 6);
-        for (const UIQuad& q : f.ui) {
-            float kind = static_cast<float>(q.kind), shape = static_cast<float>(q.shape);
-            float method = static_cast<float>(q.fillMethod), origin = static_cast<float>(q.fillOrigin);
-            float w = q.x1 - q.x0, h = q.y1 - q.y0;
-            auto v = [&](float x, float y, float u, float vv) {
-                return UIVertex{x, y, u, vv, q.color.r, q.color.g, q.color.b, q.color.a, kind, shape, method, origin,
-                                q.fillAmount, w, h};
-            };
-            UIVertex a, b, c, d;  // bottom-left, top-left, top-right, bottom-right
-            if (q.kind == UIQuad::Kind::Glyph) {
-                a = v(q.x0, q.y0, q.u0, q.v1);
-                b = v(q.x0, q.y1, q.u0, q.v0);
-                c = v(q.x1, q.y1, q.u1, q.v0);
-                d = v(q.x1, q.y0, q.u1, q.v1);
-            } else {
-                a = v(q.x0, q.y0, 0, 0);
-                b = v(q.x0, q.y1, 0, 1);
-                c = v(q.x1, q.y1, 1, 1);
-                d = v(q.x1, q.y0, 1, 0);
-            }
-            ui.insert(ui.end(), {a, b, c, a, c, d});
-        }
+        if (plan.ui.empty()) return;
         UploadAtlas(f.atlas);
         glUseProgram(uiProg);
         glUniform2f(uiScreen, static_cast<float>(f.width), static_cast<float>(f.height));
@@ -436,11 +362,13 @@ struct GLRenderDevice::Impl {
         glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
         glBindVertexArray(uiVao);
         glBindBuffer(GL_ARRAY_BUFFER, uiVbo);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(ui.size() * sizeof(UIVertex)), ui.data(), GL_STREAM_DRAW);
-        glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(ui.size()));
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(plan.ui.size() * sizeof(UIVertex)), plan.ui.data(),
+                     GL_STREAM_DRAW);
+        glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(plan.ui.size()));
     }
 
     void Draw(const RenderFrame& f) {
+        plan.Build(f);
         int w = std::max(1, f.width), h = std::max(1, f.height);
         EnsureTarget(w, h);
         lastW = w;
@@ -451,10 +379,10 @@ struct GLRenderDevice::Impl {
         glClearColor(f.clearColor.r, f.clearColor.g, f.clearColor.b, 1.0f);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         if (f.hasCamera) {
-            if (f.skybox) DrawSky(f);
+            if (plan.sky) DrawSky(f);
             Mat4 viewProj = f.projection * f.view;
             DrawMeshes(f, viewProj);
-            DrawUnlit(f, viewProj);
+            DrawUnlit(viewProj);
         }
         DrawUI(f);
         glBindVertexArray(0);

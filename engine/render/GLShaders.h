@@ -3,21 +3,37 @@
 
 namespace engine::glsl {
 
+// Meshes are drawn instanced: the model and normal matrices and the material's values come per
+// instance (DrawPlan's InstanceRecord).
 inline constexpr const char* kMeshVertex = R"(#version 330 core
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUV;
-uniform mat4 uModel;
+layout(location = 3) in mat4 iModel;
+layout(location = 7) in mat3 iNormal;
+layout(location = 10) in vec4 iColor;
+layout(location = 11) in vec4 iPatternColor;
+layout(location = 12) in vec4 iTexture;  // scale u, v; offset u, v
+layout(location = 13) in vec2 iFlags;    // pattern, emissive
 uniform mat4 uViewProj;
-uniform mat3 uNormalMat;
 out vec3 vWorld;
 out vec3 vNormal;
 out vec2 vUV;
+flat out vec4 vColor;
+flat out vec4 vPatternColor;
+flat out vec4 vTexture;
+flat out int vPattern;
+flat out int vEmissive;
 void main() {
-    vec4 w = uModel * vec4(aPos, 1.0);
+    vec4 w = iModel * vec4(aPos, 1.0);
     vWorld = w.xyz;
-    vNormal = uNormalMat * aNormal;
+    vNormal = iNormal * aNormal;
     vUV = aUV;
+    vColor = iColor;
+    vPatternColor = iPatternColor;
+    vTexture = iTexture;
+    vPattern = int(iFlags.x + 0.5);
+    vEmissive = int(iFlags.y + 0.5);
     gl_Position = uViewProj * w;
 }
 )";
@@ -26,12 +42,11 @@ inline constexpr const char* kMeshFragment = R"(#version 330 core
 in vec3 vWorld;
 in vec3 vNormal;
 in vec2 vUV;
-uniform vec4 uColor;
-uniform vec4 uPatternColor;
-uniform int uPattern;
-uniform vec2 uTexScale;
-uniform vec2 uTexOffset;
-uniform int uEmissive;
+flat in vec4 vColor;
+flat in vec4 vPatternColor;
+flat in vec4 vTexture;
+flat in int vPattern;
+flat in int vEmissive;
 uniform vec3 uLightDir;
 uniform vec3 uLightColor;
 uniform vec3 uAmbient;
@@ -48,29 +63,30 @@ float vnoise(vec2 p) {
     return mix(mix(hash(i), hash(i + vec2(1, 0)), f.x), mix(hash(i + vec2(0, 1)), hash(i + vec2(1, 1)), f.x), f.y);
 }
 float pattern(vec2 uv) {
-    if (uPattern == 1) return mod(floor(uv.x) + floor(uv.y), 2.0);
-    if (uPattern == 2) return step(0.5, fract(uv.y));
-    if (uPattern == 3) {
+    int kind = vPattern;
+    if (kind == 1) return mod(floor(uv.x) + floor(uv.y), 2.0);
+    if (kind == 2) return step(0.5, fract(uv.y));
+    if (kind == 3) {
         vec2 f = fract(uv);
         float l = min(min(f.x, 1.0 - f.x), min(f.y, 1.0 - f.y));
         vec2 w = fwidth(uv);
         return 1.0 - smoothstep(0.03, 0.03 + max(w.x, w.y), l);
     }
-    if (uPattern == 4) return vnoise(uv * 8.0) * 0.6 + vnoise(uv * 23.0) * 0.4;
-    if (uPattern == 5) {
+    if (kind == 4) return vnoise(uv * 8.0) * 0.6 + vnoise(uv * 23.0) * 0.4;
+    if (kind == 5) {
         vec2 b = uv * vec2(2.0, 4.0);
         if (mod(floor(b.y), 2.0) > 0.5) b.x += 0.5;
         vec2 f = fract(b);
         return (f.x < 0.06 || f.y < 0.12) ? 1.0 : 0.0;
     }
-    if (uPattern == 6) return fract(uv.y * 4.0) < 0.35 ? 1.0 : 0.0;
+    if (kind == 6) return fract(uv.y * 4.0) < 0.35 ? 1.0 : 0.0;
     return 0.0;
 }
 void main() {
-    vec2 uv = vUV * uTexScale + uTexOffset;
-    vec3 base = mix(uColor.rgb, uPatternColor.rgb, pattern(uv));
+    vec2 uv = vUV * vTexture.xy + vTexture.zw;
+    vec3 base = mix(vColor.rgb, vPatternColor.rgb, pattern(uv));
     vec3 c = base;
-    if (uEmissive == 0) {
+    if (vEmissive == 0) {
         vec3 n = normalize(vNormal);
         float d = max(dot(n, -uLightDir), 0.0);
         c = base * (uAmbient + uLightColor * d);
@@ -80,7 +96,7 @@ void main() {
     if (uFogMode == 0) f = clamp((uFogParams.z - dist) / max(uFogParams.z - uFogParams.y, 1e-3), 0.0, 1.0);
     else if (uFogMode == 1) f = exp(-uFogParams.x * dist);
     else if (uFogMode == 2) { float k = uFogParams.x * dist; f = exp(-k * k); }
-    fragColor = vec4(mix(uFogColor, c, f), uColor.a);
+    fragColor = vec4(mix(uFogColor, c, f), vColor.a);
 }
 )";
 

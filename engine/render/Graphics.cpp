@@ -4,11 +4,13 @@
 
 #include "engine/core/SceneObject.h"
 #include "engine/render/Camera.h"
+#include "engine/render/Frustum.h"
 #include "engine/render/Light.h"
 #include "engine/render/LineRenderer.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/RenderDevice.h"
+#include "engine/render/RenderRegistry.h"
 #include "engine/render/RenderSettings.h"
 #include "engine/render/Screen.h"
 #include "engine/render/SkinnedMeshRenderer.h"
@@ -24,18 +26,6 @@ uint64_t& FrameCounter() {
     static uint64_t n = 0;
     return n;
 }
-
-Material MaterialOf(const Renderer& r) {
-    static const Material kDefault = [] {
-        Material m;
-        m.name = "Default";
-        m.color = {0.6f, 0.6f, 0.6f, 1.0f};
-        return m;
-    }();
-    return r.material ? *r.material : kDefault;
-}
-
-Color Multiply(Color a, Color b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
 
 void CollectCamera(Scene& scene, int w, int h, RenderFrame& out) {
     Camera* cam = Camera::current();
@@ -71,10 +61,10 @@ void CollectCamera(Scene& scene, int w, int h, RenderFrame& out) {
     out.clearColor = cam->backgroundColor;
 }
 
-void CollectLight(Scene& scene, RenderFrame& out) {
+void CollectLight(const RenderRegistry& registry, RenderFrame& out) {
     const Light* best = nullptr;
-    for (const Light* l : scene.FindObjectsOfType<Light>())
-        if (l->enabled() && (!best || l->intensity > best->intensity)) best = l;
+    for (const Light* l : registry.lights())
+        if (!l->IsDestroyRequested() && (!best || l->intensity > best->intensity)) best = l;
     if (!best) return;
     Vec3 d = best->direction().Normalized();
     if (d.SqrMagnitude() > 0) out.lightDirection = d;
@@ -82,37 +72,33 @@ void CollectLight(Scene& scene, RenderFrame& out) {
     out.lightColor = {best->color.r * k, best->color.g * k, best->color.b * k, 1.0f};
 }
 
-void CollectDrawables(Scene& scene, RenderFrame& out) {
-    for (const auto& obj : scene.objects()) {
-        if (obj->IsDestroyRequested() || !obj->activeInHierarchy()) continue;
-        for (const auto& comp : obj->components()) {
-            Component* c = comp.get();
-            if (c->IsDestroyRequested() || !c->enabled()) continue;
-            if (auto* mr = dynamic_cast<MeshRenderer*>(c)) {
-                out.meshes.push_back({mr->mesh,
-                                      obj->transform().localToWorldMatrix() *
-                                          Mat4::TRS(mr->center, Quat::Identity(), mr->size),
-                                      MaterialOf(*mr)});
-            } else if (auto* sk = dynamic_cast<SkinnedMeshRenderer*>(c)) {
-                const Mat4& world = obj->transform().localToWorldMatrix();
-                Material m = MaterialOf(*sk);
-                if (sk->parts.empty()) {
-                    const float h = SkinnedMeshRenderer::kDefaultHeight;
-                    out.meshes.push_back({PrimitiveType::Capsule,
-                                          world * Mat4::TRS({0, h * 0.5f, 0}, Quat::Identity(), {h / 3, h / 2, h / 3}),
-                                          m});
-                }
-                for (const MeshPart& p : sk->parts)
-                    out.meshes.push_back({p.mesh, world * Mat4::TRS(p.center, Quat::Euler(p.eulerAngles), p.size), m});
-            } else if (auto* lr = dynamic_cast<LineRenderer*>(c)) {
-                if (lr->positionCount() < 2) continue;
-                Color col = lr->material ? Multiply(lr->color, lr->material->color) : lr->color;
-                out.lines.push_back({lr->WorldPositions(), lr->width, col});
-            } else if (auto* ps = dynamic_cast<ParticleSystem*>(c)) {
-                bool cube = ps->renderMode == ParticleSystem::RenderMode::Cube;
-                for (const auto& p : ps->particles()) out.particles.push_back({p.position, p.size, ps->ColorAt(p), cube});
-            }
+bool Gone(const Component& c) { return c.IsDestroyRequested() || c.gameObject().IsDestroyRequested(); }
+
+// Renderers and particle systems whose bounds meet the view append their draws.
+void CollectDrawables(const RenderRegistry& registry, RenderFrame& out) {
+    const Frustum view = Frustum::FromMatrix(out.projection * out.view);
+    for (Renderer* r : registry.renderers()) {
+        if (Gone(*r)) continue;
+        ++out.renderersConsidered;
+        Bounds b;
+        if (!r->WorldBounds(b)) continue;
+        if (!view.Intersects(b)) {
+            ++out.renderersCulled;
+            continue;
         }
+        r->Collect(out);
+    }
+    for (const ParticleSystem* ps : registry.particleSystems()) {
+        if (Gone(*ps)) continue;
+        Bounds b;
+        if (!ps->ParticleBounds(b)) continue;
+        ++out.renderersConsidered;
+        if (!view.Intersects(b)) {
+            ++out.renderersCulled;
+            continue;
+        }
+        bool cube = ps->renderMode == ParticleSystem::RenderMode::Cube;
+        for (const auto& p : ps->particles()) out.particles.push_back({p.position, p.size, ps->ColorAt(p), cube});
     }
 }
 }  // namespace
@@ -123,8 +109,10 @@ void Graphics::BuildFrame(Scene& scene, int width, int height, RenderFrame& out)
     out.height = height;
     CollectCamera(scene, width, height, out);
     if (out.hasCamera) {
-        CollectLight(scene, out);
-        CollectDrawables(scene, out);
+        if (const RenderRegistry* registry = RenderRegistry::Find(scene)) {
+            CollectLight(*registry, out);
+            CollectDrawables(*registry, out);
+        }
     }
     UIPass::Build(scene, width, height, out.ui);
     out.atlas = FontLibrary::Get().Atlas();

@@ -1,6 +1,6 @@
 // Graphics: the render phase of the frame. Collects the active scene (camera, light, settings,
 // meshes, lines, particles, then the UI pass) into a RenderFrame and draws it on the current
-// RenderDevice.
+// RenderDevice. What is collected comes from the scene's RenderRegistry, culled against the view.
 #pragma once
 
 #include "engine/render/RenderFrame.h"

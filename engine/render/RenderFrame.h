@@ -1,5 +1,6 @@
 // RenderFrame: everything one frame draws, collected from the scene by Graphics::BuildFrame and
-// handed to a RenderDevice. Plain data, so the collection can be tested without a GPU.
+// handed to a RenderDevice. Plain data, so the collection can be tested without a GPU. Only what
+// the camera can see is in it: renderers whose bounds lie outside the view are left out.
 #pragma once
 
 #include <cstdint>
@@ -11,10 +12,33 @@
 
 namespace engine {
 
+// What the mesh shader needs of a Material: plain values, so frames copy no names or handles.
+struct DrawMaterial {
+    Color color = Color::White();
+    Color patternColor{0.2f, 0.2f, 0.2f, 1.0f};
+    Vec2 texScale{1.0f, 1.0f};
+    Vec2 texOffset{0.0f, 0.0f};  // fractional part only: patterns repeat
+    int32_t pattern = 0;         // TexturePattern as int
+    int32_t emissive = 0;
+
+    static DrawMaterial From(const Material& m);
+    bool opaque() const { return color.a >= 0.999f; }
+};
+
+// Upper 3x3 of a model matrix's inverse transpose, column-major: normals stay perpendicular
+// under non-uniform scale.
+struct NormalMatrix {
+    float m[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+    static NormalMatrix Of(const Mat4& model);
+};
+
+// One instance of a built-in mesh. Devices draw all instances of one mesh in one call, so the
+// frame's order among opaque meshes is not the drawing order.
 struct MeshDraw {
     PrimitiveType mesh = PrimitiveType::Box;
     Mat4 model;
-    Material material;  // copied: the frame does not keep scene objects alive
+    NormalMatrix normal;
+    DrawMaterial material;
 };
 
 struct LineDraw {
@@ -82,6 +106,10 @@ struct RenderFrame {
     // UI pass, drawn over the 3D view in order.
     std::vector<UIQuad> ui;
     GlyphAtlasView atlas;
+
+    // Collection statistics: renderers looked at and those left out as outside the view.
+    int renderersConsidered = 0;
+    int renderersCulled = 0;
 
     void Clear();
 };

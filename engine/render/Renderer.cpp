@@ -1,16 +1,60 @@
 #include "engine/render/Renderer.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/render/LineRenderer.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/PrimitiveMeshes.h"
+#include "engine/render/RenderRegistry.h"
 #include "engine/render/SkinnedMeshRenderer.h"
 
 namespace engine {
 
 namespace {
 constexpr Color kNoMaterialColor{0.6f, 0.6f, 0.6f, 1.0f};
+}
+
+DrawMaterial DrawMaterial::From(const Material& m) {
+    DrawMaterial d;
+    d.color = m.color;
+    d.patternColor = m.patternColor;
+    d.texScale = m.mainTextureScale;
+    // Offsets repeat; keeping only the fraction saves float precision on long scrolls.
+    d.texOffset = {m.mainTextureOffset.x - std::floor(m.mainTextureOffset.x),
+                   m.mainTextureOffset.y - std::floor(m.mainTextureOffset.y)};
+    d.pattern = static_cast<int32_t>(m.pattern);
+    d.emissive = m.emissive ? 1 : 0;
+    return d;
+}
+
+NormalMatrix NormalMatrix::Of(const Mat4& model) {
+    Mat4 inv = model.InverseAffine();
+    NormalMatrix n;
+    for (int c = 0; c < 3; ++c)
+        for (int r = 0; r < 3; ++r) n.m[c * 3 + r] = inv.m[r][c];
+    return n;
+}
+
+// --- Renderer ---
+
+void Renderer::OnEnable() { RenderRegistry::Of(gameObject().scene()).Add(this); }
+
+void Renderer::OnDisable() {
+    if (registry_) registry_->Remove(this);
+}
+
+Renderer::~Renderer() {
+    if (registry_) registry_->Remove(this);
+}
+
+DrawMaterial Renderer::Shading() const {
+    if (material) return DrawMaterial::From(*material);
+    DrawMaterial d;
+    d.color = kNoMaterialColor;
+    return d;
 }
 
 Material& Renderer::MaterialInstance() {
@@ -22,6 +66,78 @@ Material& Renderer::MaterialInstance() {
 }
 
 Color Renderer::DrawColor() const { return material ? material->color : kNoMaterialColor; }
+
+// --- MeshRenderer ---
+
+bool MeshRenderer::WorldBounds(Bounds& out) {
+    const Transform& t = transform();
+    const uint32_t version = t.worldVersion();
+    if (version != cachedVersion_ || mesh != cachedMesh_ || !(center == cachedCenter_) || !(size == cachedSize_)) {
+        cachedVersion_ = version;
+        cachedMesh_ = mesh;
+        cachedCenter_ = center;
+        cachedSize_ = size;
+        model_ = t.localToWorldMatrix() * Mat4::TRS(center, Quat::Identity(), size);
+        normal_ = NormalMatrix::Of(model_);
+        bounds_ = PrimitiveBounds(mesh).Transformed(model_);
+    }
+    out = bounds_;
+    return true;
+}
+
+void MeshRenderer::Collect(RenderFrame& frame) { frame.meshes.push_back({mesh, model_, normal_, Shading()}); }
+
+// --- SkinnedMeshRenderer ---
+
+void SkinnedMeshRenderer::RefreshLocal() {
+    if (shaped_ && parts == shapedFrom_) return;
+    shaped_ = true;
+    shapedFrom_ = parts;
+    partLocal_.clear();
+    partMesh_.clear();
+    if (parts.empty()) {
+        const float h = kDefaultHeight;
+        partLocal_.push_back(Mat4::TRS({0, h * 0.5f, 0}, Quat::Identity(), {h / 3, h / 2, h / 3}));
+        partMesh_.push_back(PrimitiveType::Capsule);
+    }
+    for (const MeshPart& p : parts) {
+        partLocal_.push_back(Mat4::TRS(p.center, Quat::Euler(p.eulerAngles), p.size));
+        partMesh_.push_back(p.mesh);
+    }
+    for (size_t i = 0; i < partLocal_.size(); ++i) {
+        Bounds b = PrimitiveBounds(partMesh_[i]).Transformed(partLocal_[i]);
+        localBounds_ = i == 0 ? b : localBounds_.Union(b);
+    }
+    cachedVersion_ = 0xffffffffu;  // the world draws follow the new parts
+}
+
+bool SkinnedMeshRenderer::WorldBounds(Bounds& out) {
+    RefreshLocal();
+    const Transform& t = transform();
+    const uint32_t version = t.worldVersion();
+    if (version != cachedVersion_) {
+        cachedVersion_ = version;
+        const Mat4& world = t.localToWorldMatrix();
+        draws_.resize(partLocal_.size());
+        for (size_t i = 0; i < partLocal_.size(); ++i) {
+            MeshDraw& d = draws_[i];
+            d.mesh = partMesh_[i];
+            d.model = world * partLocal_[i];
+            d.normal = NormalMatrix::Of(d.model);
+        }
+        bounds_ = localBounds_.Transformed(world);
+    }
+    out = bounds_;
+    return true;
+}
+
+void SkinnedMeshRenderer::Collect(RenderFrame& frame) {
+    const DrawMaterial m = Shading();
+    for (MeshDraw d : draws_) {
+        d.material = m;
+        frame.meshes.push_back(d);
+    }
+}
 
 std::vector<MeshPart> SkinnedMeshRenderer::Humanoid(float h) {
     // Proportions of a blocky figure: legs 45%, torso 32%, head 13% of the height.
@@ -67,6 +183,26 @@ void LineRenderer::SetPosition(int index, const Vec3& p) {
 Vec3 LineRenderer::GetPosition(int index) const {
     if (index < 0 || index >= positionCount()) return Vec3::Zero();
     return positions[static_cast<size_t>(index)];
+}
+
+bool LineRenderer::WorldBounds(Bounds& out) {
+    if (positionCount() < 2) return false;
+    world_ = WorldPositions();
+    Vec3 lo = world_[0], hi = world_[0];
+    for (const Vec3& p : world_)
+        for (int k = 0; k < 3; ++k) {
+            lo[k] = std::min(lo[k], p[k]);
+            hi[k] = std::max(hi[k], p[k]);
+        }
+    const float half = std::max(width, 0.0f) * 0.5f;
+    out = Bounds::FromMinMax(lo - Vec3::One() * half, hi + Vec3::One() * half);
+    return true;
+}
+
+void LineRenderer::Collect(RenderFrame& frame) {
+    Color c = color;
+    if (material) c = {c.r * material->color.r, c.g * material->color.g, c.b * material->color.b, c.a * material->color.a};
+    frame.lines.push_back({world_, width, c});
 }
 
 std::vector<Vec3> LineRenderer::WorldPositions() const {

@@ -9,6 +9,8 @@
 
 namespace engine {
 
+class UIEventSystem;
+
 class Button : public Component {
 public:
     bool interactable = true;
@@ -28,8 +30,16 @@ public:
     // targetGraphic, or the Graphic on the own object.
     Graphic* TargetGraphic() const;
 
+    // Enabled buttons are listed with the scene's UIEventSystem (the UI pass tints from it).
+    void OnEnable() override;
+    void OnDisable() override;
+    ~Button() override;
+
 private:
+    friend class UIEventSystem;
     bool highlighted_ = false;
+    UIEventSystem* listedIn_ = nullptr;
+    int listSlot_ = -1;
 };
 
 }  // namespace engine

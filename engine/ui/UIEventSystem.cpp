@@ -61,6 +61,27 @@ void UIEventSystem::RemoveCanvas(Canvas* c) {
     canvases_.pop_back();
 }
 
+void UIEventSystem::AddButton(Button* b) {
+    if (b->listSlot_ >= 0) return;
+    b->listSlot_ = static_cast<int>(buttons_.size());
+    b->listedIn_ = this;
+    buttons_.push_back(b);
+}
+
+void UIEventSystem::RemoveButton(Button* b) {
+    const int slot = b->listSlot_;
+    b->listedIn_ = nullptr;
+    b->listSlot_ = -1;
+    if (slot < 0 || static_cast<size_t>(slot) >= buttons_.size() || buttons_[static_cast<size_t>(slot)] != b) return;
+    buttons_[static_cast<size_t>(slot)] = buttons_.back();
+    buttons_[static_cast<size_t>(slot)]->listSlot_ = slot;
+    buttons_.pop_back();
+}
+
+UIEventSystem::~UIEventSystem() {
+    for (Button* b : buttons_) b->listedIn_ = nullptr, b->listSlot_ = -1;
+}
+
 namespace {
 
 // The object whose own area catches clicks: an enabled raycast-target Graphic, or a Button with

@@ -52,10 +52,16 @@ public:
     const std::vector<Canvas*>& enabledCanvases() const { return canvases_; }
     void AddCanvas(Canvas* c);
     void RemoveCanvas(Canvas* c);
+    // Buttons whose OnEnable ran and OnDisable is owed, in no particular order.
+    const std::vector<Button*>& enabledButtons() const { return buttons_; }
+    void AddButton(Button* b);
+    void RemoveButton(Button* b);
+    ~UIEventSystem() override;
 
 private:
     Scene& scene_;
     std::vector<Canvas*> canvases_;
+    std::vector<Button*> buttons_;
     Ref<Button> hovered_;
     uint64_t delivered_ = 0;
 };

@@ -1,0 +1,72 @@
+// DrawPlan: how a RenderFrame is submitted, worked out on the CPU: the meshes as instance records
+// in batches of one mesh each (one draw call per batch), the unlit strip (lines and billboard
+// particles) and the UI strip. The OpenGL device draws a plan; the recording device counts it, so
+// what the benchmarks count is what the GPU is sent.
+//
+// Batches: every opaque instance of a mesh (cube particles among the boxes) in one batch per
+// mesh, in the frame's order; then the transparent instances far to near, a batch per run of one
+// mesh. Instances carry their material values, so renderers with different materials share a
+// batch. Future meshes with textures of their own would add the texture to the batch key.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/render/RenderFrame.h"
+
+namespace engine {
+
+// One instance as the mesh shader reads it (per-instance vertex attributes).
+struct InstanceRecord {
+    float model[16];        // column-major
+    float normal[9];        // column-major
+    float color[4];
+    float patternColor[4];
+    float texture[4];       // scale u, v; offset u, v
+    float flags[2];         // pattern, emissive
+};
+
+struct DrawBatch {
+    PrimitiveType mesh = PrimitiveType::Box;
+    uint32_t first = 0;  // into DrawPlan::instances
+    uint32_t count = 0;
+    bool transparent = false;
+};
+
+struct UnlitVertex {
+    float x, y, z;
+    float r, g, b, a;
+    float u, v, round;
+};
+
+struct UIVertex {
+    float x, y;
+    float u, v;
+    float r, g, b, a;
+    float kind, shape, method, origin;
+    float fill, w, h;
+};
+
+class DrawPlan {
+public:
+    bool sky = false;  // the sky gradient is drawn first
+    std::vector<InstanceRecord> instances;
+    std::vector<DrawBatch> batches;
+    std::vector<UnlitVertex> unlit;  // triangles
+    std::vector<UIVertex> ui;        // triangles
+
+    // Rebuilds the plan for `frame`, keeping the vectors' storage.
+    void Build(const RenderFrame& frame);
+    // Draw calls the plan takes: the sky, each batch, the unlit strip and the UI strip.
+    int drawCalls() const;
+
+private:
+    void BuildMeshes(const RenderFrame& f);
+    void BuildUnlit(const RenderFrame& f);
+    void BuildUI(const RenderFrame& f);
+
+    std::vector<const MeshDraw*> transparent_;
+    std::vector<MeshDraw> cubes_;  // cube particles as emissive boxes
+};
+
+}  // namespace engine
