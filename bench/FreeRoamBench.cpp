@@ -142,6 +142,7 @@ void BM_GamePlayFrameSoftwareGL(benchmark::State& state) {
         }
         state.counters["meshes"] = static_cast<double>(frame.meshes.size());
         state.counters["ui_quads"] = static_cast<double>(frame.ui.size());
+        state.counters["draw_calls"] = device->lastDrawCalls();
         state.SetLabel(device->description() + " via " + context->kind());
     }
     device.reset();

@@ -160,6 +160,9 @@ struct Mat4 {
     static Mat4 Perspective(float fovYDeg, float aspect, float nearZ, float farZ);
     static Mat4 Ortho(float left, float right, float bottom, float top, float nearZ, float farZ);
     Mat4 operator*(const Mat4& o) const;
+    // The product when both matrices are affine (last row 0 0 0 1, as TRS makes them): the same
+    // values as operator*, with a quarter of the work left out.
+    Mat4 MultiplyAffine(const Mat4& o) const;
     Vec3 MultiplyPoint(const Vec3& p) const;
     Vec3 MultiplyVector(const Vec3& v) const;
     Mat4 InverseAffine() const;

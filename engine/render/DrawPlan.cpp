@@ -76,6 +76,20 @@ void DrawPlan::BuildMeshes(const RenderFrame& f) {
     for (const MeshDraw& d : f.meshes)
         if (d.material.opaque()) Fill(instances[next[static_cast<size_t>(d.mesh)]++], d);
     for (const MeshDraw& d : cubes_) Fill(instances[next[static_cast<size_t>(PrimitiveType::Box)]++], d);
+    if (!batching) {
+        // The frame's own order, one call each: meshes, then cube particles.
+        batches.clear();
+        uint32_t at = 0;
+        for (const MeshDraw& d : f.meshes)
+            if (d.material.opaque()) {
+                batches.push_back({d.mesh, at, 1, false});
+                Fill(instances[at++], d);
+            }
+        for (const MeshDraw& d : cubes_) {
+            batches.push_back({d.mesh, at, 1, false});
+            Fill(instances[at++], d);
+        }
+    }
 
     if (transparent_.empty()) return;
     // Far to near, so nearer surfaces blend over farther ones.
@@ -86,7 +100,7 @@ void DrawPlan::BuildMeshes(const RenderFrame& f) {
     std::sort(transparent_.begin(), transparent_.end(), [&](auto* a, auto* b) { return dist(a) > dist(b); });
     uint32_t at = opaque;
     for (const MeshDraw* d : transparent_) {
-        if (batches.empty() || !batches.back().transparent || batches.back().mesh != d->mesh)
+        if (!batching || batches.empty() || !batches.back().transparent || batches.back().mesh != d->mesh)
             batches.push_back({d->mesh, at, 0, true});
         ++batches.back().count;
         Fill(instances[at++], *d);

@@ -49,6 +49,10 @@ struct UIVertex {
 
 class DrawPlan {
 public:
+    // Off: every instance is its own batch (a call per mesh drawn, as before instancing), in the
+    // same order; only to check that batching changes no pixel.
+    bool batching = true;
+
     bool sky = false;  // the sky gradient is drawn first
     std::vector<InstanceRecord> instances;
     std::vector<DrawBatch> batches;

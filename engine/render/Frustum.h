@@ -10,6 +10,8 @@ public:
     // The planes of an OpenGL clip-space matrix (projection * view): what it maps inside
     // -w..w on every axis.
     static Frustum FromMatrix(const Mat4& viewProjection);
+    // A frustum every box meets.
+    static Frustum Everything() { return Frustum{}; }
 
     // False only when the box lies wholly outside one plane (conservative: a box near a corner
     // may pass although it is outside).
@@ -18,7 +20,7 @@ public:
 private:
     struct Plane {
         Vec3 n;
-        float d = 0;
+        float d = 1;  // the default plane has every point in front of it
     };
     Plane planes_[6];
 };

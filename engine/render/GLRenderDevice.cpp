@@ -442,4 +442,8 @@ bool GLRenderDevice::ReadPixels(PixelImage& out) {
 
 const std::string& GLRenderDevice::description() const { return impl_->description; }
 
+void GLRenderDevice::SetBatching(bool on) { impl_->plan.batching = on; }
+
+int GLRenderDevice::lastDrawCalls() const { return impl_->plan.drawCalls(); }
+
 }  // namespace engine

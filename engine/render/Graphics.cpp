@@ -75,8 +75,9 @@ void CollectLight(const RenderRegistry& registry, RenderFrame& out) {
 bool Gone(const Component& c) { return c.IsDestroyRequested() || c.gameObject().IsDestroyRequested(); }
 
 // Renderers and particle systems whose bounds meet the view append their draws.
-void CollectDrawables(const RenderRegistry& registry, RenderFrame& out) {
-    const Frustum view = Frustum::FromMatrix(out.projection * out.view);
+void CollectDrawables(const RenderRegistry& registry, bool cull, RenderFrame& out) {
+    Frustum view = Frustum::FromMatrix(out.projection * out.view);
+    if (!cull) view = Frustum::Everything();
     for (Renderer* r : registry.renderers()) {
         if (Gone(*r)) continue;
         ++out.renderersConsidered;
@@ -104,6 +105,10 @@ void CollectDrawables(const RenderRegistry& registry, RenderFrame& out) {
 }  // namespace
 
 void Graphics::BuildFrame(Scene& scene, int width, int height, RenderFrame& out) {
+    BuildFrame(scene, width, height, out, Options{});
+}
+
+void Graphics::BuildFrame(Scene& scene, int width, int height, RenderFrame& out, const Options& options) {
     out.Clear();
     out.width = width;
     out.height = height;
@@ -111,7 +116,7 @@ void Graphics::BuildFrame(Scene& scene, int width, int height, RenderFrame& out)
     if (out.hasCamera) {
         if (const RenderRegistry* registry = RenderRegistry::Find(scene)) {
             CollectLight(*registry, out);
-            CollectDrawables(*registry, out);
+            CollectDrawables(*registry, options.cull, out);
         }
     }
     UIPass::Build(scene, width, height, out.ui);

@@ -14,8 +14,14 @@ class Graphics {
 public:
     // Registers the render phase with the engine.
     static void Install(Engine& engine);
+    struct Options {
+        // Leave out renderers whose bounds lie outside the view. Off only to check that culling
+        // changes no pixel.
+        bool cull = true;
+    };
     // Collects `scene` for a `width` x `height` frame.
     static void BuildFrame(Scene& scene, int width, int height, RenderFrame& out);
+    static void BuildFrame(Scene& scene, int width, int height, RenderFrame& out, const Options& options);
     // Collects the active scene at the Screen size and draws it on the current device.
     static void RenderNow();
     // Frames drawn through RenderNow since start.

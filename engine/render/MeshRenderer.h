@@ -25,6 +25,7 @@ private:
     Vec3 cachedCenter_, cachedSize_;
     Mat4 model_;
     NormalMatrix normal_;
+    bool normalFresh_ = false;
     Bounds bounds_;
 };
 

@@ -69,6 +69,22 @@ Color Renderer::DrawColor() const { return material ? material->color : kNoMater
 
 // --- MeshRenderer ---
 
+namespace {
+
+// world * TRS(center, identity, size), worked out without the general product (same values).
+Mat4 PlaceMesh(const Mat4& world, const Vec3& center, const Vec3& size) {
+    Mat4 m;
+    for (int r = 0; r < 4; ++r) {
+        m.m[0][r] = world.m[0][r] * size.x;
+        m.m[1][r] = world.m[1][r] * size.y;
+        m.m[2][r] = world.m[2][r] * size.z;
+        m.m[3][r] = world.m[0][r] * center.x + world.m[1][r] * center.y + world.m[2][r] * center.z + world.m[3][r];
+    }
+    return m;
+}
+
+}  // namespace
+
 bool MeshRenderer::WorldBounds(Bounds& out) {
     const Transform& t = transform();
     const uint32_t version = t.worldVersion();
@@ -77,15 +93,21 @@ bool MeshRenderer::WorldBounds(Bounds& out) {
         cachedMesh_ = mesh;
         cachedCenter_ = center;
         cachedSize_ = size;
-        model_ = t.localToWorldMatrix() * Mat4::TRS(center, Quat::Identity(), size);
-        normal_ = NormalMatrix::Of(model_);
+        model_ = PlaceMesh(t.localToWorldMatrix(), center, size);
+        normalFresh_ = false;  // made when the mesh is in view
         bounds_ = PrimitiveBounds(mesh).Transformed(model_);
     }
     out = bounds_;
     return true;
 }
 
-void MeshRenderer::Collect(RenderFrame& frame) { frame.meshes.push_back({mesh, model_, normal_, Shading()}); }
+void MeshRenderer::Collect(RenderFrame& frame) {
+    if (!normalFresh_) {
+        normal_ = NormalMatrix::Of(model_);
+        normalFresh_ = true;
+    }
+    frame.meshes.push_back({mesh, model_, normal_, Shading()});
+}
 
 // --- SkinnedMeshRenderer ---
 
@@ -117,21 +139,25 @@ bool SkinnedMeshRenderer::WorldBounds(Bounds& out) {
     const uint32_t version = t.worldVersion();
     if (version != cachedVersion_) {
         cachedVersion_ = version;
-        const Mat4& world = t.localToWorldMatrix();
-        draws_.resize(partLocal_.size());
-        for (size_t i = 0; i < partLocal_.size(); ++i) {
-            MeshDraw& d = draws_[i];
-            d.mesh = partMesh_[i];
-            d.model = world * partLocal_[i];
-            d.normal = NormalMatrix::Of(d.model);
-        }
-        bounds_ = localBounds_.Transformed(world);
+        drawsFresh_ = false;  // the parts are placed when the body is in view
+        bounds_ = localBounds_.Transformed(t.localToWorldMatrix());
     }
     out = bounds_;
     return true;
 }
 
 void SkinnedMeshRenderer::Collect(RenderFrame& frame) {
+    if (!drawsFresh_) {
+        drawsFresh_ = true;
+        const Mat4& world = transform().localToWorldMatrix();
+        draws_.resize(partLocal_.size());
+        for (size_t i = 0; i < partLocal_.size(); ++i) {
+            MeshDraw& d = draws_[i];
+            d.mesh = partMesh_[i];
+            d.model = world.MultiplyAffine(partLocal_[i]);
+            d.normal = NormalMatrix::Of(d.model);
+        }
+    }
     const DrawMaterial m = Shading();
     for (MeshDraw d : draws_) {
         d.material = m;

@@ -46,6 +46,7 @@ private:
     Bounds localBounds_;
     uint32_t cachedVersion_ = 0xffffffffu;
     std::vector<MeshDraw> draws_;  // materials filled in when collected
+    bool drawsFresh_ = false;
     Bounds bounds_;
 };
 

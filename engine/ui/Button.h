@@ -13,6 +13,7 @@ class UIEventSystem;
 
 class Button : public Component {
 public:
+    static constexpr uint32_t kFamily = kFamilyButton;
     bool interactable = true;
     Color normalColor = Color::White();
     Color highlightedColor{0.9f, 0.9f, 0.9f, 1.0f};

@@ -50,6 +50,8 @@ public:
 
     // Canvases whose OnEnable ran and OnDisable is owed, in no particular order.
     const std::vector<Canvas*>& enabledCanvases() const { return canvases_; }
+    // The same in draw order: ascending sortingOrder, then scene order.
+    const std::vector<Canvas*>& SortedEnabledCanvases();
     void AddCanvas(Canvas* c);
     void RemoveCanvas(Canvas* c);
     // Buttons whose OnEnable ran and OnDisable is owed, in no particular order.
