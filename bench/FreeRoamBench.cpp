@@ -5,7 +5,9 @@
 
 #include <epoxy/gl.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <ostream>
 #include <string>
 
@@ -25,6 +27,16 @@ using namespace engine;
 
 namespace {
 
+// One measured frame, apart so a profiler can pick the measured frames out of the settling ones
+// (valgrind --tool=callgrind --toggle-collect='*MeasuredFrame*').
+[[gnu::noinline]] void MeasuredFrame(Engine& engine) { engine.Frame(bench::FreeRoamWorld::kFrame); }
+
+// Runs for profiling: GS_PROFILE_FRAMES=N measures N frames in one repetition.
+int ProfileFrames() {
+    const char* v = std::getenv("GS_PROFILE_FRAMES");
+    return v ? std::max(1, std::atoi(v)) : 0;
+}
+
 // Arg: waves of ten enemies. Per enemy: the frame's cost above the empty city's, per enemy
 // (the scripts subtract the 0-wave frame).
 void BM_FreeRoamFrame(benchmark::State& state) {
@@ -32,7 +44,7 @@ void BM_FreeRoamFrame(benchmark::State& state) {
     bench::FreeRoamWorld world(waves);
     uint64_t steps = 0;
     for (auto _ : state) {
-        world.engine().Frame(bench::FreeRoamWorld::kFrame);
+        MeasuredFrame(world.engine());
         steps += static_cast<uint64_t>(world.engine().fixedStepsLastFrame());
     }
     state.counters["enemies"] = content::LiveEnemies(world.scene());
@@ -47,8 +59,8 @@ BENCHMARK(BM_FreeRoamFrame)
     ->Arg(0)
     ->Arg(10)
     ->Arg(100)
-    ->Iterations(600)
-    ->Repetitions(5)
+    ->Iterations(ProfileFrames() ? ProfileFrames() : 600)
+    ->Repetitions(ProfileFrames() ? 1 : 5)
     ->ReportAggregatesOnly(true)
     ->Unit(benchmark::kMillisecond);
 

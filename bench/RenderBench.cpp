@@ -66,7 +66,7 @@ BENCHMARK(BM_GamePlayRenderedFrame)
     ->Arg(0)
     ->Arg(10)
     ->Arg(100)
-    ->Iterations(getenv("GS_PROFILE_ITERS") ? atoi(getenv("GS_PROFILE_ITERS")) : 600)
+    ->Iterations(600)
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
 

@@ -100,8 +100,16 @@ struct PhysicsWorld::Impl {
         std::vector<RaycastHit>* all = nullptr;
         btVector3 from, to;
         RaycastHit best;
+        const void* ignoreBody = nullptr;  // a RigidBody whose objects the ray passes through
+        const btCollisionObject* ignoreObject = nullptr;  // its Bullet body
         explicit RayCallback(const QueryFilter& f) : filter(f) {}
-        bool needsCollision(btBroadphaseProxy* proxy) const override { return filter.Accept(proxy); }
+        bool needsCollision(btBroadphaseProxy* proxy) const override {
+            if (ignoreBody) {
+                auto* obj = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+                if (obj == ignoreObject || obj->getUserPointer() == ignoreBody) return false;
+            }
+            return filter.Accept(proxy);
+        }
         btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
             if (r.m_hitFraction <= kStartFraction) return m_closestHitFraction;
             int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : 0;
@@ -806,6 +814,22 @@ void PhysicsWorld::SyncBody(RigidBody* b, float dt, bool beforeStep) {
     (void)dt;
 }
 
+void PhysicsWorld::SyncBodyForQueries(RigidBody* b) {
+    if (!b->body_ || !b->inWorld_ || b->shapeDirty_ || b->gameObject().layer() != b->appliedLayer_) {
+        SyncBody(b, 0.0f, false);
+        return;
+    }
+    Transform& t = b->transform();
+    if (t.worldVersion() == b->syncedVersion_) return;
+    // A transform moved by game code teleports the body (as SyncBody does).
+    b->syncedVersion_ = t.worldVersion();
+    btRigidBody* body = b->body_.get();
+    body->setWorldTransform(ToBt(t.position(), t.rotation()));
+    body->setInterpolationWorldTransform(body->getWorldTransform());
+    impl_->world.updateSingleAabb(body);
+    if (!b->isKinematic) body->activate(true);
+}
+
 void PhysicsWorld::SyncCollider(Collider* c) {
     Transform& t = c->transform();
     if (c->isTrigger != c->syncedTrigger_ || c->gameObject().layer() != c->syncedLayer_) {
@@ -865,8 +889,15 @@ void PhysicsWorld::SyncAll(bool beforeStep, float dt) {
         SyncCollider(c);
     }
     if (topologyDirty_) RebuildTopology();  // a trigger or layer switch re-attached something
-    for (RigidBody* b : bodies_)
-        if (b) SyncBody(b, dt, beforeStep);
+    if (beforeStep) {
+        for (RigidBody* b : bodies_)
+            if (b) SyncBody(b, dt, true);
+    } else {
+        // Queries see poses, shapes and layers; mass, gravity, drag, constraints and the
+        // kinematic switch matter only to the step, which applies them.
+        for (RigidBody* b : bodies_)
+            if (b) SyncBodyForQueries(b);
+    }
     if (beforeStep && !joints_.empty()) SyncJoints();
     syncedFrame_ = Time::frameCount();
     syncedInFixed_ = Time::inFixedStep();
@@ -1157,13 +1188,17 @@ void PhysicsWorld::Deliver(Collider* self, Collider* other, const Event& e, bool
 // --- Queries ---
 
 bool PhysicsWorld::Raycast(const Vec3& origin, const Vec3& direction, float maxDistance, LayerMask mask,
-                           QueryTriggerInteraction triggers, RaycastHit* hit) {
+                           QueryTriggerInteraction triggers, RaycastHit* hit, const RigidBody* ignore) {
     Vec3 dir = direction.Normalized();
     if (dir == Vec3::Zero() || !(maxDistance > 0.0f)) return false;
     SyncQueriesOnce();
     bool hitTriggers = triggers == QueryTriggerInteraction::UseGlobal ? queriesHitTriggers
                                                                       : triggers == QueryTriggerInteraction::Collide;
     Impl::RayCallback cb({this, mask, hitTriggers});
+    if (ignore) {
+        cb.ignoreBody = ignore;
+        cb.ignoreObject = ignore->body_.get();
+    }
     cb.from = ToBt(origin);
     cb.to = ToBt(origin + dir * std::min(maxDistance, kMaxQueryDistance));
     impl_->world.rayTest(cb.from, cb.to, cb);

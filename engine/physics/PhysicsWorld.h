@@ -41,8 +41,10 @@ public:
     LayerMask LayerCollisionMask(int layer) const;
 
     // --- Queries (see Physics) ---
+    // With `ignore` the ray passes through that body's parts and the triggers that follow it (a
+    // vehicle's wheel rays start inside its own chassis).
     bool Raycast(const Vec3& origin, const Vec3& direction, float maxDistance, LayerMask mask,
-                 QueryTriggerInteraction triggers, RaycastHit* hit);
+                 QueryTriggerInteraction triggers, RaycastHit* hit, const RigidBody* ignore = nullptr);
     void RaycastAll(const Vec3& origin, const Vec3& direction, float maxDistance, LayerMask mask,
                     QueryTriggerInteraction triggers, std::vector<RaycastHit>& out);
     bool SphereCast(const Vec3& origin, float radius, const Vec3& direction, float maxDistance, LayerMask mask,
@@ -103,6 +105,8 @@ private:
     void RebuildBodyShape(RigidBody* b);
     void SyncCollider(Collider* c);
     void SyncBody(RigidBody* b, float dt, bool beforeStep);
+    // What a query needs of a body: its pose, shape and layer.
+    void SyncBodyForQueries(RigidBody* b);
     void CreateBody(RigidBody* b);
     void ReAddBody(RigidBody* b);
     void ApplyConstantForces();
