@@ -5,6 +5,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
+
+#include "tests/support/EngineFixture.h"
 
 namespace testing_support {
 
@@ -13,6 +16,12 @@ std::filesystem::path GameProgramPath() {
 }
 
 int RunGameProgram(const GameRun& run) {
+    // A cache folder of the run's own unless the test names one: runs never share baked meshes
+    // with the user's or with each other by accident.
+    bool ownCache = true;
+    for (const auto& [k, v] : run.setEnv) ownCache = ownCache && k != "GEARSHIFT_CACHE_DIR";
+    for (const std::string& k : run.unsetEnv) ownCache = ownCache && k != "GEARSHIFT_CACHE_DIR";
+    std::unique_ptr<TempDir> cache = ownCache ? std::make_unique<TempDir>() : nullptr;
     // Everything the child needs is made before the fork: after it, only exec-safe calls.
     std::string prog = GameProgramPath().string();
     std::vector<std::string> args = run.args;
@@ -26,6 +35,7 @@ int RunGameProgram(const GameRun& run) {
     if (pid == 0) {
         for (const std::string& k : run.unsetEnv)
             ::unsetenv(k.c_str());
+        if (cache) ::setenv("GEARSHIFT_CACHE_DIR", cache->path().c_str(), 1);
         for (const auto& [k, v] : run.setEnv)
             ::setenv(k.c_str(), v.c_str(), 1);
         if (!run.stdoutPath.empty() && !std::freopen(run.stdoutPath.c_str(), "w", stdout)) ::_exit(126);
