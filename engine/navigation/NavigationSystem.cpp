@@ -17,6 +17,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
+#include "engine/core/Time.h"
 #include "engine/navigation/NavAgent.h"
 #include "engine/navigation/NavMeshCache.h"
 #include "engine/navigation/NavigationImpl.h"
@@ -677,15 +678,57 @@ void NavigationSystem::AddAgent(NavAgent* a) {
 }
 
 void NavigationSystem::RemoveAgent(NavAgent* a) {
+    if (a->waiting_) {
+        std::replace(waiting_.begin() + static_cast<std::ptrdiff_t>(waitingHead_), waiting_.end(), a,
+                     static_cast<NavAgent*>(nullptr));
+        a->waiting_ = false;
+        a->pathPending_ = false;
+    }
     if (a->registryIndex_ < 0) return;
     agents_[static_cast<size_t>(a->registryIndex_)] = nullptr;
     a->registryIndex_ = -1;
     ++freeAgents_;
 }
 
+bool NavigationSystem::MaySearchNow() {
+    if (searchFrame_ != Time::frameCount()) {
+        searchFrame_ = Time::frameCount();
+        searchesThisFrame_ = 0;
+    }
+    return waitingHead_ == waiting_.size() && searchesThisFrame_ < std::max(1, maxPathSearchesPerFrame);
+}
+
+void NavigationSystem::Wait(NavAgent* a) {
+    if (a->waiting_) return;
+    a->waiting_ = true;
+    waiting_.push_back(a);
+}
+
+void NavigationSystem::ServeWaiting() {
+    if (searchFrame_ != Time::frameCount()) {
+        searchFrame_ = Time::frameCount();
+        searchesThisFrame_ = 0;
+    }
+    const int budget = std::max(1, maxPathSearchesPerFrame);
+    while (waitingHead_ < waiting_.size() && searchesThisFrame_ < budget) {
+        NavAgent* a = waiting_[waitingHead_++];
+        if (!a) continue;  // removed while it waited
+        a->waiting_ = false;
+        // An agent on its way out is not worth a search.
+        if (a->pathPending_ && a->isActiveAndEnabled() && !a->IsDestroyRequested() &&
+            !a->gameObject().IsDestroyRequested())
+            Scene::Guard(a, "NavAgent", [&] { a->SearchPending(*this); });
+    }
+    if (waitingHead_ == waiting_.size()) {
+        waiting_.clear();
+        waitingHead_ = 0;
+    }
+}
+
 void NavigationSystem::Animate(float dt) {
     // The first frame of a scene with static geometry builds its mesh.
     if (!built_) Build();
+    ServeWaiting();
     const size_t n = agents_.size();
     for (size_t i = 0; i < n; ++i) {
         NavAgent* a = agents_[i];

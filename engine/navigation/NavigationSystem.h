@@ -59,6 +59,10 @@ public:
     void Animate(float dt) override;
 
     NavMeshBuildSettings settings;
+    // Path searches agents may start in one frame. A SetDestination that needs a search beyond
+    // them waits its turn (pathPending), first come first served, so many agents asking at once
+    // (a wave that spawned together wandering off together) spread their searches over frames.
+    int maxPathSearchesPerFrame = 32;
 
     // Builds from the scene's static colliders now (done automatically on first use).
     void Build();
@@ -81,6 +85,10 @@ public:
 
     void AddAgent(NavAgent* a);
     void RemoveAgent(NavAgent* a);
+    // Agents' path searches since the system was made (statistics for tests and benchmarks).
+    uint64_t pathSearches() const { return searches_; }
+    // Agents whose path search waits for a later frame.
+    size_t waitingSearches() const { return waiting_.size(); }
 
     struct Impl;
     Impl& impl() { return *impl_; }
@@ -99,6 +107,18 @@ private:
     float builtCellSize_ = 0.0f;
     std::vector<NavAgent*> agents_;  // null slots are free
     int freeAgents_ = 0;
+
+    friend class NavAgent;
+    // Whether an agent may search now: none is waiting and this frame's searches are not used up.
+    bool MaySearchNow();
+    void CountSearch() { ++searches_; ++searchesThisFrame_; }
+    void Wait(NavAgent* a);
+    void ServeWaiting();
+    std::vector<NavAgent*> waiting_;  // first come first served
+    size_t waitingHead_ = 0;
+    uint64_t searchFrame_ = ~0ull;
+    int searchesThisFrame_ = 0;
+    uint64_t searches_ = 0;
 };
 
 }  // namespace engine
