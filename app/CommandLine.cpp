@@ -6,6 +6,9 @@
 namespace app {
 
 namespace {
+// Longest run time the options take (about 115 days): frame counts stay exact far below it.
+constexpr double kMaxSeconds = 1e7;
+
 template <typename T>
 bool ParseNumber(const std::string& s, T& out) {
     if (s.empty()) return false;
@@ -80,6 +83,8 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
             if (auto v = value(i, a); v) {
                 if (!ParseNumber(*v, s) || s < 0)
                     r.error = "--seconds needs a number of seconds, not '" + *v + "'";
+                else if (s > kMaxSeconds)
+                    r.error = "--seconds can be at most 10000000, not '" + *v + "'";
                 else
                     o.seconds = s;
             }
@@ -127,8 +132,11 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
         } else if (a == "--soak") {
             o.soak = true;
         } else if (a == "--stats-every") {
-            if (auto v = value(i, a); v && (!ParseNumber(*v, o.statsEvery) || o.statsEvery <= 0))
+            if (auto v = value(i, a);
+                v && (!ParseNumber(*v, o.statsEvery) || o.statsEvery <= 0))
                 r.error = "--stats-every needs a number of seconds above 0, not '" + *v + "'";
+            else if (v && o.statsEvery > kMaxSeconds)
+                r.error = "--stats-every can be at most 10000000, not '" + *v + "'";
         } else if (a == "--character") {
             int n = 0;
             if (auto v = value(i, a); v) {
@@ -159,6 +167,8 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
             if (auto v = value(i, a); v) {
                 if (!ParseNumber(*v, o.screenshotAt) || o.screenshotAt < 0) {
                     r.error = "--at needs a number of seconds, not '" + *v + "'";
+                } else if (o.screenshotAt > kMaxSeconds) {
+                    r.error = "--at can be at most 10000000, not '" + *v + "'";
                 } else {
                     atGiven = true;
                 }
@@ -178,6 +188,11 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
             r.error = "--autoplay runs headless, without --window";
         else if (o.character && !o.autoplay)
             r.error = "--character needs --autoplay";
+        else if (o.level && o.mode == 0)
+            r.error = "--level plays a story level; it does not go with --mode free";
+        else if (o.statsEvery > 0 && o.statsEvery < 1.0 / o.fps)
+            r.error = "--stats-every must be at least one frame (1/" + std::to_string(o.fps) + " s at --fps " +
+                      std::to_string(o.fps) + ")";
         else if (atGiven && o.screenshot.empty())
             r.error = "--at needs --screenshot";
         else if (!o.screenshot.empty() && o.seconds && o.screenshotAt > *o.seconds)

@@ -1,7 +1,10 @@
 #include "app/Runner.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
+#include <filesystem>
 #include <optional>
 #include <cstdio>
 #include <fstream>
@@ -10,11 +13,13 @@
 #include <unistd.h>
 
 #include "app/Autoplay.h"
+#include "app/QuitSignals.h"
 #include "app/Screenshot.h"
 #include "app/WindowRun.h"
 #include "combat/HealthManager.h"
 #include "content/Content.h"
 #include "content/GamePlayScene.h"
+#include "content/MenuScenes.h"
 #include "content/DemoScene.h"
 #include "content/ViewerScene.h"
 #include "engine/render/Graphics.h"
@@ -30,6 +35,7 @@
 #include "engine/storage/Paths.h"
 #include "engine/storage/Settings.h"
 #include "game_flow/GameManager.h"
+#include "game_flow/ProgressNotice.h"
 #include "game_flow/SaveData.h"
 #include "game_flow/Scenes.h"
 #include "game_flow/StoredSettings.h"
@@ -81,8 +87,8 @@ engine::Json Report(uint64_t frames) {
     j["outcome"] = Outcome(s);
     j["level"] = game::GameManager::Instance().CurrentLevel;
     const auto& save = game::SaveData::Instance;
-    j["unlocked_level"] = save ? engine::Json(save->Level) : engine::Json();
-    j["coins"] = save ? engine::Json(save->Coins) : engine::Json();
+    j["unlocked_level"] = save ? engine::Json(save->UnlockedLevels()) : engine::Json();
+    j["coins"] = save ? engine::Json(save->Balance()) : engine::Json();
     // hero branch: the hero's current health (null outside the gameplay scene).
     const game::HealthManager* health = game::HealthManager::Instance.Get();
     j["health"] = health ? engine::Json(health->Health) : engine::Json();
@@ -90,13 +96,34 @@ engine::Json Report(uint64_t frames) {
     return j;
 }
 
-// Applies --mode and --level and picks the first scene; an error text when they do not fit the
-// content.
+// Why the report cannot be written where --report says; checked before the run, so a bad path
+// does not cost the whole run.
+std::string ReportTargetProblem(const std::string& target) {
+    namespace fs = std::filesystem;
+    if (target.empty() || target == "-") return "";
+    std::error_code ec;
+    const fs::path file(target);
+    if (fs::is_directory(file, ec)) return "--report names a folder, not a file: " + target;
+    fs::path folder = file.parent_path();
+    if (folder.empty()) folder = ".";
+    if (!fs::is_directory(folder, ec)) return "--report names a file in a folder that does not exist: " + target;
+    const bool exists = fs::exists(file, ec);
+    if (::access(exists ? file.c_str() : folder.c_str(), exists ? W_OK : W_OK | X_OK) != 0)
+        return "--report cannot write " + target + ": " + std::strerror(errno);
+    return "";
+}
+
+// Applies --mode and --level and picks the first scene; an error text, before anything is
+// applied, when they do not fit the content.
 std::string PrepareGameStart(const Options& o, int& firstScene) {
     firstScene = 0;
     if (o.level && (*o.level < 1 || *o.level > content::kPlayableLevels))
         return "--level must be from 1 to " + std::to_string(content::kPlayableLevels) + ", not " +
                std::to_string(*o.level);
+    if (o.character && (*o.character < 0 || *o.character >= content::kRosterSize))
+        return "--character must be from 0 to " + std::to_string(content::kRosterSize - 1) + " (the roster has " +
+               std::to_string(content::kRosterSize) + " characters), not " + std::to_string(*o.character);
+    if (std::string problem = ReportTargetProblem(o.report); !problem.empty()) return problem;
     if (!o.scene.empty()) {
         firstScene = engine::SceneManager::BuildIndexOf(o.scene);
         if (firstScene < 0) return "there is no scene named '" + o.scene + "'";
@@ -131,6 +158,8 @@ bool WriteReport(const std::string& target, const engine::Json& j) {
 }  // namespace
 
 int Run(const Options& options) {
+    // From the first moment: a SIGTERM while the first scene loads is a quit too.
+    QuitSignals quitSignals;
     if (!options.dataDir.empty()) engine::Paths::SetDataFolder(options.dataDir);
     engine::Random::Seed(options.seed);
 
@@ -147,6 +176,7 @@ int Run(const Options& options) {
         return 2;
     }
     game::PlatformServices::Install(eng, options.simulateAds);
+    if (!options.viewer && !options.demo) game::ProgressNotice::Install(eng);
     if (options.viewer)
         engine::SceneManager::LoadNow(content::kViewerSceneName, content::BuildViewerScene);
     else if (options.demo)
@@ -174,6 +204,10 @@ int Run(const Options& options) {
             engine::Input::SetSource(nullptr);
             game::PlatformServices::Shutdown();
             engine::Settings::Save();
+            if (int sig = QuitSignals::Received()) {
+                engine::Log::Info("Quit on signal " + std::to_string(sig) + " after the frame; settings saved.");
+                status = 0;
+            }
             if (!options.report.empty() && !WriteReport(options.report, Report(frames))) return 1;
             return *status;
         }
@@ -196,7 +230,8 @@ int Run(const Options& options) {
     int replays = 0;
     double nextStats = options.statsEvery;
     auto keepsPlaying = [&] { return options.soak && choice.mode == 0; };
-    while (frames < frameLimit && !eng.quitRequested() && !(bot && bot->finished() && !keepsPlaying())) {
+    while (frames < frameLimit && !eng.quitRequested() && !QuitSignals::Received() &&
+           !(bot && bot->finished() && !keepsPlaying())) {
         if (bot && bot->finished()) {
             // Soak: a lost free roam is played again from a fresh gameplay scene, as Retry does.
             ++replays;
@@ -235,6 +270,11 @@ int Run(const Options& options) {
             report["replays"] = replays;
             status = 0;  // a soak ends by time, losses included
         }
+    }
+    if (int sig = QuitSignals::Received()) {
+        // Asked to quit from outside: the frame was finished and everything saved, as on a close.
+        engine::Log::Info("Quit on signal " + std::to_string(sig) + " after the frame; settings saved.");
+        status = 0;
     }
     if (!options.report.empty() && !WriteReport(options.report, report)) return 1;
     return status;

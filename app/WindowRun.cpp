@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "app/QuitSignals.h"
 #include "app/Screenshot.h"
 #include "engine/audio/AudioDevice.h"
 #include "engine/audio/SDLAudioDevice.h"
@@ -71,6 +72,8 @@ std::optional<int> RunWindow(const Options& options, engine::Engine& eng, uint64
         engine::Log::Info("No window (" + why + "): running headless");
         return std::nullopt;
     };
+    // The program's own handlers turn SIGTERM and SIGINT into a quit after the frame.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER) != 0) return fail(SDL_GetError());
     res.video = true;
     // Without a display SDL quietly picks a driver that shows nothing; that is only wanted when
@@ -115,7 +118,7 @@ std::optional<int> RunWindow(const Options& options, engine::Engine& eng, uint64
     Uint64 last = SDL_GetPerformanceCounter();
     double elapsed = 0;
     bool running = true;
-    while (running && !eng.quitRequested()) {
+    while (running && !eng.quitRequested() && !QuitSignals::Received()) {
         SDL_Event e;
         while (SDL_PollEvent(&e)) {
             if (e.type == SDL_QUIT) {

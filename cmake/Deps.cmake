@@ -19,6 +19,8 @@ endforeach()
 
 find_package(SDL2 REQUIRED CONFIG)
 pkg_check_modules(EPOXY REQUIRED IMPORTED_TARGET epoxy)
+# glTF 2.0 models: small, glTF only, reads .gltf and .glb, and is packaged by Debian.
+find_package(TinyGLTF REQUIRED CONFIG)
 find_path(STB_INCLUDE_DIR stb_truetype.h PATH_SUFFIXES stb REQUIRED)
 
 if(GS_BUILD_TESTS)

@@ -46,11 +46,7 @@ void DestroyCars::OnCollisionEnter(const Collision& collision) {
         if (MinimapItem* item = GetComponentInChildren<MinimapItem>(true)) item->Hide();
         Manager* m = Manager::Instance.Get();
         if (m) m->KillCount += 1;
-        // The record exists once the scene's controller has loaded it; load it first if not, so
-        // the reward is never lost.
-        if (!SaveData::Instance) Tov_SaveLoad::InitializeGame();
-        SaveData::Instance->Coins += kWreckCoins;
-        Tov_SaveLoad::SaveProgress();
+        Tov_SaveLoad::CreditCoins(kWreckCoins);
         if (m) m->LevelCompleteCondition();
         SceneObject::Destroy(&gameObject());
         return;

@@ -3,6 +3,8 @@
 #include <string>
 
 #include "combat/BulletAttribute.h"
+#include "content/BodyModels.h"
+#include "engine/assets/ModelLibrary.h"
 #include "enemies/AIAttackBehaviour.h"
 #include "enemies/AIBehaviour.h"
 #include "enemies/AIHitBoxDamage.h"
@@ -101,7 +103,10 @@ CapsuleCollider& Body(SceneObject& root, float radius, float height) {
 // A limb with a trigger hit box. Hit boxes sit outside the ragdoll so that death never arms them.
 game::AIHitBoxDamage& HitBox(Scene& s, Transform& parent, const std::string& name, ColliderType type,
                              const Vec3& local, const Color& color) {
-    SceneObject* limb = Part(s, name, &parent, PrimitiveType::Box, local, {0.25f, 0.25f, 0.9f}, color);
+    // The limb itself is drawn by the body's model; this is its reach.
+    SceneObject* limb = s.CreateObject(name, &parent);
+    limb->transform().SetLocalPosition(local);
+    (void)color;
     auto& trigger = limb->AddComponent<SphereCollider>();
     trigger.isTrigger = true;
     trigger.radius = 0.45f;
@@ -117,19 +122,32 @@ game::AIHitBoxDamage& HitBox(Scene& s, Transform& parent, const std::string& nam
     return hit;
 }
 
-// Pelvis, spine and head bodies, kinematic until death switches them to physics.
-Transform& Ragdoll(Scene& s, Transform& root, float scale, const Color& color) {
-    SceneObject* pelvis = Part(s, "Pelvis", &root, PrimitiveType::Box, {0, 0.9f * scale, 0}, Vec3{0.6f, 0.4f, 0.35f} * scale, color);
-    SceneObject* spine = Part(s, "Spine", &pelvis->transform(), PrimitiveType::Box, {0, 0.55f * scale, 0}, Vec3{0.7f, 0.7f, 0.4f} * scale, color);
-    SceneObject* head = Part(s, "Head", &spine->transform(), PrimitiveType::Sphere, {0, 0.6f * scale, 0}, Vec3{0.45f, 0.45f, 0.45f} * scale, color);
-    for (SceneObject* bone : {pelvis, spine, head}) {
+// Pelvis, spine and head bodies, kinematic until death switches them to physics; they ride on
+// the model's hips, chest and head, and once simulated the bones follow them.
+Transform& Ragdoll(Scene& s, Transform& root, float scale, Animator& anim) {
+    struct Piece {
+        const char* name;
+        Vec3 local, size;
+        const char* bone;
+    };
+    const Piece pieces[] = {{"Pelvis", {0, 0.9f, 0}, {0.6f, 0.4f, 0.35f}, bones::kHips},
+                            {"Spine", {0, 0.55f, 0}, {0.7f, 0.7f, 0.4f}, bones::kChest},
+                            {"Head", {0, 0.6f, 0}, {0.45f, 0.45f, 0.45f}, bones::kHead}};
+    Transform* parent = &root;
+    Transform* pelvis = nullptr;
+    for (const Piece& p : pieces) {
+        SceneObject* bone = s.CreateObject(p.name, parent);
+        bone->transform().SetLocalPosition(p.local * scale);
         bone->SetLayer(kEnemyLayer);
         auto& body = bone->AddComponent<RigidBody>();
         body.isKinematic = true;
         body.mass = 10.0f;
-        bone->AddComponent<BoxCollider>().size = bone->GetComponent<MeshRenderer>()->size;
+        bone->AddComponent<BoxCollider>().size = p.size * scale;
+        (void)anim;
+        if (!pelvis) pelvis = &bone->transform();
+        parent = &bone->transform();
     }
-    return pelvis->transform();
+    return *pelvis;
 }
 
 game::FieldOfView& Eyes(SceneObject& root, float angle) {
@@ -155,12 +173,16 @@ Animator& Animate(SceneObject& root, std::shared_ptr<const AnimatorController> c
 }
 
 // The shared melee body: brain, eyes, legs, bar, limbs, ragdoll, blast.
-BaseBehaviour& Brawler(Scene& s, SceneObject& root, BaseBehaviour& brain, float scale, const Color& color) {
+BaseBehaviour& Brawler(Scene& s, SceneObject& root, BaseBehaviour& brain, float scale, const Color& color,
+                       const char* modelPath) {
     Body(root, 0.5f * scale, 2.0f * scale);
-    Animate(root, MeleeEnemyController(dynamic_cast<game::ShootingBehaviour*>(&brain) != nullptr));
+    const ModelAssetRef model = ModelLibrary::Load(modelPath);
+    Animator& anim = Animate(root, MeleeEnemyController(dynamic_cast<game::ShootingBehaviour*>(&brain) != nullptr, model));
+    anim.skeleton = model->skeleton;
+    AddBody(root, modelPath);
     Legs(root, 0.5f * scale);
     Eyes(root, 120.0f);
-    Transform& pelvis = Ragdoll(s, root.transform(), scale, color);
+    Transform& pelvis = Ragdoll(s, root.transform(), scale, anim);
     auto& right = HitBox(s, root.transform(), "RightArm", ColliderType::RightHand, Vec3{0.5f, 1.4f, 0.2f} * scale, color);
     auto& left = HitBox(s, root.transform(), "LeftArm", ColliderType::LeftHand, Vec3{-0.5f, 1.4f, 0.2f} * scale, color);
     auto& kick = HitBox(s, root.transform(), "RightLeg", ColliderType::RightKick, Vec3{0.2f, 0.4f, 0.1f} * scale, color);
@@ -184,8 +206,17 @@ BaseBehaviour& Brawler(Scene& s, SceneObject& root, BaseBehaviour& brain, float 
     brain.Pelvis = &pelvis;
     brain.ExplosinParticles = EnemyDeathBlast();
     Ref<BaseBehaviour> self = &brain;
-    brain.EventDead.AddListener([self] {
-        if (self) self->RagdollActive(true);
+    // Once the ragdoll is simulated the model's hips, chest and head follow its pieces (before,
+    // the pieces keep still, so a live enemy's pose costs nothing until it is drawn).
+    Ref<Animator> animator = &anim;
+    Ref<Transform> pieces[3] = {&pelvis, pelvis.Find("Spine"), pelvis.Find("Spine") ? pelvis.Find("Spine")->Find("Head") : nullptr};
+    brain.EventDead.AddListener([self, animator, pieces] {
+        if (!self) return;
+        self->RagdollActive(true);
+        if (!animator) return;
+        const char* names[3] = {bones::kHips, bones::kChest, bones::kHead};
+        for (int i = 0; i < 3; ++i)
+            if (pieces[i] && animator->FindBone(names[i]) >= 0) animator->BindBone(names[i], *pieces[i].Get());
     });
     return brain;
 }
@@ -193,6 +224,34 @@ BaseBehaviour& Brawler(Scene& s, SceneObject& root, BaseBehaviour& brain, float 
 }  // namespace
 
 // --- Animator controllers ---
+
+namespace {
+// Puts the model's clip of each state's name on it; the clip's events replace the state's own
+// of the same names (they are the same calls, at the clip's frames).
+void AddClips(AnimatorController& c, const ModelAsset* model) {
+    if (!model) return;
+    for (AnimatorState& st : c.layers()[0].states) {
+        AnimationClipRef clip = model->FindClip(st.name.Str());
+        if (!clip) continue;
+        st.SetClip(clip);
+        std::erase_if(st.events, [&](const AnimationEvent& e) {
+            return std::any_of(clip->events.begin(), clip->events.end(), [&](const ClipEvent& k) { return k.function == e.function; });
+        });
+    }
+}
+}  // namespace
+
+std::shared_ptr<AnimatorController> MeleeEnemyController(bool gunner, const ModelAssetRef& model) {
+    auto c = MeleeEnemyController(gunner);
+    AddClips(*c, model.get());
+    return c;
+}
+
+std::shared_ptr<AnimatorController> RangedEnemyController(const ModelAssetRef& model) {
+    auto c = RangedEnemyController();
+    AddClips(*c, model.get());
+    return c;
+}
 
 std::shared_ptr<AnimatorController> MeleeEnemyController(bool gunner) {
     auto c = std::make_shared<AnimatorController>(gunner ? "GunnerEnemy" : "MeleeEnemy");
@@ -324,7 +383,7 @@ PrefabRef MeleeBrawler() {
         SceneObject* root = Root(s, "MeleeBrawler");
         auto& brain = root->AddComponent<BaseBehaviour>();
         brain.Health = 100.0f;
-        Brawler(s, *root, brain, 1.0f, kBrawlerColor);
+        Brawler(s, *root, brain, 1.0f, kBrawlerColor, models::kBrawler);
         return root;
     });
     return prefab;
@@ -338,7 +397,7 @@ PrefabRef BossBrawler() {
         brain.Health = 400.0f;
         brain.Boss = true;
         brain.useSpecial = true;
-        Brawler(s, *root, brain, 1.0f, kBossColor);
+        Brawler(s, *root, brain, 1.0f, kBossColor, models::kBoss);
         brain.AttackRange = 3.0f;
         root->AddComponent<game::BossAI>();
         SceneObject* flame = s.CreateObject("Flame", &root->transform());
@@ -363,11 +422,12 @@ PrefabRef Gunner() {
         SceneObject* root = Root(s, "Gunner");
         auto& brain = root->AddComponent<game::ShootingBehaviour>();
         brain.Health = 80.0f;
-        Brawler(s, *root, brain, 1.0f, kGunnerColor);
+        Brawler(s, *root, brain, 1.0f, kGunnerColor, models::kGunner);
         brain.AttackRange = 25.0f;
         brain.AttackDelay = 2.0f;
-        SceneObject* muzzle = Part(s, "Rifle", &root->transform(), PrimitiveType::Box, {0.35f, 1.3f, 0.6f},
-                                   {0.12f, 0.12f, 0.9f}, kMetalColor);
+        // The rifle is drawn on the model's hand; this is where its shots leave from.
+        SceneObject* muzzle = s.CreateObject("Rifle", &root->transform());
+        muzzle->transform().SetLocalPosition({0.35f, 1.3f, 0.6f});
         brain.LookObject = muzzle;
         brain.Bullet = GunnerBullet();
         brain.BulletForce = 8.0f;  // an impulse on a 0.2 kg slug: 40 m/s
@@ -437,12 +497,14 @@ PrefabRef RouteWalker() {
     static const PrefabRef prefab = MakePrefab("RouteWalker", [](Scene& s) {
         SceneObject* root = Root(s, "RouteWalker");
         Body(*root, 0.45f, 1.9f);
-        Part(s, "Torso", &root->transform(), PrimitiveType::Capsule, {0, 0.95f, 0}, {0.9f, 0.95f, 0.9f}, kGunnerColor);
-        SceneObject* arm = Part(s, "GunArm", &root->transform(), PrimitiveType::Box, {0.45f, 1.3f, 0.3f}, {0.2f, 0.2f, 0.8f}, kMetalColor);
+        SceneObject* arm = s.CreateObject("GunArm", &root->transform());
+        arm->transform().SetLocalPosition({0.45f, 1.3f, 0.3f});
         SceneObject* muzzle = s.CreateObject("Muzzle", &arm->transform());
         muzzle->transform().SetLocalPosition({0, 0, 0.6f});
         Gun(s, arm->transform(), {0, 0.15f, 0.2f});
-        Animate(*root, RangedEnemyController());
+        const ModelAssetRef model = ModelLibrary::Load(models::kRouteWalker);
+        Animate(*root, RangedEnemyController(model)).skeleton = model->skeleton;
+        AddBody(*root, models::kRouteWalker);
         Legs(*root, 0.45f);
         root->AddComponent<game::WaypointProgressTrackerAI>();
         auto& ai = Ranged(*root, AIBehaviour::Catogary::Ground, AIBehaviour::Shoot::ShootBehaviour::Bullet);
@@ -464,24 +526,22 @@ PrefabRef RouteWalker() {
 }
 
 namespace {
-SceneObject* DroneBody(Scene& s, const std::string& name, const Color& color) {
+SceneObject* DroneBody(Scene& s, const std::string& name, const char* modelPath) {
     SceneObject* root = Root(s, name);
-    Part(s, "Hull", &root->transform(), PrimitiveType::Sphere, {}, {1.0f, 0.5f, 1.0f}, color);
-    for (int k = 0; k < 4; ++k) {
-        const float x = (k % 2 ? 0.6f : -0.6f), z = (k < 2 ? 0.6f : -0.6f);
-        Part(s, "Rotor" + std::to_string(k), &root->transform(), PrimitiveType::Cylinder, {x, 0.2f, z}, {0.5f, 0.03f, 0.5f}, kMetalColor);
-    }
     root->AddComponent<game::WaypointProgressTrackerAI>();
-    Animate(*root, RangedEnemyController());
+    const ModelAssetRef model = ModelLibrary::Load(modelPath);
+    Animate(*root, RangedEnemyController(model)).skeleton = model->skeleton;
+    AddBody(*root, modelPath);
     return root;
 }
 }  // namespace
 
 PrefabRef LaserDrone() {
     static const PrefabRef prefab = MakePrefab("LaserDrone", [](Scene& s) {
-        SceneObject* root = DroneBody(s, "LaserDrone", kDroneColor);
+        SceneObject* root = DroneBody(s, "LaserDrone", models::kLaserDrone);
         root->AddComponent<SphereCollider>().radius = 0.6f;
-        SceneObject* eye = Part(s, "Eye", &root->transform(), PrimitiveType::Sphere, {0, -0.2f, 0.4f}, {0.3f, 0.3f, 0.3f}, {1, 0.2f, 0.2f, 1}, true);
+        SceneObject* eye = s.CreateObject("Eye", &root->transform());
+        eye->transform().SetLocalPosition({0, -0.2f, 0.4f});
         SceneObject* muzzle = s.CreateObject("Muzzle", &eye->transform());
         muzzle->transform().SetLocalPosition({0, 0, 0.2f});
         Gun(s, eye->transform(), {0, -0.1f, 0});
@@ -504,13 +564,12 @@ PrefabRef LaserDrone() {
 
 PrefabRef KamikazeDrone() {
     static const PrefabRef prefab = MakePrefab("KamikazeDrone", [](Scene& s) {
-        SceneObject* root = DroneBody(s, "KamikazeDrone", {0.5f, 0.1f, 0.05f});
+        SceneObject* root = DroneBody(s, "KamikazeDrone", models::kKamikazeDrone);
         // The contact that sets it off; a kinematic body so it reports touching static things too.
         auto& trigger = root->AddComponent<SphereCollider>();
         trigger.isTrigger = true;
         trigger.radius = 1.0f;
         root->AddComponent<RigidBody>().isKinematic = true;
-        Part(s, "Charge", &root->transform(), PrimitiveType::Box, {0, -0.35f, 0}, {0.4f, 0.3f, 0.4f}, {0.9f, 0.8f, 0.1f, 1});
         auto& ai = Ranged(*root, AIBehaviour::Catogary::Fly, AIBehaviour::Shoot::ShootBehaviour::Drone_Kamikaze);
         ai._shoot.ShootRange = 15.0f;
         ai._shoot.DetectRange = 40.0f;

@@ -1,7 +1,8 @@
 // The enemy templates of free roam's spawner and the story levels, in the spawner's order:
 //   0 melee brawler, 1 boss brawler (flame special), 2 gunner (physical bullets), 3 static laser
 //   turret, 4 route-following ground walker (kit bullets), 5 flying laser drone, 6 kamikaze drone.
-// Entries 4 to 6 follow routes. Bodies are primitives; every template has its animator, a
+// Entries 4 to 6 follow routes. Bodies are the models of assets/models (the turret's are
+// primitives); every template has its animator, a
 // world-space health bar, a minimap item and a death effect.
 #pragma once
 
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "engine/animation/AnimatorController.h"
+#include "engine/assets/ModelAsset.h"
 #include "engine/scene/Scene.h"
 
 namespace content {
@@ -20,6 +22,9 @@ namespace content {
 std::shared_ptr<engine::AnimatorController> MeleeEnemyController(bool gunner);
 // States "Idle", "Walk", "Chase", "Attack", "Dead"; trigger "Attack".
 std::shared_ptr<engine::AnimatorController> RangedEnemyController();
+// The same with the clips of the model on the states of their names.
+std::shared_ptr<engine::AnimatorController> MeleeEnemyController(bool gunner, const engine::ModelAssetRef& model);
+std::shared_ptr<engine::AnimatorController> RangedEnemyController(const engine::ModelAssetRef& model);
 // A gun's recoil: trigger "Fire".
 std::shared_ptr<engine::AnimatorController> GunController();
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <mutex>
 
 #include "engine/animation/Animator.h"
 #include "hero/AnimationBahaviour.h"
@@ -111,7 +113,45 @@ void BuildFootstepLayer(AnimatorController& c) {
     run.AddTransition("Still", 0.0f).When(ConditionMode::IfNot, "OnGround");
 }
 
-std::shared_ptr<const AnimatorController> Build() {
+// Puts the model's clips on the controller's states.
+void AddClips(AnimatorController& c, const ModelAsset& m) {
+    auto clip = [&](const char* name) { return m.FindClip(name); };
+    AnimatorLayer& base = c.layers()[kHeroBaseLayer];
+    base.AddState("Grounded").SetMotions1D("Forward", {{0.0f, clip("Idle")}, {0.5f, clip("Walk")}, {1.0f, clip("Run")}});
+    base.AddState("Airborne").SetMotions1D("Jump", {{-1.0f, clip("Fall")}, {1.0f, clip("Jump")}});
+    base.AddState("Crouching").SetMotions1D("Forward", {{0.0f, clip("Crouch")}, {0.5f, clip("CrouchWalk")}});
+    base.AddState("Strafe").SetMotions2D("StrafeTurn", "StrafeForward",
+                                         {{0, 0, clip("Aim")},
+                                          {0, 1, clip("StrafeForward")},
+                                          {0, -1, clip("StrafeBack")},
+                                          {1, 0, clip("StrafeRight")},
+                                          {-1, 0, clip("StrafeLeft")}});
+    base.AddState("Melee1").SetClip(clip("Punch1"));
+    base.AddState("Melee2").SetClip(clip("Punch2"));
+    base.AddState("Melee3").SetClip(clip("Punch3"));
+    // Every motion of a blend needs its clip; a model without one keeps the rest pose there.
+    for (AnimatorState& st : base.states)
+        if (std::any_of(st.motions.begin(), st.motions.end(), [](const ClipMotion& mo) { return !mo.clip; }))
+            st.motions.clear();
+    AnimatorLayer& aim = c.layers()[kHeroAimLayer];
+    aim.boneMask = {"Chest"};
+    aim.AddState("AimPose").SetClip(clip("Aim"));
+    AnimatorLayer& shoot = c.layers()[kHeroShootLayer];
+    shoot.boneMask = {"UpperArm.L", "UpperArm.R"};
+    shoot.AddState("Fire").SetClip(clip("Shoot"));
+    AnimatorState& wall = c.layers()[kHeroWallRunLayer].AddState("WallRun");
+    if (clip("WallCling") && clip("WallRun")) wall.SetMotions1D("WallSpeed", {{0.0f, clip("WallCling")}, {1.0f, clip("WallRun")}});
+    AnimatorLayer& landing = c.layers()[kHeroLandingLayer];
+    landing.boneMask = {"Hips"};
+    landing.AddState("Land").SetClip(clip("Land"));
+    c.layers()[kHeroSwingLayer].AddState("Swing").SetClip(clip("Swing"));
+    // The strides' own footfalls sound the steps; the footstep layer stays silent then.
+    const AnimationClipRef walk = clip("Walk"), run = clip("Run");
+    if (walk && run && !walk->events.empty() && !run->events.empty())
+        for (AnimatorState& st : c.layers()[kHeroFootstepLayer].states) st.events.clear();
+}
+
+std::shared_ptr<const AnimatorController> Build(const ModelAsset* model = nullptr) {
     auto c = std::make_shared<AnimatorController>("HeroRobot");
     c->AddFloat("Forward").AddFloat("Turn").AddBool("Crouch").AddBool("OnGround").AddFloat("Jump").AddFloat("JumpLeg");
     c->AddFloat("StrafeForward").AddFloat("StrafeTurn").AddTrigger("Melee").AddTrigger("Ground");
@@ -133,10 +173,21 @@ std::shared_ptr<const AnimatorController> Build() {
     BuildFootstepLayer(*c);
     // Raised by whatever starts a swing; the web release sets it back to 0.
     c->AddLayer("Swing", 0.0f).AddState("Swing", 1.2f, true);
+    if (model) AddClips(*c, *model);
     return c;
 }
 
 }  // namespace
+
+std::shared_ptr<const AnimatorController> HeroAnimatorController(const ModelAssetRef& model) {
+    if (!model || model->clips.empty()) return HeroAnimatorController();
+    static std::mutex lock;
+    static std::map<const ModelAsset*, std::shared_ptr<const AnimatorController>> built;
+    std::lock_guard<std::mutex> hold(lock);
+    auto& c = built[model.get()];
+    if (!c) c = Build(model.get());
+    return c;
+}
 
 std::shared_ptr<const AnimatorController> HeroAnimatorController() {
     static const std::shared_ptr<const AnimatorController> controller = Build();

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "engine/animation/AnimatorController.h"
+#include "engine/assets/ModelAsset.h"
 
 namespace content {
 
@@ -25,5 +26,11 @@ inline constexpr float kHeroRunSpeed = 5.0f;
 
 // The controller, built once and shared by every hero animator.
 std::shared_ptr<const engine::AnimatorController> HeroAnimatorController();
+// The same with the clips of a robot's model on its states (one controller per model): idle,
+// walk and run by "Forward", jump and fall by "Jump", crouch and crouch walk, the three strikes,
+// aim and the four strafes, the gun's kick, wall cling and wall run by "WallSpeed", landing and
+// the web swing. The walk and run clips' footfalls call the footsteps; without them (a stand-in)
+// the footstep layer does.
+std::shared_ptr<const engine::AnimatorController> HeroAnimatorController(const engine::ModelAssetRef& model);
 
 }  // namespace content

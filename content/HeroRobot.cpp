@@ -5,7 +5,10 @@
 #include <vector>
 
 #include "combat/HealthManager.h"
+#include "content/BodyModels.h"
 #include "content/HeroAnimator.h"
+#include "engine/assets/ModelLibrary.h"
+#include "game_flow/GameManager.h"
 #include "content/HeroWebSwing.h"
 #include "engine/animation/Animator.h"
 #include "engine/audio/AudioSource.h"
@@ -151,11 +154,8 @@ HeroRobot BuildHeroRobot(Scene& scene, const Vec3& position, float yawDegrees, S
     SceneObject* swingCam = Child(scene, "SwingCamPivot", root, kSwingCamPivot);
     (void)detection;
 
-    SceneObject* body = Child(scene, "Body", root, Vec3::Zero());
-    SkinnedMeshRenderer& skin = body->AddComponent<SkinnedMeshRenderer>();
-    skin.parts = SkinnedMeshRenderer::Humanoid(kHeroHeight);
-    skin.material = MakeMaterial("HeroRobotArmour", {0.75f, 0.1f, 0.12f, 1.0f}, TexturePattern::Grid,
-                                 {0.15f, 0.15f, 0.2f, 1.0f}, {4.0f, 4.0f});
+    // The chosen character's robot; Manager paints it in the character's colours.
+    const ModelAssetRef model = ModelLibrary::Load(RobotModelPath(GameManager::Instance().CurrentPlayer));
 
     RigidBody& rb = robot->AddComponent<RigidBody>();
     rb.mass = kMass;
@@ -166,7 +166,10 @@ HeroRobot BuildHeroRobot(Scene& scene, const Vec3& position, float yawDegrees, S
     capsule.center = {0.0f, kHeroHeight * 0.5f, 0.0f};
     capsule.friction = 0.0f;  // slides along walls instead of hanging on them
     Animator& anim = robot->AddComponent<Animator>();
-    anim.controller = HeroAnimatorController();
+    anim.controller = HeroAnimatorController(model);
+    anim.skeleton = model->skeleton;
+    SkinnedMeshRenderer& skin = AddBody(*robot, RobotModelPath(GameManager::Instance().CurrentPlayer));
+    skin.material = MakeMaterial("HeroRobotArmour", {0.75f, 0.1f, 0.12f, 1.0f});
     AudioSource& voice = robot->AddComponent<AudioSource>();
     voice.playOnAwake = false;
 

@@ -4,7 +4,11 @@
 #include <utility>
 
 #include "content/GamePlayScene.h"
+#include "content/BodyModels.h"
+#include "content/HeroAnimator.h"
 #include "content/MenuShowcase.h"
+#include "engine/animation/Animator.h"
+#include "engine/assets/ModelLibrary.h"
 #include "content/UiKit.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
@@ -117,38 +121,17 @@ std::function<void()> On(T* component, Fn fn) {
     };
 }
 
-// A robot of primitives in the given colours, standing on its origin and facing -Z (the camera).
-SceneObject* BuildRobot(Scene& scene, const std::string& name, Color body, Color trim) {
+// The roster entry's robot model in its colours, standing on its origin and facing -Z (the
+// camera), idling.
+SceneObject* BuildRobot(Scene& scene, const std::string& name, int character, Color body) {
     SceneObject* root = scene.CreateObject(name);
-    MaterialRef bodyMat = MakeMaterial(name + "Body", body, TexturePattern::Stripes,
-                                       {body.r * 0.75f, body.g * 0.75f, body.b * 0.75f, 1}, {1, 6});
-    MaterialRef jointMat = MakeMaterial(name + "Joints", {0.18f, 0.19f, 0.22f, 1});
-    MaterialRef trimMat = MakeMaterial(name + "Trim", trim);
-    trimMat->emissive = true;
-    auto part = [&](const char* partName, PrimitiveType mesh, Vec3 pos, Vec3 scale, const MaterialRef& mat) {
-        SceneObject* o = scene.CreateObject(partName, &root->transform());
-        o->transform().SetLocalPosition(pos);
-        o->transform().SetLocalScale(scale);
-        MeshRenderer& r = o->AddComponent<MeshRenderer>();
-        r.mesh = mesh;
-        r.material = mat;
-    };
-    part("LeftLeg", PrimitiveType::Box, {-0.2f, 0.42f, 0}, {0.28f, 0.84f, 0.34f}, jointMat);
-    part("RightLeg", PrimitiveType::Box, {0.2f, 0.42f, 0}, {0.28f, 0.84f, 0.34f}, jointMat);
-    part("LeftFoot", PrimitiveType::Box, {-0.2f, 0.06f, -0.08f}, {0.32f, 0.12f, 0.5f}, bodyMat);
-    part("RightFoot", PrimitiveType::Box, {0.2f, 0.06f, -0.08f}, {0.32f, 0.12f, 0.5f}, bodyMat);
-    part("Pelvis", PrimitiveType::Box, {0, 0.9f, 0}, {0.72f, 0.2f, 0.42f}, jointMat);
-    part("Torso", PrimitiveType::Box, {0, 1.36f, 0}, {0.95f, 0.72f, 0.52f}, bodyMat);
-    part("ChestLight", PrimitiveType::Box, {0, 1.44f, -0.27f}, {0.34f, 0.14f, 0.04f}, trimMat);
-    part("LeftShoulder", PrimitiveType::Sphere, {-0.6f, 1.62f, 0}, {0.32f, 0.32f, 0.32f}, bodyMat);
-    part("RightShoulder", PrimitiveType::Sphere, {0.6f, 1.62f, 0}, {0.32f, 0.32f, 0.32f}, bodyMat);
-    part("LeftArm", PrimitiveType::Capsule, {-0.64f, 1.22f, 0}, {0.22f, 0.4f, 0.22f}, jointMat);
-    part("RightArm", PrimitiveType::Capsule, {0.64f, 1.22f, 0}, {0.22f, 0.4f, 0.22f}, jointMat);
-    part("Neck", PrimitiveType::Cylinder, {0, 1.78f, 0}, {0.18f, 0.05f, 0.18f}, jointMat);
-    part("Head", PrimitiveType::Box, {0, 1.98f, 0}, {0.46f, 0.36f, 0.42f}, bodyMat);
-    part("Visor", PrimitiveType::Box, {0, 2.0f, -0.22f}, {0.38f, 0.1f, 0.03f}, trimMat);
-    part("Antenna", PrimitiveType::Cylinder, {0.14f, 2.26f, 0}, {0.03f, 0.1f, 0.03f}, jointMat);
-    part("AntennaTip", PrimitiveType::Sphere, {0.14f, 2.38f, 0}, {0.07f, 0.07f, 0.07f}, trimMat);
+    root->transform().SetLocalRotation(Quat::Euler(0.0f, 180.0f, 0.0f));
+    const ModelAssetRef model = ModelLibrary::Load(RobotModelPath(character));
+    Animator& anim = root->AddComponent<Animator>();
+    anim.controller = HeroAnimatorController(model);
+    anim.skeleton = model->skeleton;
+    SkinnedMeshRenderer& skin = AddBody(*root, RobotModelPath(character));
+    skin.material = MakeMaterial(name + "Body", body);
     return root;
 }
 
@@ -243,7 +226,7 @@ void BuildPlayerSelection(Scene& scene) {
         PlayerAttributes p;
         p.Name = e.name;
         p.Info = e.info;
-        p.PlayerObject = BuildRobot(scene, std::string(e.name) + "Robot", e.body, e.trim);
+        p.PlayerObject = BuildRobot(scene, std::string(e.name) + "Robot", static_cast<int>(sel.Players.size()), e.body);
         p.Speed = e.speed;
         p.Handling = e.handling;
         p.Acceleration = e.acceleration;
@@ -365,7 +348,7 @@ void BuildPlayerSelection(Scene& scene) {
     storePanel->SetActive(false);
     Ref<Text> storeCoinsRef = &storeCoins;
     storeButton.onClick.AddListener([storeRef, storeCoinsRef] {
-        if (Text* t = storeCoinsRef.Get()) t->text = std::to_string(SaveData::Instance ? SaveData::Instance->Coins : 0);
+        if (Text* t = storeCoinsRef.Get()) t->text = std::to_string(SaveData::Instance ? SaveData::Instance->Balance() : 0);
         if (SceneObject* p = storeRef.Get()) p->SetActive(true);
     });
 

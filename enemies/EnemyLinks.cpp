@@ -46,8 +46,7 @@ void EnemyLinks::Reset() { Get() = RealLinks(); }
 
 void EnemyLinks::PayKillCoins(int coins) {
     if (StoredSettings::GetMode() != 0 || !SaveData::Instance) return;
-    SaveData::Instance->Coins += coins;
-    Tov_SaveLoad::SaveProgress();
+    Tov_SaveLoad::CreditCoins(coins);
 }
 
 void EnemyLinks::CountKill() {

@@ -17,6 +17,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         game::SaveData bare(record.Level, record.Coins, record.players);
         (void)game::Tov_SaveLoad::HashGenerator(bare.ToText());
         (void)record.ToText();
+        // Whatever was stored, what the game uses of it stays in range when coins are paid.
+        record.AddCoins(static_cast<int32_t>(size) * 1000);
+        if (record.Balance() < 0 || record.UnlockedLevels() < 1) __builtin_trap();
     }
     return 0;
 }

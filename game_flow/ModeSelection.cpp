@@ -27,7 +27,7 @@ void ModeSelection::OnNext() {
 }
 
 void ModeSelection::LoadPlayerCoins() {
-    const int32_t level = SaveData::Instance ? SaveData::Instance->Level : 1;
+    const int32_t level = SaveData::Instance ? SaveData::Instance->UnlockedLevels() : 1;
     Log::Info(std::to_string(level));
     Button* button = FreeMode.Get();
     if (level < FreeRoamLevel) {

@@ -35,6 +35,20 @@ bool Fail(std::string* why, const std::string& text) {
 SaveData::SaveData(int32_t levels, int32_t coins, std::optional<std::vector<PlayerSaveableAttributes>> playerList)
     : Level(levels), Coins(coins), players(std::move(playerList)) {}
 
+void SaveData::AddCoins(int32_t coins) {
+    // Two 32-bit values: their sum cannot overflow 64 bits.
+    const int64_t sum = static_cast<int64_t>(Balance()) + coins;
+    const int64_t most = std::numeric_limits<int32_t>::max();
+    Coins = static_cast<int32_t>(sum < 0 ? 0 : (sum > most ? most : sum));
+}
+
+bool SaveData::UnlockAfter(int32_t playedLevel) {
+    const int32_t unlocked = UnlockedLevels();
+    if (playedLevel != unlocked || unlocked == std::numeric_limits<int32_t>::max()) return false;
+    Level = unlocked + 1;
+    return true;
+}
+
 Json SaveData::ToJson() const {
     Json j = Json::object();
     j["Level"] = Level;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -25,8 +26,21 @@ public:
     // keeps a valid object across a reset (it must still re-read Instance to see the new one).
     static inline std::shared_ptr<SaveData> Instance;
 
+    static constexpr int32_t kFirstLevel = 1;
+
     SaveData() = default;
     SaveData(int32_t levels, int32_t coins, std::optional<std::vector<PlayerSaveableAttributes>> playerList);
+
+    // What the game uses of the stored values. The file's own values stay in the record (and in
+    // the file) until the player changes them, but a Level below 1 plays as 1 and a negative
+    // balance as 0, so the menus never show a value the game cannot use.
+    int32_t UnlockedLevels() const { return Level < kFirstLevel ? kFirstLevel : Level; }
+    int32_t Balance() const { return Coins < 0 ? 0 : Coins; }
+    // Adds `coins` to the usable balance (a spend when negative), saturating at 0 and at the
+    // 32-bit limit.
+    void AddCoins(int32_t coins);
+    // Unlocks the level after `playedLevel` when it was the highest unlocked one; true when it did.
+    bool UnlockAfter(int32_t playedLevel);
 
     // Members in file order: Level, Coins, players (empty array when absent), hashOfSaveData
     // ("" when absent).

@@ -41,18 +41,11 @@ Sequence Store::ShowVideoCbk(std::function<void()> action) {
     if (action) action();
 }
 
-void Store::CreditCoins(int32_t coins) {
-    if (!SaveData::Instance) return;
-    SaveData& save = *SaveData::Instance;
-    const int64_t sum = static_cast<int64_t>(save.Coins) + coins;
-    save.Coins = static_cast<int32_t>(std::clamp<int64_t>(sum, std::numeric_limits<int32_t>::min(),
-                                                          std::numeric_limits<int32_t>::max()));
-    Tov_SaveLoad::SaveProgress();
-}
+void Store::CreditCoins(int32_t coins) { Tov_SaveLoad::CreditCoins(coins); }
 
 void Store::GrantCoins(int32_t coins) {
     CreditCoins(coins);
-    if (Text* t = availableCoinsText.Get()) t->text = std::to_string(SaveData::Instance ? SaveData::Instance->Coins : 0);
+    if (Text* t = availableCoinsText.Get()) t->text = std::to_string(SaveData::Instance ? SaveData::Instance->Balance() : 0);
     if (Text* tip = TipsText.Get()) tip->gameObject().SetActive(true);
     CancelInvoke("TipsText1");  // a second grant keeps the tip up for its full second
     Invoke("TipsText1", kTipSeconds);

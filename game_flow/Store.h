@@ -27,7 +27,7 @@ public:
     // Hides TipsText (a delayed call).
     void TipsText1();
 
-    // Adds `coins` to the balance (saturating at the 32-bit limits) and saves the progress file.
+    // Adds `coins` to the balance and saves the progress file (Tov_SaveLoad::CreditCoins).
     static void CreditCoins(int32_t coins);
 
     GS_METHODS();

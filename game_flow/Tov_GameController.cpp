@@ -331,10 +331,7 @@ void Tov_GameController::DisableAudio() {
 void Tov_GameController::UpdateLevel() {
     SaveData* save = SaveData::Instance.get();
     if (!save) return;
-    if (currentLevel == save->Level) {
-        ++save->Level;
-        Tov_SaveLoad::SaveProgress();
-    }
+    if (save->UnlockAfter(currentLevel)) Tov_SaveLoad::SaveProgress();
 }
 
 void Tov_GameController::PauseGame() {

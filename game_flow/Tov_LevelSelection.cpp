@@ -102,7 +102,7 @@ void Tov_LevelSelection::LevelsInit() {
     }
     for (const Ref<Button>& r : LevelButtons)
         if (Button* b = r.Get()) SetButton(*b, false, "");
-    const int32_t unlocked = SaveData::Instance ? SaveData::Instance->Level : 1;
+    const int32_t unlocked = SaveData::Instance ? SaveData::Instance->UnlockedLevels() : 1;
     for (size_t i = 0; i < LevelButtons.size(); ++i) {
         Button* b = LevelButtons[i].Get();
         const int32_t index = static_cast<int32_t>(i);
@@ -148,8 +148,7 @@ Sequence Tov_LevelSelection::LevelStart() {
 void Tov_LevelSelection::BackBtn() {
     if (leaving_) return;
     leaving_ = true;
-    Settings::SetInt(StoredSettings::SHOW_GARAGE, 1);
-    Settings::Save();
+    Settings::SetInt(StoredSettings::SHOW_GARAGE, 1);  // saved as it changes
     StartSequence(GoBack());
 }
 

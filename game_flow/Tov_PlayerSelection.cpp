@@ -37,8 +37,8 @@ void SetFill(const Ref<Image>& bar, float v) {
     if (Image* p = bar.Get()) p->SetFillAmount(v);
 }
 
-int32_t Coins() { return SaveData::Instance ? SaveData::Instance->Coins : 0; }
-int32_t UnlockedLevels() { return SaveData::Instance ? SaveData::Instance->Level : 1; }
+int32_t Coins() { return SaveData::Instance ? SaveData::Instance->Balance() : 0; }
+int32_t UnlockedLevels() { return SaveData::Instance ? SaveData::Instance->UnlockedLevels() : 1; }
 
 }  // namespace
 
@@ -152,14 +152,14 @@ void Tov_PlayerSelection::BuyCurrentPlayerWithCashPrice() {
     // Only a locked coin-bought character is for sale (the buy button is shown for no other).
     if (!shown || !shown->BoughtWithCoins() || !shown->Locked) return;
     SaveData& save = *SaveData::Instance;
-    if (save.Coins < shown->cashPrice) {
+    if (save.Balance() < shown->cashPrice) {
         Show(TipsText, true);
         CancelInvoke("TipsText1");  // a second tap keeps the tip up for its full second
         Invoke("TipsText1", kTipSeconds);
         return;
     }
     Log::Info("Current player index: " + std::to_string(current));
-    save.Coins -= shown->cashPrice;
+    save.AddCoins(-std::max(shown->cashPrice, 0));
     Tov_SaveLoad::SaveProgress();
     shown->Locked = false;
     LocalSavePlayersData();

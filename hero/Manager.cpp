@@ -19,6 +19,16 @@ namespace {
 void PlaceAt(SceneObject& obj, const Transform& pose) {
     obj.transform().SetPositionAndRotation(pose.position(), pose.rotation());
 }
+
+// Upright, facing where `pose` heads over the ground. A pose pointing straight up or down heads
+// where its up points (nose down) or away from it (nose up).
+Quat Heading(const Transform& pose) {
+    constexpr float kLevelEnough = 0.1f;  // length of the forward's level part
+    const Vec3 f = pose.forward(), u = pose.up();
+    Vec3 heading{f.x, 0.0f, f.z};
+    if (heading.Magnitude() < kLevelEnough) heading = Vec3{u.x, 0.0f, u.z} * (f.y > 0.0f ? -1.0f : 1.0f);
+    return heading.SqrMagnitude() > kEpsilon ? Quat::LookRotation(heading.Normalized()) : Quat::Identity();
+}
 }  // namespace
 
 std::string Manager::StoryKillText(int kills, int target) {
@@ -67,8 +77,14 @@ Animator& Manager::ModelAnimator() const {
 void Manager::OnTransformToCar() {
     ThirdPersonCanvas->SetActive(false);
     const Transform& robot = PlayerRobot->transform();
-    PlaceAt(*PlayerCar, robot);
-    PlaceAt(*TransformationObject, robot);
+    // The robot's heading, not its tilt: on a wall the robot stands across it (its up along the
+    // face's normal), and a car in that pose would stand on its tail against the wall. There the
+    // car appears out from the face instead.
+    Vec3 at = robot.position();
+    const Vec3 out{robot.up().x, 0.0f, robot.up().z};
+    if (out.Magnitude() > kAcrossAWall) at += out.Normalized() * kWallClearance;
+    PlayerCar->transform().SetPositionAndRotation(at, Heading(robot));
+    PlaceAt(*TransformationObject, PlayerCar->transform());
     PlayerRobot->SetActive(false);
     ThirdPersonCamera->SetActive(false);
     PlaceAt(*AnimationCamera, ThirdPersonCameraPosition->transform());
@@ -117,7 +133,9 @@ void Manager::TransformToRobot() {
     Source->Play();
     CarCanvas->SetActive(false);
     const Transform& car = PlayerCar->transform();
-    PlaceAt(*PlayerRobot, car);
+    // The car's heading, not its tilt: the robot's body never turns by itself, so a car stopped
+    // on a slope or a kerb would leave the robot leaning for good.
+    PlayerRobot->transform().SetPositionAndRotation(car.position(), Heading(car));
     PlaceAt(*TransformationObject, car);
     PlayerCar->SetActive(false);
     CarCamera->SetActive(false);
@@ -159,11 +177,7 @@ void Manager::KillCondition() {
         if (KillCount < target) return;
         const int reward = play.CurrentLevel * kCoinsPerLevel;
         CoinsTextOnlevelComplete->text = std::to_string(reward);
-        // The record exists once the scene's controller has run the start-up load; load it
-        // first if it has not, so the reward is never lost.
-        if (!SaveData::Instance) Tov_SaveLoad::InitializeGame();
-        SaveData::Instance->Coins += reward;
-        Tov_SaveLoad::SaveProgress();
+        Tov_SaveLoad::CreditCoins(reward);
         play.TaskComplete();
         return;
     }

@@ -71,6 +71,10 @@ public:
     static constexpr float kTransformSoundDelay = 1.0f;
     // From the end of the "Robot" pulse to the robot taking over.
     static constexpr float kRobotWait = 1.8f;
+    // How far out from a wall a car made there appears, clear of it; the robot counts as on a
+    // wall when its up leans further than this (the length of the up's level part).
+    static constexpr float kWallClearance = 2.5f;
+    static constexpr float kAcrossAWall = 0.7f;
     // The car hint and the wave announcement stay this long.
     static constexpr float kGuideTextTime = 3.0f;
     static constexpr float kWaveTextTime = 3.0f;

@@ -89,7 +89,10 @@ void TPCharacter::HandleGroundedMovement(bool crouch, bool jump) {
 void TPCharacter::HandleAirborneMovement() {
     RigidBody& rb = *m_Rigidbody;
     Vec3 g = Physics::gravity();
-    rb.AddForce(g * m_GravityMultiplier - g);
+    // The extra force scales the gravity the body feels. A body whose gravity is off has none to
+    // scale: the wall walk turns it off and pulls the hero toward its feet instead, with the
+    // multiplier at 0, and "minus gravity" would then push the hero up the wall at 1 g.
+    if (rb.useGravity) rb.AddForce(g * m_GravityMultiplier - g);
     m_GroundCheckDistance = rb.velocity().y < 0.0f ? m_OrigGroundCheckDistance : kRisingProbe;
 }
 
@@ -147,7 +150,10 @@ void TPCharacter::OnAnimatorMove() {
     if (!m_IsGrounded || dt <= 0.0f) return;
     RigidBody& rb = *m_Rigidbody;
     Vec3 v = m_Animator->deltaPosition() * m_MoveSpeedMultiplier / dt;
-    v.y = rb.velocity().y;
+    // The body keeps its own speed along the hero's up: world up on the ground, the wall's normal
+    // on a wall, where world up is the way the hero walks.
+    const Vec3 up = transform().up();
+    v += up * (Dot(rb.velocity(), up) - Dot(v, up));
     rb.SetVelocity(v);
 }
 

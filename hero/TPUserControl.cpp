@@ -31,9 +31,12 @@ void TPUserControl::OnDisable() {
 
 void TPUserControl::Update() {
     if (!m_Jump) m_Jump = Input::GetButtonDown("Jump");
+    if (!melee_) melee_ = Input::GetButtonDown("Fire2");
 }
 
 void TPUserControl::FixedUpdate() {
+    const bool melee = melee_;
+    melee_ = false;
     if (SelectionSecen) return;
     h = Input::GetAxis("Joystick Move X");
     v = Input::GetAxis("Joystick Move Y");
@@ -41,7 +44,7 @@ void TPUserControl::FixedUpdate() {
     m_Move = transform().forward() * v + transform().right() * h;
 
     TPCharacter& character = *m_Character;
-    if (Input::GetButtonDown("Fire2")) character.m_Animator->SetTrigger("Melee");
+    if (melee) character.m_Animator->SetTrigger("Melee");
     if (character.CanUseSprint) m_Move *= Input::GetButton("Sprint") ? kSprintScale : kWalkScale;
 
     if (Aiming()) {

@@ -1,5 +1,5 @@
 // Reads the touch controls for the hero on foot and drives the motor once per physics step. The
-// jump press is latched per frame so a press between two physics steps is not lost.
+// jump and melee presses are latched per frame so a press between two physics steps is not lost.
 #pragma once
 
 #include <vector>
@@ -40,6 +40,9 @@ private:
     // Melee states playing now: chained strikes overlap during their cross-fade, and the
     // colliders stay armed until the last of them ends.
     int armedMeleeStates_ = 0;
+    // "Fire2" seen in a frame since the last physics step: at 60 frames over 50 steps a second,
+    // one frame in six has no step, and a press sampled before it would otherwise be missed.
+    bool melee_ = false;
 };
 
 }  // namespace game

@@ -137,6 +137,12 @@ std::vector<Row> Rows(const Results& r) {
         if (!with || !without) return std::nullopt;
         return *with - *without;
     };
+    auto notificationRatio = [&r]() -> std::optional<double> {
+        auto small = r.Get({"BM_NotificationScheduleLoad/entries:9500/", "real_time"});
+        auto large = r.Get({"BM_NotificationScheduleLoad/entries:95000/", "real_time"});
+        if (!small || !large || *small <= 0) return std::nullopt;
+        return (*large / 95000.0) / (*small / 9500.0);
+    };
     return {
         {"Free-roam frame, 100 enemies (ten waves) fighting, traffic", "ms", 1e3, Goal::AtMost, 1.0,
          get(frame100, "real_time")},
@@ -154,6 +160,9 @@ std::vector<Row> Rows(const Results& r) {
         {"SaveProgress, full roster, with the flush to disk", "us", 1e6, Goal::Reported, 0,
          get("BM_SaveProgress/disk:1/flush:1", "real_time")},
         {"  the flush alone", "us", 1e6, Goal::Reported, 0, flushAlone},
+        {"Loading a notification schedule of 95,000 entries", "ms", 1e3, Goal::AtMost, 1000.0,
+         get("BM_NotificationScheduleLoad/entries:95000/", "real_time")},
+        {"  time per entry, 95,000 against 9,500 entries", "x", 1.0, Goal::AtMost, 1.5, notificationRatio},
         {"Message by name to an object with ten components", "ns", 1e9, Goal::AtMost, 100.0,
          get("BM_MessageByName", "real_time")},
         {"Delayed call by name, scheduled and fired", "ns", 1e9, Goal::AtMost, 250.0,

@@ -7,6 +7,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
+#include "engine/physics/RigidBody.h"
 #include "engine/scene/Scene.h"
 
 namespace engine {
@@ -431,25 +432,51 @@ void Animator::StartTransition(int layerIndex, const AnimatorTransition& t, int 
     CallBehaviours(layerIndex, destination, true);
 }
 
+namespace {
+// Whether a clip sweeping from `prev` to `now` (normalized state times) passes `at` (a share of
+// one play). Looping clips fire once per loop over [prev, now); a clip that plays once fires an
+// event at its very end when it reaches it, so a state's last event is never lost to the exit.
+bool EventDue(bool loop, float at, float prev, float now) {
+    if (loop) return std::ceil(now - at) > std::ceil(prev - at);
+    if (at >= 1.0f) return prev < 1.0f && now >= 1.0f;
+    return prev <= at && at < now;
+}
+}  // namespace
+
 void Animator::FireEvents(int layerIndex, int state, float prevNormalized, float nowNormalized) {
     const AnimatorState& s = built_->layers()[static_cast<size_t>(layerIndex)].states[static_cast<size_t>(state)];
-    if (s.events.empty() || nowNormalized <= prevNormalized) return;
-    for (const AnimationEvent& e : s.events) {
-        float at = e.time / s.length;
-        // Each event time fires once as the clip sweeps over it: [prev, now), every loop.
-        bool due = s.loop ? std::ceil(nowNormalized - at) > std::ceil(prevNormalized - at)
-                          : (prevNormalized <= at && at < nowNormalized);
-        if (!due) continue;
+    if (nowNormalized <= prevNormalized) return;
+    // The clip whose events fire: the state's, or the blend's heaviest.
+    const AnimationClip* clip = s.clip.get();
+    if (!clip && !s.motions.empty()) {
+        const float x = s.motionParameterX.Empty() ? 0.0f : GetFloat(s.motionParameterX);
+        const float y = s.motionParameterY.Empty() ? 0.0f : GetFloat(s.motionParameterY);
+        float best = -1.0f;
+        for (const ClipMotion& m : s.motions) {
+            const float d = (m.x - x) * (m.x - x) + (s.motionParameterY.Empty() ? 0.0f : (m.y - y) * (m.y - y));
+            if (best < 0.0f || d < best) {
+                best = d;
+                clip = m.clip.get();
+            }
+        }
+    }
+    const bool clipEvents = clip && !clip->events.empty() && clip->length > 0.0f;
+    if (s.events.empty() && !clipEvents) return;
+    auto fire = [&](float at, Name function, float parameter) {
+        if (!EventDue(s.loop, at, prevNormalized, nowNormalized)) return;
         bool receiver = false;
         for (const auto& c : gameObject().components())
-            if (!c->IsDestroyRequested() && c->Methods().Find(e.function)) receiver = true;
+            if (!c->IsDestroyRequested() && c->Methods().Find(function)) receiver = true;
         if (!receiver) {
-            ReportOnce("Animator on '" + name() + "': animation event '" + e.function.Str() + "' of state '" +
+            ReportOnce("Animator on '" + name() + "': animation event '" + function.Str() + "' of state '" +
                        s.name.Str() + "' has no receiver.");
-            continue;
+            return;
         }
-        Component::SendMessage(gameObject(), e.function, e.floatParameter);
-    }
+        Component::SendMessage(gameObject(), function, parameter);
+    };
+    for (const AnimationEvent& e : s.events) fire(e.time / s.length, e.function, e.floatParameter);
+    if (clipEvents)
+        for (const ClipEvent& e : clip->events) fire(e.time / clip->length, e.function, e.floatParameter);
 }
 
 void Animator::UpdateLayer(int li, float dt) {
@@ -584,6 +611,245 @@ void Animator::Update(float deltaTime) {
     }
     ApplyRootMotion(dt);
     RunIK();
+    poseDirty_ = matricesDirty_ = true;
+    if (skeleton && (cullingMode == AnimatorCullingMode::AlwaysAnimate || !bound_.empty())) {
+        EvaluatePose();
+        WriteFollowers();
+    }
+}
+
+// --- Skeleton and pose ---
+
+void Animator::PrepareSkeleton() {
+    if (preparedFor_ == built_ && preparedSkeleton_ == skeleton) return;
+    preparedFor_ = built_;
+    preparedSkeleton_ = skeleton;
+    bindings_.clear();
+    layerMasks_.clear();
+    if (!built_ || !skeleton) return;
+    const Skeleton& sk = *skeleton;
+    for (const AnimatorLayer& layer : built_->layers()) {
+        auto& perState = bindings_.emplace_back();
+        for (const AnimatorState& st : layer.states) {
+            auto& perClip = perState.emplace_back();
+            perClip.push_back(st.clip ? st.clip->Bind(sk) : std::vector<int>{});
+            for (const ClipMotion& m : st.motions) perClip.push_back(m.clip ? m.clip->Bind(sk) : std::vector<int>{});
+        }
+        std::vector<bool>& mask = layerMasks_.emplace_back();
+        if (!layer.boneMask.empty()) {
+            mask.assign(sk.bones.size(), false);
+            for (const std::string& root : layer.boneMask) {
+                const int r = sk.Find(root);
+                if (r < 0) continue;
+                for (int b = 0; b < sk.boneCount(); ++b)
+                    if (sk.IsUnder(b, r)) mask[static_cast<size_t>(b)] = true;
+            }
+        }
+    }
+    for (int g = 0; g < 4; ++g)
+        for (int k = 0; k < 3; ++k) ikChains_[g][k] = sk.Find(bones::kIKChains[g][k]);
+    pose_.SetRest(sk);
+    model_.clear();
+}
+
+int Animator::FindBone(std::string_view bone) const { return skeleton ? skeleton->Find(bone) : -1; }
+
+bool Animator::SampleState(int li, int state, float normalized, const Pose& base, Pose& out) {
+    const AnimatorState& st = built_->layers()[static_cast<size_t>(li)].states[static_cast<size_t>(state)];
+    if (!st.HasPose()) return false;
+    const auto& maps = bindings_[static_cast<size_t>(li)][static_cast<size_t>(state)];
+    auto clipTime = [&](const AnimationClip& c) {
+        const float phase = st.loop ? normalized - std::floor(normalized) : std::clamp(normalized, 0.0f, 1.0f);
+        return phase * c.length;
+    };
+    if (st.clip) {
+        out = base;
+        st.clip->Sample(clipTime(*st.clip), maps[0], out);
+        return true;
+    }
+    // Motion weights: neighbours along X in 1D, inverse squared distance in 2D.
+    const size_t n = st.motions.size();
+    motionWeights_.assign(n, 0.0f);
+    const float x = st.motionParameterX.Empty() ? 0.0f : GetFloat(st.motionParameterX);
+    if (st.motionParameterY.Empty()) {
+        if (x <= st.motions.front().x) motionWeights_.front() = 1.0f;
+        else if (x >= st.motions.back().x) motionWeights_.back() = 1.0f;
+        else
+            for (size_t i = 1; i < n; ++i)
+                if (x <= st.motions[i].x) {
+                    const float span = st.motions[i].x - st.motions[i - 1].x;
+                    const float t = span > 0.0f ? (x - st.motions[i - 1].x) / span : 1.0f;
+                    motionWeights_[i - 1] = 1.0f - t;
+                    motionWeights_[i] = t;
+                    break;
+                }
+    } else {
+        const float y = GetFloat(st.motionParameterY);
+        for (size_t i = 0; i < n; ++i) {
+            const float d2 = (x - st.motions[i].x) * (x - st.motions[i].x) + (y - st.motions[i].y) * (y - st.motions[i].y);
+            if (d2 < 1e-8f) {
+                motionWeights_.assign(n, 0.0f);
+                motionWeights_[i] = 1.0f;
+                break;
+            }
+            motionWeights_[i] = 1.0f / d2;
+        }
+    }
+    float total = 0.0f;
+    sum_.Zero(base.size());
+    for (size_t i = 0; i < n; ++i) {
+        const float w = motionWeights_[i];
+        if (w <= 1e-4f) continue;
+        motionPose_ = base;
+        if (const AnimationClip* c = st.motions[i].clip.get()) c->Sample(clipTime(*c), maps[i + 1], motionPose_);
+        sum_.Accumulate(motionPose_, w);
+        total += w;
+    }
+    if (total <= 0.0f) return false;
+    sum_.Normalize(total);
+    out = sum_;
+    return true;
+}
+
+void Animator::EvaluatePose() {
+    if (!skeleton || !EnsureController()) return;
+    PrepareSkeleton();
+    const Skeleton& sk = *skeleton;
+    pose_.SetRest(sk);
+    for (int li = 0; li < layerCount(); ++li) {
+        const LayerState& L = layers_[static_cast<size_t>(li)];
+        const float layerWeight = li == 0 ? 1.0f : L.weight;
+        if (layerWeight <= 0.0f || L.current < 0) continue;
+        const bool hasCur = SampleState(li, L.current, L.time, pose_, layerPose_);
+        const bool hasNext = L.next >= 0 && SampleState(li, L.next, L.nextTime, pose_, nextPose_);
+        const float fade = L.next >= 0 && L.fadeDuration > 0.0f ? std::clamp(L.fade / L.fadeDuration, 0.0f, 1.0f) : 0.0f;
+        const std::vector<bool>* mask = layerMasks_[static_cast<size_t>(li)].empty() ? nullptr : &layerMasks_[static_cast<size_t>(li)];
+        if (hasCur && hasNext) {
+            layerPose_.BlendTowards(nextPose_, fade);
+            pose_.BlendTowards(layerPose_, layerWeight, mask);
+        } else if (hasCur) {
+            pose_.BlendTowards(layerPose_, layerWeight * (L.next >= 0 ? 1.0f - fade : 1.0f), mask);
+        } else if (hasNext) {
+            pose_.BlendTowards(nextPose_, layerWeight * fade, mask);
+        }
+    }
+    pose_.ModelMatrices(sk, model_);
+    ApplyIKGoals();
+    poseDirty_ = false;
+    matricesDirty_ = true;
+}
+
+void Animator::ApplyIKGoals() {
+    const Skeleton& sk = *skeleton;
+    const Mat4 toModel = transform().localToWorldMatrix().InverseAffine();
+    const Quat toModelRotation = transform().rotation().Inverse();
+    for (int g = 0; g < 4; ++g) {
+        const Goal& goal = goals_[g];
+        const int upper = ikChains_[g][0], lower = ikChains_[g][1], end = ikChains_[g][2];
+        if (upper < 0 || lower < 0 || end < 0) continue;
+        if (goal.positionWeight > 0.0f) {
+            const Vec3 target = toModel.MultiplyPoint(goal.position);
+            // Elbows bend back and knees forward when a chain is straight.
+            const Vec3 elbow = PositionOfMatrix(model_[static_cast<size_t>(lower)]);
+            const Vec3 hint = elbow + (g >= 2 ? Vec3{0.0f, 0.0f, -0.3f} : Vec3{0.0f, 0.0f, 0.3f});
+            SolveTwoBoneIK(sk, pose_, model_, upper, lower, end, target, hint, goal.positionWeight);
+        }
+        if (goal.rotationWeight > 0.0f) {
+            const size_t e = static_cast<size_t>(end);
+            const int parent = sk.bones[e].parent;
+            const Quat parentRotation = parent >= 0 ? RotationOfMatrix(model_[static_cast<size_t>(parent)]) : Quat::Identity();
+            const Quat wanted = parentRotation.Inverse() * (toModelRotation * goal.rotation);
+            pose_.rotation[e] = Slerp(pose_.rotation[e], wanted.Normalized(), goal.rotationWeight);
+            const Mat4 local = Mat4::TRS(pose_.position[e], pose_.rotation[e], pose_.scale[e]);
+            model_[e] = parent >= 0 ? model_[static_cast<size_t>(parent)] * local : local;
+            for (int b = end + 1; b < sk.boneCount(); ++b)
+                if (sk.IsUnder(b, end)) {
+                    const size_t k = static_cast<size_t>(b);
+                    model_[k] = model_[static_cast<size_t>(sk.bones[k].parent)] *
+                                Mat4::TRS(pose_.position[k], pose_.rotation[k], pose_.scale[k]);
+                }
+        }
+    }
+}
+
+bool Animator::PhysicsDriven(const BoundBone& b) const {
+    if (b.mode != BoneBindMode::Follow) return false;
+    const Transform* t = b.transform.Get();
+    if (!t) return false;
+    const RigidBody* body = t->gameObject().GetComponent<RigidBody>();
+    return body && body->enabled() && !body->isKinematic;
+}
+
+void Animator::WriteFollowers() {
+    if (bound_.empty() || model_.empty()) return;
+    const Mat4& world = transform().localToWorldMatrix();
+    for (const BoundBone& b : bound_) {
+        Transform* t = b.transform.Get();
+        if (!t || b.mode != BoneBindMode::Follow || PhysicsDriven(b)) continue;
+        const Mat4 m = world * model_[static_cast<size_t>(b.bone)];
+        t->SetPositionAndRotation(PositionOfMatrix(m), RotationOfMatrix(m));
+    }
+}
+
+void Animator::FinishMatrices() {
+    matricesDirty_ = false;
+    if (bound_.empty()) return;
+    const Skeleton& sk = *skeleton;
+    bool changed = false;
+    for (const BoundBone& b : bound_) {
+        Transform* t = b.transform.Get();
+        if (!t) continue;
+        if (b.mode == BoneBindMode::Override) {
+            pose_.rotation[static_cast<size_t>(b.bone)] = t->localRotation();
+            changed = true;
+        } else if (PhysicsDriven(b)) {
+            changed = true;
+        }
+    }
+    if (!changed) return;
+    // Parents first: a physics-driven bone takes its transform's world pose, the rest follow.
+    const Mat4 toModel = transform().localToWorldMatrix().InverseAffine();
+    for (int i = 0; i < sk.boneCount(); ++i) {
+        const size_t k = static_cast<size_t>(i);
+        const int p = sk.bones[k].parent;
+        const Mat4 local = Mat4::TRS(pose_.position[k], pose_.rotation[k], pose_.scale[k]);
+        model_[k] = p >= 0 ? model_[static_cast<size_t>(p)] * local : local;
+        for (const BoundBone& b : bound_)
+            if (b.bone == i && PhysicsDriven(b)) {
+                const Transform* t = b.transform.Get();
+                model_[k] = toModel * Mat4::TRS(t->position(), t->rotation(), sk.bones[k].scale);
+            }
+    }
+}
+
+const std::vector<Mat4>& Animator::BoneMatrices() {
+    static const std::vector<Mat4> kNone;
+    if (!skeleton) return kNone;
+    if (poseDirty_ || preparedSkeleton_ != skeleton) EvaluatePose();
+    if (matricesDirty_) FinishMatrices();
+    return model_;
+}
+
+Mat4 Animator::BoneWorldMatrix(int bone) {
+    const std::vector<Mat4>& m = BoneMatrices();
+    if (bone < 0 || bone >= static_cast<int>(m.size())) return transform().localToWorldMatrix();
+    return transform().localToWorldMatrix() * m[static_cast<size_t>(bone)];
+}
+
+bool Animator::BindBone(std::string_view bone, Transform& t, BoneBindMode mode) {
+    const int b = FindBone(bone);
+    if (b < 0) {
+        ReportOnce("Animator on '" + name() + "': bone '" + std::string(bone) + "' does not exist.");
+        return false;
+    }
+    for (BoundBone& existing : bound_)
+        if (existing.transform.Get() == &t) {
+            existing.bone = b;
+            existing.mode = mode;
+            return true;
+        }
+    bound_.push_back({b, &t, mode});
+    return true;
 }
 
 }  // namespace engine

@@ -7,8 +7,14 @@
 // transform moves by deltaPosition / deltaRotation; then OnAnimatorIK(layer) for each layer with
 // an IK pass. Root motion comes from layer 0.
 //
+// With a skeleton, the states' clips pose it: each layer's current state (cross-fading into the
+// next by the fade's progress) overrides the layers below by the layer's weight, within the
+// layer's bone mask; then the IK goals set in OnAnimatorIK bend the arm and leg chains. The pose
+// is worked out in the animation phase when something needs it then (AlwaysAnimate, or
+// transforms bound to bones), else when a renderer first asks for it in the frame, so a body
+// nobody draws costs nothing.
+//
 // Unknown parameter or state names log one error per name and animator and are ignored.
-// IK goals are only stored (there is no skeleton): the renderer and tests read them back.
 #pragma once
 
 #include <memory>
@@ -17,12 +23,26 @@
 
 #include "engine/animation/AnimatorController.h"
 #include "engine/animation/AnimatorStateInfo.h"
+#include "engine/animation/Pose.h"
+#include "engine/animation/Skeleton.h"
 #include "engine/animation/StateMachineBehaviour.h"
 #include "engine/core/Component.h"
+#include "engine/core/Transform.h"
 
 namespace engine {
 
 enum class AvatarIKGoal : int32_t { LeftFoot = 0, RightFoot = 1, LeftHand = 2, RightHand = 3 };
+
+// AlwaysAnimate works the pose out every update; CullUpdateTransforms only when it is read.
+enum class AnimatorCullingMode : int32_t { AlwaysAnimate = 0, CullUpdateTransforms = 1 };
+
+// How a transform bound to a bone shares it. Follow: the transform takes the bone's world pose
+// after each update, unless a simulated rigid body moves it (a ragdoll), when the bone takes the
+// transform's instead. Override: game code sets the transform's local rotation (in LateUpdate)
+// and it replaces the bone's.
+enum class BoneBindMode : int32_t { Follow = 0, Override = 1 };
+
+
 
 class Animator : public Component {
 public:
@@ -34,6 +54,9 @@ public:
     bool applyRootMotion = false;
     // Advance with unscaled time (menus that keep moving at time scale 0).
     bool unscaledTime = false;
+    // The skeleton the states' clips pose; none: no pose (states, events and root motion run).
+    std::shared_ptr<const Skeleton> skeleton;
+    AnimatorCullingMode cullingMode = AnimatorCullingMode::CullUpdateTransforms;
 
     ~Animator() override;
 
@@ -94,6 +117,21 @@ public:
     void SetLookAtWeight(float weight);
     float lookAtWeight() const { return lookAtWeight_; }
 
+    // --- Skeleton and pose ---
+    // Bone index on the skeleton, or -1.
+    int FindBone(std::string_view bone) const;
+    // The bones' matrices relative to the animator's object, with IK and bound transforms
+    // applied; works the pose out first when this frame's is not done. Empty without a skeleton.
+    const std::vector<Mat4>& BoneMatrices();
+    // The local pose of the last evaluation.
+    const Pose& pose() const { return pose_; }
+    // World matrix of bone `bone` (the object's matrix for a bad index).
+    Mat4 BoneWorldMatrix(int bone);
+    // Binds `t` to the bone; false (and an error line) when the skeleton has no such bone.
+    bool BindBone(std::string_view bone, Transform& t, BoneBindMode mode = BoneBindMode::Follow);
+    // Works the pose out now from the states' times and weights.
+    void EvaluatePose();
+
     // --- Behaviours ---
     // The first behaviour instance of type T on any state of this animator.
     template <typename T> T* GetBehaviour() const {
@@ -151,6 +189,17 @@ private:
     float StateSpeed(int layerIndex, int state) const;
     void ApplyRootMotion(float dt);
     void RunIK();
+    struct BoundBone {
+        int bone;
+        Ref<Transform> transform;
+        BoneBindMode mode;
+    };
+    void PrepareSkeleton();
+    bool SampleState(int layerIndex, int state, float normalized, const Pose& base, Pose& out);
+    void ApplyIKGoals();
+    void FinishMatrices();
+    void WriteFollowers();
+    bool PhysicsDriven(const BoundBone& b) const;
 
     std::shared_ptr<const AnimatorController> built_;  // the controller the state was built for
     std::vector<Param> params_;
@@ -164,6 +213,20 @@ private:
     float lookAtWeight_ = 0.0f;
     mutable std::vector<std::string> reported_;
     int registryIndex_ = -1;
+
+    // Pose state. Channel-to-bone maps per layer, state and clip (index 0 the state's clip, then
+    // its motions), built for `preparedFor_` and `preparedSkeleton_`.
+    std::vector<std::vector<std::vector<std::vector<int>>>> bindings_;
+    std::vector<std::vector<bool>> layerMasks_;
+    std::shared_ptr<const AnimatorController> preparedFor_;
+    std::shared_ptr<const Skeleton> preparedSkeleton_;
+    Pose pose_, layerPose_, nextPose_, motionPose_, sum_;
+    std::vector<Mat4> model_;
+    std::vector<BoundBone> bound_;
+    std::vector<float> motionWeights_;
+    int ikChains_[4][3] = {{-1, -1, -1}, {-1, -1, -1}, {-1, -1, -1}, {-1, -1, -1}};
+    bool poseDirty_ = true;     // the states moved since the pose was worked out
+    bool matricesDirty_ = true;  // bound transforms not yet folded into the matrices
     friend class AnimationSystem;
 };
 

@@ -37,6 +37,27 @@ AnimatorState& AnimatorState::SetBlend2D(Name parameterX, Name parameterY, std::
     return *this;
 }
 
+AnimatorState& AnimatorState::SetClip(AnimationClipRef c) {
+    clip = std::move(c);
+    return *this;
+}
+
+AnimatorState& AnimatorState::SetMotions1D(Name parameter, std::vector<std::pair<float, AnimationClipRef>> clips) {
+    motionParameterX = parameter;
+    motionParameterY = Name();
+    std::sort(clips.begin(), clips.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    motions.clear();
+    for (auto& [x, c] : clips) motions.push_back({x, 0.0f, std::move(c)});
+    return *this;
+}
+
+AnimatorState& AnimatorState::SetMotions2D(Name parameterX, Name parameterY, std::vector<ClipMotion> clips) {
+    motionParameterX = parameterX;
+    motionParameterY = parameterY;
+    motions = std::move(clips);
+    return *this;
+}
+
 namespace {
 RootMotion Mix(const RootMotion& a, const RootMotion& b, float t) {
     return {a.velocity + (b.velocity - a.velocity) * t, a.angularVelocity + (b.angularVelocity - a.angularVelocity) * t};
@@ -183,7 +204,7 @@ std::vector<std::string> AnimatorController::Validate() const {
         for (const AnimatorTransition& t : layer.anyStateTransitions) checkTransition(layer, "Any State", t);
         for (const AnimatorState& s : layer.states) {
             for (const AnimatorTransition& t : s.transitions) checkTransition(layer, s.name.Str(), t);
-            for (Name p : {s.speedParameter, s.blendParameterX, s.blendParameterY})
+            for (Name p : {s.speedParameter, s.blendParameterX, s.blendParameterY, s.motionParameterX, s.motionParameterY})
                 if (!p.Empty() && FindParameter(p) < 0)
                     problems.push_back("State '" + s.name.Str() + "' reads unknown parameter '" + p.Str() + "'.");
         }

@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/animation/AnimationClip.h"
 #include "engine/core/Math.h"
 #include "engine/core/Name.h"
 
@@ -97,6 +98,13 @@ struct AnimationEvent {
     float floatParameter = 0.0f;
 };
 
+// One clip of a state's blend of clips, placed at parameter values (x, y).
+struct ClipMotion {
+    float x = 0.0f;
+    float y = 0.0f;
+    AnimationClipRef clip;
+};
+
 struct AnimatorState {
     Name name;
     Name tag;
@@ -115,6 +123,13 @@ struct AnimatorState {
     // Most general: root motion computed from the animator (parameters, layer weights...).
     std::function<RootMotion(const Animator&)> rootMotionFunction;
     std::vector<AnimationEvent> events;
+    // The pose: one clip, or a blend of clips over motionParameterX (1D, neighbours mixed) or
+    // over X and Y (2D, inverse squared distance). Clips are sampled at the state's normalized
+    // time, each over its own length, so a clip never changes the state's timing. Their events
+    // fire with the state's (for a blend, those of the clip weighing most).
+    AnimationClipRef clip;
+    Name motionParameterX, motionParameterY;
+    std::vector<ClipMotion> motions;
     std::vector<AnimatorTransition> transitions;
     // Makes one behaviour instance per animator; run in this order.
     std::vector<std::function<std::unique_ptr<StateMachineBehaviour>()>> behaviours;
@@ -123,6 +138,10 @@ struct AnimatorState {
     AnimatorState& AddEvent(float time, Name function, float floatParameter = 0.0f);
     AnimatorState& SetBlend1D(Name parameter, std::vector<std::pair<float, RootMotion>> samples);
     AnimatorState& SetBlend2D(Name parameterX, Name parameterY, std::vector<RootMotionSample> samples);
+    AnimatorState& SetClip(AnimationClipRef c);
+    AnimatorState& SetMotions1D(Name parameter, std::vector<std::pair<float, AnimationClipRef>> clips);
+    AnimatorState& SetMotions2D(Name parameterX, Name parameterY, std::vector<ClipMotion> clips);
+    bool HasPose() const { return clip != nullptr || !motions.empty(); }
     // Attaches a behaviour type; `configure` sets the fields of each new instance.
     template <typename T>
     AnimatorState& AddBehaviour(std::function<void(T&)> configure = {}) {
@@ -142,6 +161,9 @@ struct AnimatorLayer {
     float defaultWeight = 1.0f;  // layer 0 always plays at weight 1
     // OnAnimatorIK(layer) is called for layers with an IK pass.
     bool ikPass = false;
+    // Bones whose subtrees this layer poses (names); empty: the whole skeleton. A layer's pose
+    // overrides the layers below it by the layer's weight.
+    std::vector<std::string> boneMask;
     // State entered first; empty: the first state added.
     Name defaultState;
     std::deque<AnimatorState> states;

@@ -1,7 +1,10 @@
 // Local notifications on a desktop. The schedule is kept in the data folder
 // ("notifications.json", written whole); what falls due while the game runs is shown as an
 // in-game banner and reported to the received handlers; what fell due while the game was closed
-// is marked delivered when the service starts. A damaged file is logged and read as empty.
+// is marked delivered when the service starts. A damaged file is logged and read as empty; a
+// damaged entry is logged and skipped, and a fire time beyond what the clock can hold is logged
+// and read as the nearest time it can. A copy of the game that does not own the data folder
+// (DataFolderLock) keeps its schedule in memory.
 #pragma once
 
 #include <functional>
@@ -37,6 +40,11 @@ public:
     std::optional<ReceivedNotification> Find(int id) const;
     const std::vector<NotificationChannel>& channels() const { return channels_; }
     const std::string& filePath() const { return path_; }
+    // Replaces the schedule with the one in `text` (the file's format) as a start reads it;
+    // nothing is written. Takes time linear in the number of entries.
+    void LoadFromText(const std::string& text);
+    // Damaged entries of one load logged one line each; the rest are counted in one more line.
+    static constexpr int kMaxEntryLines = 20;
 
 private:
     struct Entry {

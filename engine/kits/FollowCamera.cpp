@@ -49,10 +49,13 @@ Transform& FollowCamera::CameraTransform() const {
 bool FollowCamera::DesiredPose(Vec3& position, Quat& rotation) const {
     const Transform* t = target.Get();
     if (!t) return false;
-    Vec3 back = t->forward();
+    // Behind is opposite the target's heading. A target standing on a wall (its up along the
+    // face's normal) has the wall at its back: its up pushes "behind" out from the face, or the
+    // camera would end up in the wall or flat against it. Upright, its up changes nothing.
+    Vec3 back = t->forward() - t->up();
     back.y = 0.0f;
     back = back.SqrMagnitude() > kEpsilon ? back.Normalized() : Vec3::Forward();
-    const Vec3 focus = t->position() + Vec3::Up() * lookHeight;
+    const Vec3 focus = t->position() + t->up() * lookHeight;
     position = t->position() - back * distance + Vec3::Up() * height;
     if (obstacleMask != 0) {
         const Vec3 ray = position - focus;

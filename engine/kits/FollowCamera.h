@@ -4,7 +4,8 @@
 // updates, so the camera may be re-parented at any time: while the component is disabled it
 // leaves the camera alone (an aiming mode can parent it to a mount), and once enabled again it
 // eases back from wherever the camera is. Walls on `obstacleMask` between the target and the
-// camera pull the camera in front of them.
+// camera pull the camera in front of them. A target standing on a wall is followed from out in
+// front of the wall.
 #pragma once
 
 #include "engine/core/Component.h"
@@ -19,7 +20,7 @@ public:
     Ref<Transform> cameraTransform;
     float distance = 4.0f;
     float height = 1.6f;
-    // Point above the target's origin the camera looks at.
+    // How far along the target's own up from its origin the point is that the camera looks at.
     float lookHeight = 1.3f;
     // Catch-up rates per second for position and rotation (higher is stiffer).
     float followRate = 6.0f;

@@ -19,6 +19,10 @@ constexpr float kStandingSpeed = 0.5f;
 // Handbraked wheels that are not steered keep this share of their sideways grip (a slide).
 constexpr float kHandbrakeGripShare = 0.35f;
 constexpr float kTwoPi = 2.0f * kPi;
+// Suspension rays start this many wheel radii above the mount: a chassis that bottomed out on a
+// hard landing has its mounts at (or under) the ground, where a ray from the mount finds nothing
+// and the car would lie on its belly for good.
+constexpr float kRayLift = 1.0f;
 }  // namespace
 
 void Vehicle::SetInput(float throttleInput, float steeringInput, float handbrakeInput) {
@@ -136,11 +140,12 @@ void Vehicle::FixedUpdate() {
     for (size_t i = 0; i < wheels.size(); ++i) {
         const VehicleWheel& w = wheels[i];
         const Vec3 mount = tr.TransformPoint(w.localPosition);
+        const float lift = w.radius * kRayLift;
         const float reach = suspensionLength + w.radius;
         // The nearest ground below the mount, through our own chassis.
         RaycastHit h;
-        if (world.Raycast(mount, -up, reach, groundMask, QueryTriggerInteraction::Ignore, &h, rb))
-            contacts[i] = {true, h.point, h.normal, h.distance};
+        if (world.Raycast(mount + up * lift, -up, reach + lift, groundMask, QueryTriggerInteraction::Ignore, &h, rb))
+            contacts[i] = {true, h.point, h.normal, h.distance - lift};  // from the mount; below 0 above it
         if (contacts[i].hit && w.driven) ++drivenGrounded;
     }
 

@@ -1,5 +1,6 @@
 #include "engine/physics/PhysicsWorld.h"
 
+#include <BulletCollision/CollisionShapes/btCompoundShape.h>
 #include <BulletCollision/CollisionShapes/btEmptyShape.h>
 #include <BulletCollision/CollisionShapes/btSphereShape.h>
 
@@ -973,13 +974,37 @@ struct SweepCallback : btCollisionWorld::ClosestConvexResultCallback {
     }
 };
 
+// How far `shape`, placed at `pose`, reaches from the pose's origin along `dir` (a unit vector);
+// `fallback` when it has no convex part to ask.
+btScalar ReachAlong(const btCollisionShape* shape, const btTransform& pose, const btVector3& dir, btScalar fallback) {
+    auto reachOf = [&](const btConvexShape* convex, const btTransform& at) {
+        const btVector3 local = convex->localGetSupportingVertex(at.getBasis().transpose() * dir);
+        return (at(local) - pose.getOrigin()).dot(dir);
+    };
+    if (shape->isConvex()) return reachOf(static_cast<const btConvexShape*>(shape), pose);
+    if (!shape->isCompound()) return fallback;
+    const auto* compound = static_cast<const btCompoundShape*>(shape);
+    bool found = false;
+    btScalar most = 0;
+    for (int i = 0; i < compound->getNumChildShapes(); ++i) {
+        const btCollisionShape* child = compound->getChildShape(i);
+        if (!child->isConvex()) continue;
+        const btScalar r = reachOf(static_cast<const btConvexShape*>(child), pose * compound->getChildTransform(i));
+        most = found ? std::max(most, r) : r;
+        found = true;
+    }
+    return found ? most : fallback;
+}
+
 }  // namespace
 
 // Bullet sweeps fast bodies only when their shape is convex, and a body here is always a
 // compound of its colliders; so continuous bodies are swept here: a sphere of the body's swept
-// radius from where the step began to where it ended. A hit puts the body back at the surface it
-// would have passed, velocity unchanged, and the next step's contact stops it as Bullet's own
-// sweep would.
+// radius from where the step began to where it ended. A hit ends the body's motion on the surface
+// it would have passed, as a contact would: its shape is put against the surface (the sphere sits
+// on the body's origin, which may be its feet rather than its centre) and its velocity into the
+// surface is removed. Left with that velocity it would only pass the surface again in the next
+// step and be put back, for ever, without a contact ever forming.
 void PhysicsWorld::SweepFastBodies() {
     for (const auto& [b, startPos] : sweptStarts_) {
         if (!b->body_ || !b->inWorld_) continue;  // removed by nothing in a step, but cheap to check
@@ -988,7 +1013,8 @@ void PhysicsWorld::SweepFastBodies() {
         const btVector3 to = body.getWorldTransform().getOrigin();
         const btScalar threshold = body.getCcdMotionThreshold();
         if ((to - from).length2() <= threshold * threshold) continue;
-        btSphereShape sphere(body.getCcdSweptSphereRadius());
+        const btScalar radius = body.getCcdSweptSphereRadius();
+        btSphereShape sphere(radius);
         const btScalar allowed = impl_->world.getDispatchInfo().m_allowedCcdPenetration;
         SweepCallback hit(&body, &impl_->filter, from, to, allowed);
         btTransform a = body.getWorldTransform(), z = body.getWorldTransform();
@@ -997,8 +1023,21 @@ void PhysicsWorld::SweepFastBodies() {
         if (!hit.hasHit() || hit.m_closestHitFraction >= 1) continue;
         btTransform clamped = body.getWorldTransform();
         clamped.setOrigin(from.lerp(to, hit.m_closestHitFraction));
+        btVector3 normal = hit.m_hitNormalWorld;
+        if (normal.length2() > btScalar(1e-12)) {
+            normal.normalize();
+            // The sphere's centre is `radius` off the surface; the body's shape reaches
+            // `reach` toward it. Close the difference along the normal.
+            const btScalar height = (clamped.getOrigin() - hit.m_hitPointWorld).dot(normal);
+            const btScalar reach = ReachAlong(body.getCollisionShape(), clamped, -normal, radius);
+            clamped.setOrigin(clamped.getOrigin() - normal * (height - reach));
+            const btVector3 v = body.getLinearVelocity();
+            const btScalar into = v.dot(normal);
+            if (into < 0) body.setLinearVelocity(v - normal * into);
+        }
         body.setWorldTransform(clamped);
         body.setInterpolationWorldTransform(clamped);
+        body.setInterpolationLinearVelocity(body.getLinearVelocity());
         if (btMotionState* ms = body.getMotionState()) ms->setWorldTransform(clamped);
         impl_->world.updateSingleAabb(&body);
     }

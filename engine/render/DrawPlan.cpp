@@ -18,12 +18,26 @@ void Fill(InstanceRecord& r, const MeshDraw& d) {
     r.texture[0] = m.texScale.x, r.texture[1] = m.texScale.y, r.texture[2] = m.texOffset.x, r.texture[3] = m.texOffset.y;
     r.flags[0] = static_cast<float>(m.pattern);
     r.flags[1] = static_cast<float>(m.emissive);
+    r.flags[2] = static_cast<float>(d.custom && d.firstJoint >= 0 ? d.firstJoint : -1);
+    r.flags[3] = 0.0f;
+}
+
+constexpr uint32_t kNoBucket = ~0u;
+
+// Which range of its batch an opaque instance belongs to: 0 casts a shadow but is out of view,
+// 1 casts and is in view, 2 is in view and casts none; -1 neither (left out).
+int RangeOf(const MeshDraw& d, bool shadows) {
+    const bool casts = shadows && d.castShadows && !d.material.emissive;
+    if (casts) return d.inView ? 1 : 0;
+    return d.inView ? 2 : -1;
 }
 
 }  // namespace
 
 void DrawPlan::Build(const RenderFrame& f) {
     sky = f.hasCamera && f.skybox;
+    shadows = f.hasCamera && f.shadows && f.lightColor.r + f.lightColor.g + f.lightColor.b > 0.0f;
+    if (shadows) shadowViewProjection = ShadowViewProjection(f, &shadowTexelMetres);
     instances.clear();
     batches.clear();
     unlit.clear();
@@ -35,8 +49,17 @@ void DrawPlan::Build(const RenderFrame& f) {
     BuildUI(f);
 }
 
+int DrawPlan::shadowDrawCalls() const {
+    if (!shadows) return 0;
+    int n = 0;
+    for (const DrawBatch& b : batches) n += b.shadowCount > 0 ? 1 : 0;
+    return n;
+}
+
 int DrawPlan::drawCalls() const {
-    return (sky ? 1 : 0) + static_cast<int>(batches.size()) + (unlit.empty() ? 0 : 1) + (ui.empty() ? 0 : 1);
+    int n = shadowDrawCalls() + (sky ? 1 : 0) + (unlit.empty() ? 0 : 1) + (ui.empty() ? 0 : 1);
+    for (const DrawBatch& b : batches) n += b.count > 0 ? 1 : 0;
+    return n;
 }
 
 void DrawPlan::BuildMeshes(const RenderFrame& f) {
@@ -50,45 +73,80 @@ void DrawPlan::BuildMeshes(const RenderFrame& f) {
         d.normal = NormalMatrix::Of(d.model);
         d.material.color = {p.color.r, p.color.g, p.color.b, 1.0f};
         d.material.emissive = 1;
+        d.castShadows = false;
         cubes_.push_back(d);
     }
 
-    // Opaque instances by mesh (a counting sort keeps the frame's order within a mesh).
-    std::array<uint32_t, kPrimitiveTypeCount> counts{};
+    // Buckets: the built-in meshes first in their order, then models' meshes as they come.
+    buckets_.clear();
+    for (int t = 0; t < kPrimitiveTypeCount; ++t) buckets_.push_back({static_cast<PrimitiveType>(t), nullptr, {}, {}});
+    uint32_t lastCustom = kNoBucket;
+    auto bucketFor = [&](const MeshDraw& d) -> uint32_t {
+        if (!d.custom) return static_cast<uint32_t>(d.mesh);
+        // Instances of one body's meshes come together, and bodies of a kind follow each other.
+        if (lastCustom != kNoBucket && buckets_[lastCustom].custom == d.custom) return lastCustom;
+        for (uint32_t b = kPrimitiveTypeCount; b < buckets_.size(); ++b)
+            if (buckets_[b].custom == d.custom) return lastCustom = b;
+        buckets_.push_back({PrimitiveType::Box, d.custom, {}, {}});
+        return lastCustom = static_cast<uint32_t>(buckets_.size() - 1);
+    };
+    bucketOf_.clear();
     transparent_.clear();
-    for (const MeshDraw& d : f.meshes) {
-        if (d.material.opaque())
-            ++counts[static_cast<size_t>(d.mesh)];
-        else
-            transparent_.push_back(&d);
-    }
-    counts[static_cast<size_t>(PrimitiveType::Box)] += static_cast<uint32_t>(cubes_.size());
-    std::array<uint32_t, kPrimitiveTypeCount> next{};
-    uint32_t opaque = 0;
-    for (int t = 0; t < kPrimitiveTypeCount; ++t) {
-        const uint32_t n = counts[static_cast<size_t>(t)];
-        if (n == 0) continue;
-        next[static_cast<size_t>(t)] = opaque;
-        batches.push_back({static_cast<PrimitiveType>(t), opaque, n, false});
-        opaque += n;
-    }
-    instances.resize(opaque + transparent_.size());
-    for (const MeshDraw& d : f.meshes)
-        if (d.material.opaque()) Fill(instances[next[static_cast<size_t>(d.mesh)]++], d);
-    for (const MeshDraw& d : cubes_) Fill(instances[next[static_cast<size_t>(PrimitiveType::Box)]++], d);
-    if (!batching) {
-        // The frame's own order, one call each: meshes, then cube particles.
-        batches.clear();
-        uint32_t at = 0;
-        for (const MeshDraw& d : f.meshes)
-            if (d.material.opaque()) {
-                batches.push_back({d.mesh, at, 1, false});
-                Fill(instances[at++], d);
-            }
-        for (const MeshDraw& d : cubes_) {
-            batches.push_back({d.mesh, at, 1, false});
-            Fill(instances[at++], d);
+    auto place = [&](const MeshDraw& d) {
+        const int range = RangeOf(d, shadows);
+        if (range < 0) {
+            bucketOf_.push_back(kNoBucket);
+            return;
         }
+        const uint32_t b = bucketFor(d);
+        ++buckets_[b].n[range];
+        bucketOf_.push_back(b * 3 + static_cast<uint32_t>(range));
+    };
+    for (const MeshDraw& d : f.meshes) {
+        if (d.material.opaque()) {
+            place(d);
+        } else {
+            bucketOf_.push_back(kNoBucket);
+            if (d.inView) transparent_.push_back(&d);
+        }
+    }
+    for (const MeshDraw& d : cubes_) place(d);
+
+    uint32_t opaque = 0;
+    for (Bucket& b : buckets_)
+        for (int r = 0; r < 3; ++r) {
+            b.at[r] = opaque;
+            opaque += b.n[r];
+        }
+    instances.resize(opaque + transparent_.size());
+    if (batching) {
+        for (const Bucket& b : buckets_) {
+            const uint32_t view = b.n[1] + b.n[2], shadow = b.n[0] + b.n[1];
+            if (view + shadow == 0) continue;
+            batches.push_back({b.mesh, b.custom, b.at[1], view, b.at[0], shadow, false});
+        }
+        size_t k = 0;
+        auto fill = [&](const MeshDraw& d) {
+            const uint32_t slot = bucketOf_[k++];
+            if (slot == kNoBucket) return;
+            Fill(instances[buckets_[slot / 3].at[slot % 3]++], d);
+        };
+        for (const MeshDraw& d : f.meshes) fill(d);
+        for (const MeshDraw& d : cubes_) fill(d);
+    } else {
+        // The frame's own order, one call each (and one into the shadow map): meshes, then cube
+        // particles.
+        uint32_t at = 0;
+        size_t k = 0;
+        auto single = [&](const MeshDraw& d) {
+            const uint32_t slot = bucketOf_[k++];
+            if (slot == kNoBucket) return;
+            const int range = static_cast<int>(slot % 3);
+            batches.push_back({d.mesh, d.custom, at, range > 0 ? 1u : 0u, at, range < 2 ? 1u : 0u, false});
+            Fill(instances[at++], d);
+        };
+        for (const MeshDraw& d : f.meshes) single(d);
+        for (const MeshDraw& d : cubes_) single(d);
     }
 
     if (transparent_.empty()) return;
@@ -100,8 +158,9 @@ void DrawPlan::BuildMeshes(const RenderFrame& f) {
     std::sort(transparent_.begin(), transparent_.end(), [&](auto* a, auto* b) { return dist(a) > dist(b); });
     uint32_t at = opaque;
     for (const MeshDraw* d : transparent_) {
-        if (!batching || batches.empty() || !batches.back().transparent || batches.back().mesh != d->mesh)
-            batches.push_back({d->mesh, at, 0, true});
+        DrawBatch* last = batches.empty() ? nullptr : &batches.back();
+        if (!batching || !last || !last->transparent || last->mesh != d->mesh || last->custom != d->custom)
+            batches.push_back({d->mesh, d->custom, at, 0, at, 0, true});
         ++batches.back().count;
         Fill(instances[at++], *d);
     }

@@ -6,7 +6,9 @@
 #include <array>
 #include <cmath>
 #include <cstddef>
+#include <unordered_map>
 
+#include "engine/assets/ModelAsset.h"
 #include "engine/render/DrawPlan.h"
 #include "engine/render/GLShaders.h"
 #include "engine/render/PrimitiveMeshes.h"
@@ -59,19 +61,21 @@ GLuint Link(const char* vs, const char* fs, std::string& error) {
 
 void SetColor3(GLint loc, Color c) { glUniform3f(loc, c.r, c.g, c.b); }
 
-// Per-instance attributes of the mesh program: locations and float offsets in InstanceRecord.
+// Per-instance attributes of the mesh and depth programs: locations and byte offsets in
+// InstanceRecord. Locations 0 to 4 are the mesh's own (position, normal, texture coordinates,
+// joints, weights).
 struct InstanceAttribute {
     GLuint location;
     GLint size;
     size_t offset;
 };
 constexpr InstanceAttribute kInstanceAttributes[] = {
-    {3, 4, offsetof(InstanceRecord, model)},           {4, 4, offsetof(InstanceRecord, model) + 16},
-    {5, 4, offsetof(InstanceRecord, model) + 32},      {6, 4, offsetof(InstanceRecord, model) + 48},
-    {7, 3, offsetof(InstanceRecord, normal)},          {8, 3, offsetof(InstanceRecord, normal) + 12},
-    {9, 3, offsetof(InstanceRecord, normal) + 24},     {10, 4, offsetof(InstanceRecord, color)},
-    {11, 4, offsetof(InstanceRecord, patternColor)},   {12, 4, offsetof(InstanceRecord, texture)},
-    {13, 2, offsetof(InstanceRecord, flags)},
+    {5, 4, offsetof(InstanceRecord, model)},          {6, 4, offsetof(InstanceRecord, model) + 16},
+    {7, 4, offsetof(InstanceRecord, model) + 32},     {8, 4, offsetof(InstanceRecord, model) + 48},
+    {9, 3, offsetof(InstanceRecord, normal)},         {10, 3, offsetof(InstanceRecord, normal) + 12},
+    {11, 3, offsetof(InstanceRecord, normal) + 24},   {12, 4, offsetof(InstanceRecord, color)},
+    {13, 4, offsetof(InstanceRecord, patternColor)},  {14, 4, offsetof(InstanceRecord, texture)},
+    {15, 4, offsetof(InstanceRecord, flags)},
 };
 
 }  // namespace
@@ -84,13 +88,21 @@ struct GLRenderDevice::Impl {
     int fboW = 0, fboH = 0;
     int lastW = 0, lastH = 0;
 
-    GLuint meshProg = 0, skyProg = 0, unlitProg = 0, uiProg = 0;
+    GLuint meshProg = 0, skyProg = 0, unlitProg = 0, uiProg = 0, depthProg = 0;
     struct MeshGL {
         GLuint vao = 0, vbo = 0, ebo = 0;
         GLsizei count = 0;
+        uint64_t lastFrame = 0;
     };
     std::array<MeshGL, kPrimitiveTypeCount> meshes{};
+    // Models' meshes by id, uploaded on first draw and dropped when unused for a while.
+    std::unordered_map<uint64_t, MeshGL> models;
+    uint64_t frameNumber = 0;
     GLuint instanceVbo = 0;
+    // Joint matrices of the frame's skinned instances, read by the shaders as a buffer texture.
+    GLuint jointBuffer = 0, jointTex = 0;
+    // The shadow map: depth from the light.
+    GLuint shadowFbo = 0, shadowTex = 0;
     GLuint emptyVao = 0;
     GLuint unlitVao = 0, unlitVbo = 0;
     GLuint uiVao = 0, uiVbo = 0;
@@ -99,8 +111,12 @@ struct GLRenderDevice::Impl {
     int atlasW = 0, atlasH = 0;
 
     struct {
-        GLint viewProj, lightDir, lightColor, ambient, cameraPos, fogMode, fogColor, fogParams;
+        GLint viewProj, lightDir, lightColor, ambientSky, ambientGround, cameraPos, fogMode, fogColor, fogParams,
+            joints, shadowMatrix, shadowOn, shadowMap, shadowTexel, shadowOffset;
     } mu{};
+    struct {
+        GLint viewProj, joints;
+    } du{};
     struct {
         GLint right, up, forward, tan, sky, horizon;
     } su{};
@@ -113,17 +129,45 @@ struct GLRenderDevice::Impl {
         skyProg = meshProg ? Link(glsl::kSkyVertex, glsl::kSkyFragment, error) : 0;
         unlitProg = skyProg ? Link(glsl::kUnlitVertex, glsl::kUnlitFragment, error) : 0;
         uiProg = unlitProg ? Link(glsl::kUIVertex, glsl::kUIFragment, error) : 0;
-        if (!uiProg) return false;
+        depthProg = uiProg ? Link(glsl::kDepthVertex, glsl::kDepthFragment, error) : 0;
+        if (!depthProg) return false;
 
         auto loc = [](GLuint p, const char* n) { return glGetUniformLocation(p, n); };
-        mu = {loc(meshProg, "uViewProj"),  loc(meshProg, "uLightDir"), loc(meshProg, "uLightColor"),
-              loc(meshProg, "uAmbient"),   loc(meshProg, "uCameraPos"), loc(meshProg, "uFogMode"),
-              loc(meshProg, "uFogColor"), loc(meshProg, "uFogParams")};
+        mu = {loc(meshProg, "uViewProj"),    loc(meshProg, "uLightDir"),     loc(meshProg, "uLightColor"),
+              loc(meshProg, "uAmbientSky"),  loc(meshProg, "uAmbientGround"), loc(meshProg, "uCameraPos"),
+              loc(meshProg, "uFogMode"),     loc(meshProg, "uFogColor"),     loc(meshProg, "uFogParams"),
+              loc(meshProg, "uJoints"),      loc(meshProg, "uShadowMatrix"), loc(meshProg, "uShadowOn"),
+              loc(meshProg, "uShadowMap"),   loc(meshProg, "uShadowTexel"),  loc(meshProg, "uShadowOffset")};
+        du = {loc(depthProg, "uViewProj"), loc(depthProg, "uJoints")};
+
+        glGenTextures(1, &shadowTex);
+        glBindTexture(GL_TEXTURE_2D, shadowTex);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowMapSize, kShadowMapSize, 0, GL_DEPTH_COMPONENT,
+                     GL_FLOAT, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+        glGenFramebuffers(1, &shadowFbo);
+        glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTex, 0);
+        glDrawBuffer(GL_NONE);
+        glReadBuffer(GL_NONE);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
         su = {loc(skyProg, "uRight"), loc(skyProg, "uUp"),  loc(skyProg, "uForward"),
               loc(skyProg, "uTan"),   loc(skyProg, "uSky"), loc(skyProg, "uHorizon")};
         unlitViewProj = loc(unlitProg, "uViewProj");
         uiScreen = loc(uiProg, "uScreen");
         uiAtlas = loc(uiProg, "uAtlas");
+
+        glGenBuffers(1, &jointBuffer);
+        glBindBuffer(GL_TEXTURE_BUFFER, jointBuffer);
+        glBufferData(GL_TEXTURE_BUFFER, sizeof(Mat4), nullptr, GL_STREAM_DRAW);
+        glGenTextures(1, &jointTex);
+        glBindTexture(GL_TEXTURE_BUFFER, jointTex);
+        glTexBuffer(GL_TEXTURE_BUFFER, GL_RGBA32F, jointBuffer);
 
         glGenBuffers(1, &instanceVbo);
         for (int t = 0; t < kPrimitiveTypeCount; ++t) {
@@ -146,13 +190,7 @@ struct GLRenderDevice::Impl {
             glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(3 * sizeof(float)));
             glEnableVertexAttribArray(2);
             glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(6 * sizeof(float)));
-            // Instance attributes advance once per instance; each batch points them at its range.
-            glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
-            for (const InstanceAttribute& a : kInstanceAttributes) {
-                glEnableVertexAttribArray(a.location);
-                glVertexAttribDivisor(a.location, 1);
-            }
-            PointInstances(0);
+            SetUpInstances();
             g.count = static_cast<GLsizei>(d.indices.size());
         }
         glGenVertexArrays(1, &emptyVao);
@@ -205,6 +243,17 @@ struct GLRenderDevice::Impl {
         return glGetError() == GL_NO_ERROR;
     }
 
+    // The bound vertex array reads the instance attributes from the instance buffer, one step per
+    // instance; each batch points them at its range.
+    void SetUpInstances() {
+        glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
+        for (const InstanceAttribute& a : kInstanceAttributes) {
+            glEnableVertexAttribArray(a.location);
+            glVertexAttribDivisor(a.location, 1);
+        }
+        PointInstances(0);
+    }
+
     // Points the bound vertex array's instance attributes at the instance buffer from `first` on.
     void PointInstances(uint32_t first) {
         const size_t base = static_cast<size_t>(first) * sizeof(InstanceRecord);
@@ -213,13 +262,118 @@ struct GLRenderDevice::Impl {
                                   reinterpret_cast<void*>(base + a.offset));
     }
 
-    void Release() {
-        glDeleteBuffers(1, &instanceVbo);
-        for (MeshGL& g : meshes) {
-            glDeleteBuffers(1, &g.vbo);
-            glDeleteBuffers(1, &g.ebo);
-            glDeleteVertexArrays(1, &g.vao);
+    void ReleaseMesh(MeshGL& g) {
+        glDeleteBuffers(1, &g.vbo);
+        glDeleteBuffers(1, &g.ebo);
+        glDeleteVertexArrays(1, &g.vao);
+    }
+
+    // The buffers of a model's mesh: position, normal, (no) texture coordinates, joints, weights.
+    MeshGL& ModelMeshGL(const ModelMesh& mesh) {
+        MeshGL& g = models[mesh.id];
+        g.lastFrame = frameNumber;
+        if (g.vao) return g;
+        const size_t n = mesh.vertexCount();
+        std::vector<float> v(n * 16, 0.0f);
+        for (size_t i = 0; i < n; ++i) {
+            float* o = &v[i * 16];
+            for (int k = 0; k < 3; ++k) o[k] = mesh.positions[i * 3 + static_cast<size_t>(k)];
+            for (int k = 0; k < 3; ++k) o[3 + k] = i * 3 + 2 < mesh.normals.size() ? mesh.normals[i * 3 + static_cast<size_t>(k)] : 0.0f;
+            if (mesh.skinned())
+                for (int k = 0; k < 4; ++k) {
+                    o[8 + k] = mesh.joints[i * 4 + static_cast<size_t>(k)];
+                    o[12 + k] = mesh.weights[i * 4 + static_cast<size_t>(k)];
+                }
+            else
+                o[12] = 1.0f;
         }
+        glGenVertexArrays(1, &g.vao);
+        glBindVertexArray(g.vao);
+        glGenBuffers(1, &g.vbo);
+        glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(v.size() * sizeof(float)), v.data(), GL_STATIC_DRAW);
+        glGenBuffers(1, &g.ebo);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ebo);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.indices.size() * sizeof(uint32_t)),
+                     mesh.indices.data(), GL_STATIC_DRAW);
+        const GLsizei stride = 16 * sizeof(float);
+        const GLint sizes[5] = {3, 3, 2, 4, 4};
+        const size_t offsets[5] = {0, 3, 6, 8, 12};
+        for (GLuint a = 0; a < 5; ++a) {
+            glEnableVertexAttribArray(a);
+            glVertexAttribPointer(a, sizes[a], GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsets[a] * sizeof(float)));
+        }
+        SetUpInstances();
+        g.count = static_cast<GLsizei>(mesh.indices.size());
+        return g;
+    }
+
+    // Buffers of models no frame has drawn for ten seconds or so go.
+    void DropUnusedModels() {
+        for (auto it = models.begin(); it != models.end();) {
+            if (frameNumber - it->second.lastFrame > 600) {
+                ReleaseMesh(it->second);
+                it = models.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+
+    // Binds the vertex array of a batch's mesh; returns its index count.
+    GLsizei BindMesh(const DrawBatch& b) {
+        const MeshGL& g = b.custom ? ModelMeshGL(*b.custom) : meshes[static_cast<size_t>(b.mesh)];
+        glBindVertexArray(g.vao);
+        return g.count;
+    }
+
+    // The instance data and the joints of the frame, sent once for both passes.
+    void Upload(const RenderFrame& f) {
+        glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(plan.instances.size() * sizeof(InstanceRecord)),
+                     plan.instances.data(), GL_STREAM_DRAW);
+        glBindBuffer(GL_TEXTURE_BUFFER, jointBuffer);
+        glBufferData(GL_TEXTURE_BUFFER, static_cast<GLsizeiptr>(std::max<size_t>(f.joints.size(), 1) * sizeof(Mat4)),
+                     f.joints.empty() ? nullptr : f.joints.data(), GL_STREAM_DRAW);
+        glActiveTexture(GL_TEXTURE2);
+        glBindTexture(GL_TEXTURE_BUFFER, jointTex);
+        glActiveTexture(GL_TEXTURE0);
+    }
+
+    void DrawShadowMap() {
+        if (!plan.shadows) return;
+        glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
+        glViewport(0, 0, kShadowMapSize, kShadowMapSize);
+        glClear(GL_DEPTH_BUFFER_BIT);
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LESS);
+        glDisable(GL_BLEND);
+        // Slope-scaled offset: steep faces need more bias than faces square to the light.
+        glEnable(GL_POLYGON_OFFSET_FILL);
+        glPolygonOffset(1.5f, 3.0f);
+        glUseProgram(depthProg);
+        glUniformMatrix4fv(du.viewProj, 1, GL_FALSE, &plan.shadowViewProjection.m[0][0]);
+        glUniform1i(du.joints, 2);
+        glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
+        for (const DrawBatch& b : plan.batches) {
+            if (b.shadowCount == 0) continue;
+            const GLsizei count = BindMesh(b);
+            PointInstances(b.shadowFirst);
+            glDrawElementsInstanced(GL_TRIANGLES, count, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(b.shadowCount));
+        }
+        glDisable(GL_POLYGON_OFFSET_FILL);
+    }
+
+    void Release() {
+        for (auto& [id, g] : models) ReleaseMesh(g);
+        models.clear();
+        if (shadowFbo) glDeleteFramebuffers(1, &shadowFbo);
+        if (shadowTex) glDeleteTextures(1, &shadowTex);
+        glDeleteProgram(depthProg);
+        glDeleteTextures(1, &jointTex);
+        glDeleteBuffers(1, &jointBuffer);
+        glDeleteBuffers(1, &instanceVbo);
+        for (MeshGL& g : meshes) ReleaseMesh(g);
         glDeleteVertexArrays(1, &emptyVao);
         glDeleteBuffers(1, &unlitVbo);
         glDeleteVertexArrays(1, &unlitVao);
@@ -291,30 +445,43 @@ struct GLRenderDevice::Impl {
         glUniformMatrix4fv(mu.viewProj, 1, GL_FALSE, &viewProj.m[0][0]);
         glUniform3f(mu.lightDir, f.lightDirection.x, f.lightDirection.y, f.lightDirection.z);
         SetColor3(mu.lightColor, f.lightColor);
-        SetColor3(mu.ambient, f.ambient);
+        SetColor3(mu.ambientSky, f.ambientSky);
+        SetColor3(mu.ambientGround, f.ambientGround);
         glUniform3f(mu.cameraPos, f.cameraPosition.x, f.cameraPosition.y, f.cameraPosition.z);
         glUniform1i(mu.fogMode, f.fogMode);
         SetColor3(mu.fogColor, f.fogColor);
         glUniform3f(mu.fogParams, f.fogDensity, f.fogStart, f.fogEnd);
+        Mat4 bias;
+        bias.m[0][0] = bias.m[1][1] = bias.m[2][2] = 0.5f;
+        bias.m[3][0] = bias.m[3][1] = bias.m[3][2] = 0.5f;
+        const Mat4 shadowMatrix = bias * plan.shadowViewProjection;
+        glUniformMatrix4fv(mu.shadowMatrix, 1, GL_FALSE, &shadowMatrix.m[0][0]);
+        glUniform1i(mu.shadowOn, plan.shadows ? 1 : 0);
+        glUniform1i(mu.shadowMap, 1);
+        glUniform1f(mu.shadowTexel, 1.0f / kShadowMapSize);
+        // About a texel and a half along the normal.
+        glUniform1f(mu.shadowOffset, plan.shadowTexelMetres * 1.5f);
+        glUniform1i(mu.joints, 2);
+        glActiveTexture(GL_TEXTURE1);
+        glBindTexture(GL_TEXTURE_2D, shadowTex);
+        glActiveTexture(GL_TEXTURE0);
 
         glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(plan.instances.size() * sizeof(InstanceRecord)),
-                     plan.instances.data(), GL_STREAM_DRAW);
         glEnable(GL_DEPTH_TEST);
         glDepthFunc(GL_LESS);
         glDisable(GL_BLEND);
         bool blending = false;
         for (const DrawBatch& b : plan.batches) {
+            if (b.count == 0) continue;
             if (b.transparent && !blending) {
                 glEnable(GL_BLEND);
                 glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
                 glDepthMask(GL_FALSE);
                 blending = true;
             }
-            const MeshGL& g = meshes[static_cast<size_t>(b.mesh)];
-            glBindVertexArray(g.vao);
+            const GLsizei count = BindMesh(b);
             PointInstances(b.first);
-            glDrawElementsInstanced(GL_TRIANGLES, g.count, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(b.count));
+            glDrawElementsInstanced(GL_TRIANGLES, count, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(b.count));
         }
         if (blending) glDepthMask(GL_TRUE);
     }
@@ -370,6 +537,12 @@ struct GLRenderDevice::Impl {
     void Draw(const RenderFrame& f) {
         plan.Build(f);
         int w = std::max(1, f.width), h = std::max(1, f.height);
+        ++frameNumber;
+        glDisable(GL_CULL_FACE);
+        if (f.hasCamera) {
+            Upload(f);
+            DrawShadowMap();
+        }
         EnsureTarget(w, h);
         lastW = w;
         lastH = h;
@@ -386,6 +559,7 @@ struct GLRenderDevice::Impl {
         }
         DrawUI(f);
         glBindVertexArray(0);
+        if (frameNumber % 600 == 0) DropUnusedModels();
     }
 };
 

@@ -3,32 +3,53 @@
 
 namespace engine::glsl {
 
-// Meshes are drawn instanced: the model and normal matrices and the material's values come per
-// instance (DrawPlan's InstanceRecord).
+// Meshes, built-in or a model's, drawn instanced: the model and normal matrices and the
+// material's values come per instance (DrawPlan's InstanceRecord). Skinned instances blend four
+// joint matrices per vertex, read from the frame's joint buffer from their first joint on.
 inline constexpr const char* kMeshVertex = R"(#version 330 core
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUV;
-layout(location = 3) in mat4 iModel;
-layout(location = 7) in mat3 iNormal;
-layout(location = 10) in vec4 iColor;
-layout(location = 11) in vec4 iPatternColor;
-layout(location = 12) in vec4 iTexture;  // scale u, v; offset u, v
-layout(location = 13) in vec2 iFlags;    // pattern, emissive
+layout(location = 3) in vec4 aJoints;
+layout(location = 4) in vec4 aWeights;
+layout(location = 5) in mat4 iModel;
+layout(location = 9) in mat3 iNormal;
+layout(location = 12) in vec4 iColor;
+layout(location = 13) in vec4 iPatternColor;
+layout(location = 14) in vec4 iTexture;  // scale u, v; offset u, v
+layout(location = 15) in vec4 iFlags;    // pattern, emissive, first joint (-1: not skinned)
 uniform mat4 uViewProj;
+uniform samplerBuffer uJoints;
+uniform mat4 uShadowMatrix;
+uniform float uShadowOffset;  // metres along the normal: keeps lit faces off their own depth
 out vec3 vWorld;
 out vec3 vNormal;
 out vec2 vUV;
+out vec4 vShadow;
 flat out vec4 vColor;
 flat out vec4 vPatternColor;
 flat out vec4 vTexture;
 flat out int vPattern;
 flat out int vEmissive;
+mat4 joint(int i) {
+    return mat4(texelFetch(uJoints, i * 4), texelFetch(uJoints, i * 4 + 1), texelFetch(uJoints, i * 4 + 2),
+                texelFetch(uJoints, i * 4 + 3));
+}
 void main() {
-    vec4 w = iModel * vec4(aPos, 1.0);
+    vec4 p = vec4(aPos, 1.0);
+    vec3 n = aNormal;
+    if (iFlags.z > -0.5) {
+        int first = int(iFlags.z + 0.5);
+        mat4 skin = aWeights.x * joint(first + int(aJoints.x)) + aWeights.y * joint(first + int(aJoints.y)) +
+                    aWeights.z * joint(first + int(aJoints.z)) + aWeights.w * joint(first + int(aJoints.w));
+        p = skin * p;
+        n = mat3(skin) * n;
+    }
+    vec4 w = iModel * p;
     vWorld = w.xyz;
-    vNormal = iNormal * aNormal;
+    vNormal = iNormal * n;
     vUV = aUV;
+    vShadow = uShadowMatrix * vec4(w.xyz + normalize(vNormal) * uShadowOffset, 1.0);
     vColor = iColor;
     vPatternColor = iPatternColor;
     vTexture = iTexture;
@@ -38,10 +59,40 @@ void main() {
 }
 )";
 
+// Depth from the light, for the shadow map: the same instances.
+inline constexpr const char* kDepthVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+layout(location = 3) in vec4 aJoints;
+layout(location = 4) in vec4 aWeights;
+layout(location = 5) in mat4 iModel;
+layout(location = 15) in vec4 iFlags;
+uniform mat4 uViewProj;
+uniform samplerBuffer uJoints;
+mat4 joint(int i) {
+    return mat4(texelFetch(uJoints, i * 4), texelFetch(uJoints, i * 4 + 1), texelFetch(uJoints, i * 4 + 2),
+                texelFetch(uJoints, i * 4 + 3));
+}
+void main() {
+    vec4 p = vec4(aPos, 1.0);
+    if (iFlags.z > -0.5) {
+        int first = int(iFlags.z + 0.5);
+        mat4 skin = aWeights.x * joint(first + int(aJoints.x)) + aWeights.y * joint(first + int(aJoints.y)) +
+                    aWeights.z * joint(first + int(aJoints.z)) + aWeights.w * joint(first + int(aJoints.w));
+        p = skin * p;
+    }
+    gl_Position = uViewProj * (iModel * p);
+}
+)";
+
+inline constexpr const char* kDepthFragment = R"(#version 330 core
+void main() {}
+)";
+
 inline constexpr const char* kMeshFragment = R"(#version 330 core
 in vec3 vWorld;
 in vec3 vNormal;
 in vec2 vUV;
+in vec4 vShadow;
 flat in vec4 vColor;
 flat in vec4 vPatternColor;
 flat in vec4 vTexture;
@@ -49,11 +100,15 @@ flat in int vPattern;
 flat in int vEmissive;
 uniform vec3 uLightDir;
 uniform vec3 uLightColor;
-uniform vec3 uAmbient;
+uniform vec3 uAmbientSky;
+uniform vec3 uAmbientGround;
 uniform vec3 uCameraPos;
 uniform int uFogMode;
 uniform vec3 uFogColor;
 uniform vec3 uFogParams;  // density, start, end
+uniform int uShadowOn;
+uniform sampler2DShadow uShadowMap;
+uniform float uShadowTexel;
 out vec4 fragColor;
 
 float hash(vec2 p) { return fract(sin(dot(p, vec2(127.1, 311.7))) * 43758.5453); }
@@ -82,6 +137,17 @@ float pattern(vec2 uv) {
     if (kind == 6) return fract(uv.y * 4.0) < 0.35 ? 1.0 : 0.0;
     return 0.0;
 }
+// Share of the light that reaches this point: 1 lit, 0 in shadow; a 3x3 filter softens the
+// edge, and points outside the map are lit.
+float lit(vec3 n) {
+    if (uShadowOn == 0) return 1.0;
+    vec3 p = vShadow.xyz / vShadow.w;
+    if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
+    float s = 0.0;
+    for (int x = -1; x <= 1; ++x)
+        for (int y = -1; y <= 1; ++y) s += texture(uShadowMap, vec3(p.xy + vec2(x, y) * uShadowTexel, p.z));
+    return s / 9.0;
+}
 void main() {
     vec2 uv = vUV * vTexture.xy + vTexture.zw;
     vec3 base = mix(vColor.rgb, vPatternColor.rgb, pattern(uv));
@@ -89,7 +155,8 @@ void main() {
     if (vEmissive == 0) {
         vec3 n = normalize(vNormal);
         float d = max(dot(n, -uLightDir), 0.0);
-        c = base * (uAmbient + uLightColor * d);
+        vec3 ambient = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);
+        c = base * (ambient + uLightColor * d * (d > 0.0 ? lit(n) : 1.0));
     }
     float dist = length(vWorld - uCameraPos);
     float f = 1.0;

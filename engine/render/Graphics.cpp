@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/animation/Animator.h"
 #include "engine/core/SceneObject.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Frustum.h"
@@ -27,6 +28,8 @@ uint64_t& FrameCounter() {
     return n;
 }
 
+Color Multiply(Color a, Color b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
+
 void CollectCamera(Scene& scene, int w, int h, RenderFrame& out) {
     Camera* cam = Camera::current();
     if (cam && &cam->gameObject().scene() != &scene) cam = nullptr;
@@ -37,6 +40,8 @@ void CollectCamera(Scene& scene, int w, int h, RenderFrame& out) {
     out.skyColor = rs->skyColor;
     out.horizonColor = rs->horizonColor;
     out.ambient = rs->ambientLight;
+    out.ambientSky = Multiply(rs->ambientLight, rs->ambientSkyTint);
+    out.ambientGround = Multiply(rs->ambientLight, rs->ambientGroundTint);
     if (rs->fog) {
         out.fogMode = static_cast<int>(rs->fogMode);
         out.fogColor = rs->fogColor;
@@ -58,6 +63,10 @@ void CollectCamera(Scene& scene, int w, int h, RenderFrame& out) {
     out.cameraPosition = cam->transform().position();
     out.farClip = farZ;
     out.skybox = cam->clearFlags == Camera::ClearFlags::Skybox;
+    // The shadowed square lies ahead of the camera, where most of the view is.
+    const Vec3 ahead = cam->transform().forward();
+    out.shadowRange = rs->shadowDistance;
+    out.shadowFocus = out.cameraPosition + Vec3{ahead.x, 0.0f, ahead.z} * (rs->shadowDistance * 0.35f);
     out.clearColor = cam->backgroundColor;
 }
 
@@ -69,25 +78,33 @@ void CollectLight(const RenderRegistry& registry, RenderFrame& out) {
     Vec3 d = best->direction().Normalized();
     if (d.SqrMagnitude() > 0) out.lightDirection = d;
     float k = std::max(0.0f, best->intensity);
+    out.shadows = best->shadows;
     out.lightColor = {best->color.r * k, best->color.g * k, best->color.b * k, 1.0f};
 }
 
 bool Gone(const Component& c) { return c.IsDestroyRequested() || c.gameObject().IsDestroyRequested(); }
 
-// Renderers and particle systems whose bounds meet the view append their draws.
+// Renderers whose bounds meet the view append their draws; so do those outside it that may cast
+// a shadow into the shadowed square (their meshes marked out of view). Particle systems in view
+// append theirs.
 void CollectDrawables(const RenderRegistry& registry, bool cull, RenderFrame& out) {
-    Frustum view = Frustum::FromMatrix(out.projection * out.view);
-    if (!cull) view = Frustum::Everything();
+    const Frustum view = cull ? Frustum::FromMatrix(out.projection * out.view) : Frustum::Everything();
+    const bool shadows = out.shadows && out.lightColor.r + out.lightColor.g + out.lightColor.b > 0.0f;
+    const Frustum casters = cull ? Frustum::FromMatrix(ShadowViewProjection(out)) : Frustum::Everything();
     for (Renderer* r : registry.renderers()) {
         if (Gone(*r)) continue;
         ++out.renderersConsidered;
         Bounds b;
         if (!r->WorldBounds(b)) continue;
-        if (!view.Intersects(b)) {
+        const bool inView = view.Intersects(b);
+        if (!inView && !(shadows && r->CastsShadows() && casters.Intersects(b))) {
             ++out.renderersCulled;
             continue;
         }
+        const size_t first = out.meshes.size();
         r->Collect(out);
+        if (!inView)
+            for (size_t i = first; i < out.meshes.size(); ++i) out.meshes[i].inView = false;
     }
     for (const ParticleSystem* ps : registry.particleSystems()) {
         if (Gone(*ps)) continue;

@@ -27,6 +27,7 @@ public:
 
     bool WorldBounds(Bounds& out) override;
     void Collect(RenderFrame& frame) override;
+    bool CastsShadows() const override { return false; }
 
 private:
     std::vector<Vec3> world_;  // WorldPositions as of the last WorldBounds

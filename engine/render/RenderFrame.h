@@ -1,9 +1,11 @@
 // RenderFrame: everything one frame draws, collected from the scene by Graphics::BuildFrame and
 // handed to a RenderDevice. Plain data, so the collection can be tested without a GPU. Only what
-// the camera can see is in it: renderers whose bounds lie outside the view are left out.
+// the camera can see is in it, and what may cast a shadow into the shadowed square: renderers
+// whose bounds lie outside both are left out.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "engine/core/Math.h"
@@ -11,6 +13,9 @@
 #include "engine/render/Primitive.h"
 
 namespace engine {
+
+class ModelAsset;
+struct ModelMesh;
 
 // What the mesh shader needs of a Material: plain values, so frames copy no names or handles.
 struct DrawMaterial {
@@ -32,13 +37,20 @@ struct NormalMatrix {
     static NormalMatrix Of(const Mat4& model);
 };
 
-// One instance of a built-in mesh. Devices draw all instances of one mesh in one call, so the
-// frame's order among opaque meshes is not the drawing order.
+// One instance of a mesh, built-in or a model's. Devices draw all instances of one mesh in one
+// call, so the frame's order among opaque meshes is not the drawing order.
 struct MeshDraw {
     PrimitiveType mesh = PrimitiveType::Box;
-    Mat4 model;
+    // A model's mesh instead of the built-in one (RenderFrame::models keeps it alive).
+    const ModelMesh* custom = nullptr;
+    Mat4 model;  // skinned meshes: the skeleton's frame
     NormalMatrix normal;
     DrawMaterial material;
+    // Skinned meshes: their joint matrices start here in RenderFrame::joints.
+    int32_t firstJoint = -1;
+    // In the camera's view; otherwise the mesh is in the frame for its shadow alone.
+    bool inView = true;
+    bool castShadows = true;
 };
 
 struct LineDraw {
@@ -93,6 +105,13 @@ struct RenderFrame {
     Color clearColor{0.19f, 0.30f, 0.47f, 1.0f};
     Color skyColor, horizonColor;
     Color ambient{0.38f, 0.40f, 0.45f, 1.0f};
+    // Hemisphere ambient: what faces up gets the sky's, what faces down the ground's.
+    Color ambientSky{0.44f, 0.48f, 0.56f, 1.0f};
+    Color ambientGround{0.30f, 0.29f, 0.27f, 1.0f};
+    // Shadows of the light over a square of `shadowRange` metres centred on `shadowFocus`.
+    bool shadows = false;
+    Vec3 shadowFocus{};
+    float shadowRange = 80.0f;
     Vec3 lightDirection{0.3f, -1.0f, 0.4f};  // travel direction, unit length
     Color lightColor = Color::Black();          // colour × intensity; black without a light
     int fogMode = -1;                           // -1 off, else RenderSettings::FogMode as int
@@ -100,6 +119,11 @@ struct RenderFrame {
     float fogDensity = 0.0f, fogStart = 0.0f, fogEnd = 1.0f;
 
     std::vector<MeshDraw> meshes;
+    std::vector<Mat4> joints;
+    // The models the meshes come from, held for the frame (the frame keeps no scene object
+    // alive, but a model's meshes must outlive the renderer that drew them until drawn).
+    std::vector<std::shared_ptr<const ModelAsset>> models;
+    void KeepAlive(const std::shared_ptr<const ModelAsset>& model);
     std::vector<LineDraw> lines;
     std::vector<ParticleDraw> particles;
 
@@ -113,5 +137,13 @@ struct RenderFrame {
 
     void Clear();
 };
+
+// The sun's shadow map covers the shadowed square with this many texels a side.
+inline constexpr int kShadowMapSize = 2048;
+
+// The light's view and orthographic projection over the frame's shadowed square, snapped to
+// whole texels of the shadow map so its edges do not crawl as the camera moves. Shared by the
+// collection, which keeps the meshes that may cast into it, and the devices, which draw them.
+Mat4 ShadowViewProjection(const RenderFrame& f, float* texelMetres = nullptr);
 
 }  // namespace engine

@@ -17,6 +17,12 @@ public:
     Color skyColor{0.42f, 0.62f, 0.90f, 1.0f};
     Color horizonColor{0.80f, 0.86f, 0.92f, 1.0f};
     Color ambientLight{0.38f, 0.40f, 0.45f, 1.0f};
+    // The ambient light is brighter and bluer from the sky on what faces up, dimmer and warmer
+    // from the ground on what faces down: these tints multiply ambientLight.
+    Color ambientSkyTint{1.15f, 1.18f, 1.25f, 1.0f};
+    Color ambientGroundTint{0.75f, 0.70f, 0.62f, 1.0f};
+    // Side of the square of ground, ahead of the camera, in which the sun's light casts shadows.
+    float shadowDistance = 90.0f;
     bool fog = false;
     FogMode fogMode = FogMode::Linear;
     Color fogColor{0.75f, 0.80f, 0.86f, 1.0f};

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/animation/Animator.h"
+#include "engine/animation/Pose.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/render/LineRenderer.h"
@@ -106,7 +108,11 @@ void MeshRenderer::Collect(RenderFrame& frame) {
         normal_ = NormalMatrix::Of(model_);
         normalFresh_ = true;
     }
-    frame.meshes.push_back({mesh, model_, normal_, Shading()});
+    MeshDraw& d = frame.meshes.emplace_back();
+    d.mesh = mesh;
+    d.model = model_;
+    d.normal = normal_;
+    d.material = Shading();
 }
 
 // --- SkinnedMeshRenderer ---
@@ -133,7 +139,124 @@ void SkinnedMeshRenderer::RefreshLocal() {
     cachedVersion_ = 0xffffffffu;  // the world draws follow the new parts
 }
 
+void SkinnedMeshRenderer::SetModel(ModelAssetRef m) {
+    model = std::move(m);
+    if (Animator* a = PoseSource(); a && model) a->skeleton = model->skeleton;
+}
+
+Animator* SkinnedMeshRenderer::PoseSource() const {
+    for (const Transform* t = &transform(); t; t = t->parent())
+        if (Animator* a = t->gameObject().GetComponent<Animator>()) return a;
+    return nullptr;
+}
+
+const std::vector<Mat4>& SkinnedMeshRenderer::PoseNow(Mat4& space) {
+    const ModelAsset& m = *model;
+    Animator* anim = PoseSource();
+    if (anim && anim->skeleton != m.skeleton) anim = nullptr;  // another body's animator
+    space = anim ? anim->transform().localToWorldMatrix() : transform().localToWorldMatrix();
+    if (anim) return anim->BoneMatrices();
+    engine::Pose rest;
+    rest.SetRest(*m.skeleton);
+    rest.ModelMatrices(*m.skeleton, rest_);
+    return rest_;
+}
+
+bool SkinnedMeshRenderer::ModelBounds(Bounds& out) {
+    const ModelAsset& m = *model;
+    if (boxesOf_ != &m) {
+        // Once per model: how far each bone's vertices reach from it. A posed vertex lies within
+        // that reach of the bones moving it (a skinned vertex is a weighted mean of its joints'
+        // placements), so the bones' places bound the body in any pose.
+        boxesOf_ = &m;
+        spheres_.clear();
+        auto reach = [&](int bone, float r) {
+            if (bone < 0) return;
+            for (auto& s : spheres_)
+                if (s.first == bone) {
+                    s.second = std::max(s.second, r);
+                    return;
+                }
+            spheres_.emplace_back(bone, r);
+        };
+        for (const ModelMesh& mesh : m.meshes) {
+            const size_t n = mesh.vertexCount();
+            if (!mesh.skinned()) {
+                float r = 0;
+                for (size_t v = 0; v < n; ++v)
+                    r = std::max(r, Vec3{mesh.positions[v * 3], mesh.positions[v * 3 + 1], mesh.positions[v * 3 + 2]}.Magnitude());
+                reach(mesh.bone, r);
+                continue;
+            }
+            std::vector<float> radius(mesh.jointBones.size(), -1.0f);
+            for (size_t v = 0; v < n; ++v) {
+                const Vec3 p{mesh.positions[v * 3], mesh.positions[v * 3 + 1], mesh.positions[v * 3 + 2]};
+                for (size_t k = 0; k < 4; ++k) {
+                    const size_t j = mesh.joints[v * 4 + k];
+                    if (mesh.weights[v * 4 + k] <= 0.0f || j >= mesh.jointBones.size()) continue;
+                    radius[j] = std::max(radius[j], mesh.inverseBinds[j].MultiplyPoint(p).Magnitude());
+                }
+            }
+            for (size_t j = 0; j < radius.size(); ++j)
+                if (radius[j] >= 0) reach(mesh.jointBones[j], radius[j]);
+        }
+    }
+    const std::vector<Mat4>& bones = PoseNow(space_);
+    bool any = false;
+    Vec3 lo, hi;
+    for (const auto& [bone, r] : spheres_) {
+        const Mat4 identity;
+        const Mat4& b = bone < static_cast<int>(bones.size()) ? bones[static_cast<size_t>(bone)] : identity;
+        float scale = 0;
+        for (int c = 0; c < 3; ++c)
+            scale = std::max(scale, Vec3{b.m[c][0], b.m[c][1], b.m[c][2]}.Magnitude());
+        const Vec3 o{b.m[3][0], b.m[3][1], b.m[3][2]};
+        const Vec3 e = Vec3::One() * (r * scale);
+        lo = any ? Vec3{std::min(lo.x, o.x - e.x), std::min(lo.y, o.y - e.y), std::min(lo.z, o.z - e.z)} : o - e;
+        hi = any ? Vec3{std::max(hi.x, o.x + e.x), std::max(hi.y, o.y + e.y), std::max(hi.z, o.z + e.z)} : o + e;
+        any = true;
+    }
+    if (!any) return false;
+    out = Bounds::FromMinMax(lo, hi).Transformed(space_);
+    return true;
+}
+
+// The model's meshes posed: rigid parts on their bones' matrices, skinned meshes in the
+// skeleton's frame with their joints' matrices.
+void SkinnedMeshRenderer::CollectModel(RenderFrame& frame) {
+    const ModelAsset& m = *model;
+    const std::vector<Mat4>& bones = PoseNow(space_);
+    frame.KeepAlive(model);
+    for (const ModelMesh& mesh : m.meshes) {
+        MeshDraw d;
+        d.custom = &mesh;
+        d.castShadows = castShadows;
+        const ModelMaterial* mm = mesh.material >= 0 ? &m.materials[static_cast<size_t>(mesh.material)] : nullptr;
+        d.material.color = mm ? mm->baseColor : Color{0.6f, 0.6f, 0.6f, 1.0f};
+        d.material.emissive = mm && mm->emissive ? 1 : 0;
+        if (material && (!mm || mm->name == "Body" || m.standIn)) {
+            d.material.color = material->color;
+            d.material.emissive = material->emissive ? 1 : 0;
+        }
+        if (mesh.skinned()) {
+            d.model = space_;
+            d.firstJoint = static_cast<int32_t>(frame.joints.size());
+            for (size_t j = 0; j < mesh.jointBones.size(); ++j) {
+                const int b = mesh.jointBones[j];
+                const Mat4 bm = b >= 0 && b < static_cast<int>(bones.size()) ? bones[static_cast<size_t>(b)] : Mat4{};
+                frame.joints.push_back(bm * mesh.inverseBinds[j]);
+            }
+        } else {
+            const int b = mesh.bone;
+            d.model = b >= 0 && b < static_cast<int>(bones.size()) ? space_ * bones[static_cast<size_t>(b)] : space_;
+        }
+        d.normal = NormalMatrix::Of(d.model);
+        frame.meshes.push_back(d);
+    }
+}
+
 bool SkinnedMeshRenderer::WorldBounds(Bounds& out) {
+    if (model) return ModelBounds(out);
     RefreshLocal();
     const Transform& t = transform();
     const uint32_t version = t.worldVersion();
@@ -147,6 +270,10 @@ bool SkinnedMeshRenderer::WorldBounds(Bounds& out) {
 }
 
 void SkinnedMeshRenderer::Collect(RenderFrame& frame) {
+    if (model) {
+        CollectModel(frame);
+        return;
+    }
     if (!drawsFresh_) {
         drawsFresh_ = true;
         const Mat4& world = transform().localToWorldMatrix();
@@ -161,6 +288,7 @@ void SkinnedMeshRenderer::Collect(RenderFrame& frame) {
     const DrawMaterial m = Shading();
     for (MeshDraw d : draws_) {
         d.material = m;
+        d.castShadows = castShadows;
         frame.meshes.push_back(d);
     }
 }

@@ -30,8 +30,11 @@ public:
     // keep their world data keyed by the transform's version, so a renderer that has not moved
     // costs a comparison.
     virtual bool WorldBounds(Bounds& out) = 0;
-    // Appends its draws to `frame`; called after WorldBounds, when the bounds meet the view.
+    // Appends its draws to `frame`; called after WorldBounds, when the bounds meet the view (or
+    // the shadowed square, for a renderer that casts shadows).
     virtual void Collect(RenderFrame& frame) = 0;
+    // Whether its meshes may cast shadows (lines do not).
+    virtual bool CastsShadows() const { return true; }
 
     // Subclasses that override these call them: they list the renderer for drawing.
     void OnEnable() override;

@@ -1,15 +1,22 @@
-// SkinnedMeshRenderer: stand-in for an animated body (robot, car body inside a cinematic, enemy).
-// It draws a set of primitive parts in the object's local space, all in the one material game
-// code assigns; with no parts it draws a capsule standing on the object's origin. The body is
-// culled as one: its bounds hold every part.
+// SkinnedMeshRenderer: draws an animated body. With a model (a glTF file through the
+// ModelLibrary) it draws the model's meshes posed by the Animator on its object or the nearest
+// parent that has one (skinned meshes by their joints, rigid parts on their bones; the rest pose
+// without an animator). The renderer's material, when set, paints the model's material named
+// "Body" (the characters are re-skinned this way); other materials keep the file's colours.
+// Without a model it draws `parts`, primitives in the object's local space in its material,
+// or a capsule when there are none. The body is culled as one: its bounds hold every mesh in
+// its current pose.
 #pragma once
 
 #include <vector>
 
+#include "engine/assets/ModelAsset.h"
 #include "engine/render/Primitive.h"
 #include "engine/render/Renderer.h"
 
 namespace engine {
+
+class Animator;
 
 struct MeshPart {
     PrimitiveType mesh = PrimitiveType::Box;
@@ -23,6 +30,14 @@ struct MeshPart {
 class SkinnedMeshRenderer : public Renderer {
 public:
     std::vector<MeshPart> parts;
+    ModelAssetRef model;
+    // Casts a shadow in the light's shadow map.
+    bool castShadows = true;
+
+    // Sets the model and gives the animator on this object or a parent its skeleton.
+    void SetModel(ModelAssetRef m);
+    // The animator posing this body, or null.
+    Animator* PoseSource() const;
 
     // Height of the capsule drawn when `parts` is empty.
     static constexpr float kDefaultHeight = 1.8f;
@@ -33,9 +48,22 @@ public:
 
     bool WorldBounds(Bounds& out) override;
     void Collect(RenderFrame& frame) override;
+    bool CastsShadows() const override { return castShadows; }
 
 private:
     void RefreshLocal();
+    // The model's pose now: the bones' matrices (from the animator, or the rest pose), and the
+    // frame the model stands in.
+    const std::vector<Mat4>& PoseNow(Mat4& space);
+    bool ModelBounds(Bounds& out);
+    void CollectModel(RenderFrame& frame);
+
+    // Bones of the model with the reach of the vertices they move: (bone, metres), made once per
+    // model, so bounding a posed body costs a look at its bones' places.
+    const ModelAsset* boxesOf_ = nullptr;
+    std::vector<std::pair<int, float>> spheres_;
+    std::vector<Mat4> rest_;
+    Mat4 space_;
 
     // Local matrices and bounds of the parts as of `shapedFrom_`; world draws as of the
     // transform version.

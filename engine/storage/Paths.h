@@ -4,6 +4,7 @@
 // Config: $GEARSHIFT_CONFIG_DIR > $XDG_CONFIG_HOME/gearshift > ~/.config/gearshift
 // Cache: SetCacheFolder > $GEARSHIFT_CACHE_DIR > $XDG_CACHE_HOME/gearshift > ~/.cache/gearshift
 //   (what can be made again from the game's own content; deleting it is always safe)
+// (~ is $HOME, else the home in the password database; XDG variables count only when absolute.)
 #pragma once
 
 #include <string>

@@ -28,7 +28,7 @@ using game::aimNshoot;
 
 namespace {
 
-constexpr float kDt = 0.02f;
+constexpr float kDt = 1.0f / 60.0f;  // the game's frame rate, over the 50 Hz physics step
 constexpr int kEnemyLayer = 9;
 
 class AimTest : public testing_support::EngineTest {

@@ -19,7 +19,8 @@
 
 namespace hero_test {
 
-inline constexpr float kStep = 0.02f;
+inline constexpr float kStep = 0.02f;         // the physics step
+inline constexpr float kFrame = 1.0f / 60.0f;  // a rendered frame
 
 class HeroTest : public testing_support::EngineTest {
 protected:
@@ -49,15 +50,23 @@ protected:
         if (settle > 0) Seconds(settle);
     }
 
-    // One physics step per frame.
-    void Steps(int n) { Frames(n, kStep); }
-    void Seconds(float s) { Steps(static_cast<int>(s / kStep + 0.5f)); }
-    // Steps while calling `each` before every frame.
+    // Everything runs at the game's real rates: 60 rendered frames a second over the 50 Hz
+    // physics step, so one frame in six has no physics step.
+    void Frame() { Frames(1, kFrame); }
+    // Runs frames until `n` physics steps have run.
+    void Steps(int n) {
+        for (int done = 0; done < n;) {
+            Frame();
+            done += engine_->fixedStepsLastFrame();
+        }
+    }
+    void Seconds(float s) { Frames(static_cast<int>(s / kFrame + 0.5f), kFrame); }
+    // Runs frames for `s` seconds, calling `each` before every frame.
     void SecondsWith(float s, const std::function<void()>& each) {
-        int n = static_cast<int>(s / kStep + 0.5f);
+        int n = static_cast<int>(s / kFrame + 0.5f);
         for (int i = 0; i < n; ++i) {
             each();
-            Steps(1);
+            Frame();
         }
     }
 
@@ -71,6 +80,11 @@ protected:
         return anim->GetCurrentAnimatorStateInfo(layer).IsName(state);
     }
 
+    // A static box on the default layer.
+    static engine::SceneObject* BoxAt(engine::Scene& s, const std::string& name, engine::Vec3 center,
+                                      engine::Vec3 size) {
+        return Box(s, name, center, size, content::kDefaultLayer);
+    }
     static engine::SceneObject* Box(engine::Scene& s, const std::string& name, engine::Vec3 center,
                                     engine::Vec3 size, int layer) {
         engine::SceneObject* o = s.CreateObject(name);

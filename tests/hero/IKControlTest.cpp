@@ -12,7 +12,7 @@ using namespace engine;
 
 namespace {
 
-constexpr float kDt = 0.02f;
+constexpr float kDt = 1.0f / 60.0f;  // the game's frame rate, over the 50 Hz physics step
 
 class IKControlTest : public testing_support::EngineTest {
 protected:

@@ -24,7 +24,7 @@ using namespace engine;
 
 class ManagerTest : public testing_support::GameFlowTest {
 protected:
-    static constexpr float kDt = 0.01f;
+    static constexpr float kDt = 1.0f / 60.0f;  // the game's frame rate
     static constexpr int kSpawnPoints = 12;
 
     game::Manager* m = nullptr;
@@ -152,7 +152,7 @@ protected:
         m->CoinsTextOnlevelComplete = coinsText;
     }
 
-    // Runs `seconds` of game time in small frames.
+    // Runs `seconds` of game time in frames of the game's rate.
     void Run(float seconds) { RunFor(seconds, kDt); }
 
     // One kill, as every enemy death path reports it.

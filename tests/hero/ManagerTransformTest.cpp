@@ -71,6 +71,46 @@ TEST_F(TransformTest, TheCarTakesOverExactlyWhereTheRobotStood) {
     ExpectSamePose(tpCamera->transform(), carCameraPose->transform());
 }
 
+// The robot on a wall stands across it (its up along the face's normal): the car it turns into
+// stands on its wheels, clear of the wall, not on its tail against it.
+TEST_F(TransformTest, ACarMadeOnAWallStandsUprightClearOfIt) {
+    robot->transform().SetPositionAndRotation({12, 6, -4}, Quat::LookRotation(Vec3::Up(), Vec3::Left()));
+    m->OnTransformToCar();
+    EXPECT_LT(Distance(car->transform().up(), Vec3::Up()), 1e-4f) << "upright";
+    EXPECT_LT(Distance(car->transform().position(), Vec3{12 - Manager::kWallClearance, 6, -4}), 1e-4f)
+        << "out from the face";
+    ExpectSamePose(model->transform(), car->transform());
+    Run(3.0f);
+    ASSERT_TRUE(CarForm());
+    EXPECT_LT(Distance(car->transform().up(), Vec3::Up()), 1e-4f);
+}
+
+// A car that stopped tilted (on a slope, a kerb, after a crash) hands the robot its heading
+// only: the robot, whose body never turns by itself, would keep the tilt for good.
+TEST_F(TransformTest, TheRobotTakesATiltedCarsHeadingButStandsUpright) {
+    m->OnTransformToCar();
+    Run(3.0f);
+    ASSERT_TRUE(CarForm());
+    const struct {
+        float pitch, yaw, roll;
+    } tilts[] = {{10, 200, -18}, {-25, 37, 0}, {0, 300, 40}, {85, 90, 0}};
+    for (const auto& tilt : tilts) {
+        SCOPED_TRACE(testing::Message() << tilt.pitch << ", " << tilt.yaw << ", " << tilt.roll);
+        car->transform().SetPositionAndRotation({-30, 0.5f, 60}, Quat::Euler(tilt.pitch, tilt.yaw, tilt.roll));
+        m->TransformToRobot();
+        EXPECT_LT(Distance(robot->transform().position(), car->transform().position()), 1e-5f);
+        EXPECT_LT(Distance(robot->transform().up(), Vec3::Up()), 1e-4f) << "upright";
+        EXPECT_NEAR(math::DeltaAngle(robot->transform().eulerAngles().y, tilt.yaw), 0.0f, 0.05f)
+            << "the car's heading";
+        Run(3.0f);
+        ASSERT_TRUE(RobotForm());
+        EXPECT_LT(Distance(robot->transform().up(), Vec3::Up()), 1e-4f);
+        m->OnTransformToCar();
+        Run(3.0f);
+        ASSERT_TRUE(CarForm());
+    }
+}
+
 TEST_F(TransformTest, RobotToCarLastsThePulseAndTheCarWait) {
     struct Case {
         float pulse, wait;

@@ -283,6 +283,30 @@ TEST_F(HeroTest, MeleeChainArmsTheFistsAndTheLastStrikeDropsABufferedPress) {
     EXPECT_FALSE(fistsArmed());
 }
 
+// One frame in six runs no physics step; a tap sampled just before such a frame must still
+// strike. Every phase of the six-frame cycle gets one tap.
+TEST_F(HeroTest, AMeleeTapInAnyFrameStrikes) {
+    Build();
+    int struck = 0;
+    for (int phase = 0; phase < 6; ++phase) {
+        SCOPED_TRACE(phase);
+        // Back in "Grounded" with no trigger left over, then `phase` frames into the cycle.
+        for (int i = 0; i < 120 && !(InState("Grounded") && !anim->GetTrigger("Melee")); ++i) Frame();
+        ASSERT_TRUE(InState("Grounded"));
+        while (Time::frameCount() % 6 != static_cast<uint64_t>(phase)) Frame();
+        input().Press("Fire2");
+        bool hit = false;
+        for (int i = 0; i < 12 && !hit; ++i) {
+            Frame();
+            hit = InState("Melee1") || anim->GetTrigger("Melee");
+        }
+        EXPECT_TRUE(hit);
+        struck += hit;
+        Seconds(1.5f);  // the strike plays out
+    }
+    EXPECT_EQ(struck, 6);
+}
+
 TEST_F(HeroTest, WalkingPlaysFootstepsAndStandingDoesNot) {
     Build();
     Seconds(1.0f);

@@ -287,4 +287,100 @@ TEST_F(WallStickTest, AWebShotInTheAirSwingsTheHeroOntoABuildingAhead) {
     EXPECT_EQ(audio().CountPlayed("WebDetach"), 0) << "no release throw";
 }
 
+// However a swing ends (the key let go, a wall caught, the robot put away mid-swing as it turns
+// into the car), the web can be shot again half a second later, and again after that.
+TEST_F(WallStickTest, TheWebIsUsableAgainHalfASecondAfterEveryEnd) {
+    enum class End { Released, CaughtAWall, PutAway };
+    const struct {
+        const char* what;
+        End end;
+    } cases[] = {{"released", End::Released}, {"caught a wall", End::CaughtAWall}, {"put away", End::PutAway}};
+    for (const auto& c : cases) [&] {  // a failed assertion ends only its own case
+        SCOPED_TRACE(c.what);
+        Build({0, 4, 0}, 0.0f, [&](Scene& s) {
+            if (c.end == End::CaughtAWall) wall = Box(s, "Building", {0, 15, 9}, {10, 30, 4}, content::kStickWallLayer);
+        }, 0.0f);
+        web = hero.wallStick;
+        auto* swing = robot->GetComponent<content::HeroWebSwing>();
+        input().ReleaseAll();  // nothing held over from a failed case
+        Frame();
+        for (int round = 0; round < 2; ++round) {
+            SCOPED_TRACE(round);
+            // Up in the air, the web shot.
+            robot->transform().SetPositionAndRotation({0, 6, 0}, Quat::Identity());
+            rb->SetVelocity(Vec3::Zero());
+            input().HoldKey(KeyCode::Q);
+            Steps(2);
+            ASSERT_TRUE(swing->swinging());
+            switch (c.end) {
+                case End::Released:
+                    Seconds(0.3f);
+                    input().HoldKey(KeyCode::Q, false);
+                    break;
+                case End::CaughtAWall:
+                    for (int i = 0; i < 180 && !web->stickToWall; ++i) Frame();
+                    ASSERT_TRUE(web->stickToWall);
+                    input().HoldKey(KeyCode::Q, false);
+                    break;
+                case End::PutAway:
+                    Seconds(0.3f);
+                    robot->SetActive(false);
+                    input().HoldKey(KeyCode::Q, false);
+                    Seconds(0.3f);
+                    robot->SetActive(true);
+                    EXPECT_EQ(robot->GetComponent<HingeJoint>(), nullptr) << "no line left hanging";
+                    EXPECT_NEAR(robot->transform().up().y, 1.0f, 1e-3f);
+                    break;
+            }
+            Frame();
+            EXPECT_FALSE(swing->swinging());
+            EXPECT_FALSE(web->swinging);
+            Seconds(0.55f);
+            EXPECT_TRUE(web->canSwing) << "re-armed";
+            if (c.end == End::CaughtAWall) {
+                web->JumpTriggerd();  // off the wall again, and the next catch waits for its cooldown
+                for (int i = 0; i < 400 && !web->canStickAgain; ++i) Frame();
+            }
+            Seconds(0.5f);
+        }
+        EXPECT_EQ(log_.CountLevel(LogLevel::Error), 0);
+    }();
+}
+
+// A web shot anywhere in a jump off the street, low or high, rising or falling: the swing never
+// runs the hero into the street, and carries it forward until the key is let go.
+TEST_F(WallStickTest, AWebShotLowInAJumpSwingsClearOfTheStreet) {
+    const struct {
+        float at;
+        bool falling;
+    } shots[] = {{0.4f, false}, {1.0f, false}, {2.0f, false}, {3.3f, false}, {2.0f, true}, {0.8f, true}};
+    for (const auto& shot : shots) [&] {
+        SCOPED_TRACE(std::to_string(shot.at) + (shot.falling ? " m, falling" : " m, rising"));
+        BuildWall(false);
+        hero.control->SetEnabled(true);
+        input().ReleaseAll();
+        Seconds(1.0f);
+        ASSERT_TRUE(motor->m_IsGrounded) << "standing on the street";
+        input().Press("Jump");
+        bool peaked = false;
+        for (int i = 0; i < 200; ++i) {
+            Frame();
+            peaked = peaked || rb->velocity().y < 0.0f;
+            if (shot.falling ? peaked && Position().y <= shot.at : Position().y >= shot.at) break;
+        }
+        ASSERT_FALSE(motor->m_IsGrounded);
+        const Vec3 from = Position();
+        input().HoldKey(KeyCode::Q);
+        Steps(2);
+        ASSERT_TRUE(web->swinging);
+        float lowest = Position().y;
+        SecondsWith(1.5f, [&] { lowest = std::min(lowest, Position().y); });
+        EXPECT_GT(lowest, 0.2f) << "clear of the street";
+        EXPECT_GT(Position().z - from.z, 4.0f) << "swung forward";
+        input().HoldKey(KeyCode::Q, false);
+        Seconds(3.0f);
+        EXPECT_TRUE(motor->m_IsGrounded) << "landed after the release";
+    }();
+}
+
 }  // namespace

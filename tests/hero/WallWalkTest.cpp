@@ -2,8 +2,11 @@
 // flag-driven wall walk, on real physics.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 
+#include "content/HeroAnimator.h"
 #include "engine/physics/Collision.h"
 #include "hero/WalkOnWall.h"
 #include "hero/WallWalking.h"
@@ -135,7 +138,8 @@ TEST_F(WalkOnWallTest, LeavingTheWallRestoresGravityAndAMultiplierOfTwo) {
     EXPECT_TRUE(rb->useGravity);
     EXPECT_FLOAT_EQ(motor->m_GravityMultiplier, 2.0f) << "2, not the 3.5 the scene had set";
     EXPECT_TRUE(walk->once);
-    EXPECT_LT(AngleTo(Quat::Identity()), 0.5f);
+    // Upright, and facing the way it was going: it faced up the wall, so into it.
+    EXPECT_LT(AngleTo(Quat::LookRotation(Vec3::Right())), 0.5f);
 }
 
 TEST_F(WalkOnWallTest, ContactEndsOnOtherLayersDoNotRelease) {
@@ -149,6 +153,110 @@ TEST_F(WalkOnWallTest, ContactEndsOnOtherLayersDoNotRelease) {
     walk->OnCollisionExit(c);
     EXPECT_TRUE(walk->CanWalkOnWall);
     EXPECT_FLOAT_EQ(motor->m_GravityMultiplier, 0.0f);
+}
+
+// A walk-up building like the city's (6 m deep, its west face at x = 3), the hero on the street
+// 3 m in front of it facing it, at the game's real rates, driven only by the sticks.
+class WallClimbTest : public HeroTest {
+protected:
+    static constexpr float kFace = 3.0f;
+    game::WalkOnWall* walk = nullptr;
+    SceneObject* ro = nullptr;
+    float fastest = 0.0f;
+
+    void BuildBuilding(float height) {
+        Build({0, 0, 0}, 90.0f, [&](Scene& s) {
+            Box(s, "WalkWall", {kFace + 3.0f, height * 0.5f, 0}, {6, height, 20}, content::kWalkableWallLayer);
+            ro = s.CreateObject("WallOrientation");
+            ro->transform().SetRotation(Quat::LookRotation(Vec3::Up(), Vec3::Left()));
+        }, 0.5f, &ro);
+        walk = hero.walkOnWall;
+    }
+    // Runs frames with the stick at (x, y), keeping the highest speed seen, until `done` or
+    // `seconds` have passed; answers whether `done` came.
+    bool Drive(float x, float y, float seconds, const std::function<bool()>& done = nullptr) {
+        Stick(x, y);
+        for (int i = 0; i < static_cast<int>(seconds / kFrame); ++i) {
+            Frame();
+            fastest = std::max(fastest, rb->velocity().Magnitude());
+            if (done && done()) return true;
+        }
+        return !done;
+    }
+    bool OnWall() const { return walk->CanWalkOnWall; }
+    Vec3 Forward() const { return robot->transform().forward(); }
+    Vec3 Up() const { return robot->transform().up(); }
+};
+
+TEST_F(WallClimbTest, TheStickDrivesTheHeroUpAlongAndStillOnTheWall) {
+    BuildBuilding(30.0f);
+    ASSERT_TRUE(Drive(0.0f, 1.0f, 3.0f, [&] { return OnWall(); })) << "walked into the wall and onto it";
+    const float caughtAt = Position().y;
+    Drive(0.0f, 1.0f, 2.0f);
+    ASSERT_TRUE(OnWall());
+    EXPECT_NEAR(Position().x, kFace, 0.1f) << "on the face";
+    EXPECT_GT(Position().y - caughtAt, 2.0f * content::kHeroRunSpeed * 0.7f) << "climbed at its own pace";
+    EXPECT_LT(fastest, content::kHeroRunSpeed * 1.2f) << "never thrown";
+
+    // Released, it stays where it is.
+    Drive(0.0f, 0.0f, 0.3f);
+    Vec3 at = Position();
+    fastest = 0.0f;
+    Drive(0.0f, 0.0f, 1.5f);
+    EXPECT_LT(Distance(Position(), at), 0.05f);
+    EXPECT_LT(fastest, 0.2f);
+    EXPECT_TRUE(OnWall());
+
+    // Turned a quarter, it walks along the wall.
+    ASSERT_TRUE(Drive(1.0f, 0.0f, 2.0f, [&] { return std::fabs(Forward().y) < 0.1f; }));
+    Drive(0.0f, 0.0f, 0.2f);
+    at = Position();
+    Drive(0.0f, 1.0f, 1.0f);
+    ASSERT_TRUE(OnWall());
+    EXPECT_GT(std::fabs(Position().z - at.z), 2.0f);
+    EXPECT_LT(std::fabs(Position().y - at.y), 0.3f);
+    EXPECT_NEAR(Position().x, kFace, 0.1f);
+    EXPECT_LT(fastest, content::kHeroRunSpeed * 1.2f);
+}
+
+TEST_F(WallClimbTest, ClimbingToTheTopStepsOntoTheRoofAndWalksOn) {
+    const float height = 8.0f;
+    BuildBuilding(height);
+    ASSERT_TRUE(Drive(0.0f, 1.0f, 3.0f, [&] { return OnWall(); }));
+    ASSERT_TRUE(Drive(0.0f, 1.0f, 4.0f, [&] { return !OnWall(); })) << "left the wall at the top";
+    Drive(0.0f, 0.0f, 0.5f);
+    EXPECT_NEAR(Position().y, height, 0.05f) << "on the roof";
+    EXPECT_GT(Position().x, kFace);
+    EXPECT_TRUE(motor->m_IsGrounded);
+    EXPECT_GT(Up().y, 0.999f) << "upright";
+    EXPECT_GT(Forward().x, 0.99f) << "facing on over the roof";
+    EXPECT_LT(fastest, content::kHeroRunSpeed * 1.2f);
+    const Vec3 at = Position();
+    Drive(0.0f, 1.0f, 1.0f);
+    EXPECT_GT(Position().x - at.x, 0.5f) << "walks on";
+    EXPECT_NEAR(Position().y, height, 0.05f);
+    EXPECT_FALSE(OnWall());
+}
+
+TEST_F(WallClimbTest, TurnedRoundOnTheWallTheHeroWalksDownAndBackOntoTheStreet) {
+    BuildBuilding(30.0f);
+    ASSERT_TRUE(Drive(0.0f, 1.0f, 3.0f, [&] { return OnWall(); }));
+    Drive(0.0f, 1.0f, 1.0f);
+    ASSERT_TRUE(OnWall());
+    ASSERT_GT(Position().y, 3.0f);
+    ASSERT_TRUE(Drive(1.0f, 0.0f, 2.0f, [&] { return Forward().y < -0.97f; })) << "turned to face down";
+    ASSERT_TRUE(Drive(0.0f, 1.0f, 5.0f, [&] { return !OnWall(); })) << "left the wall at the street";
+    Drive(0.0f, 0.0f, 0.5f);
+    EXPECT_NEAR(Position().y, 0.0f, 0.05f) << "on the street";
+    EXPECT_LT(Position().x, kFace);
+    EXPECT_TRUE(motor->m_IsGrounded);
+    EXPECT_GT(Up().y, 0.999f);
+    EXPECT_LT(Forward().x, -0.99f) << "facing away from the wall";
+    EXPECT_LT(fastest, content::kHeroRunSpeed * 1.2f);
+    const Vec3 at = Position();
+    Drive(0.0f, 1.0f, 1.0f);
+    EXPECT_LT(Position().x - at.x, -0.5f) << "walks away";
+    EXPECT_FALSE(OnWall());
 }
 
 class WallWalkingTest : public HeroTest {

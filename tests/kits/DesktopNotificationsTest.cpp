@@ -197,7 +197,14 @@ TEST_F(DesktopNotificationsTest, DamagedEntriesAreSkippedAndAStaleCounterCannotR
         {"id": 7, "title": "no channel"},
         "nonsense"]})");
     DesktopNotifications& s = Start();
-    EXPECT_EQ(log_.CountLevel(LogLevel::Warning), 1);
+    // One line per damaged entry, saying which and why.
+    const std::string file = "The notification schedule " + s.filePath() + ": ";
+    for (const char* line : {"channel 1 is damaged; it is skipped", "notification 2 repeats the id 5; it is skipped",
+                             "notification 3 (id 6) has an unknown status; it is skipped",
+                             "notification 4 has no usable id; it is skipped", "notification 5 is damaged; it is skipped",
+                             "notification 6 is damaged; it is skipped"})
+        EXPECT_EQ(log_.Count(LogLevel::Warning, file + line), 1) << line;
+    EXPECT_EQ(log_.CountLevel(LogLevel::Warning), 6);
     EXPECT_EQ(log_.CountLevel(LogLevel::Error), 0);
     EXPECT_EQ(s.channels().size(), 1u);
     EXPECT_EQ(s.Status(5), NotificationStatus::Scheduled);

@@ -2,8 +2,11 @@
 // of its camera while disabled, and keeps in front of walls.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "engine/kits/FollowCamera.h"
 #include "engine/physics/BoxCollider.h"
+#include "engine/physics/Physics.h"
 #include "tests/support/EngineFixture.h"
 
 using namespace engine;
@@ -110,6 +113,42 @@ TEST_F(FollowCameraTest, AWallBehindTheTargetPullsTheCameraIn) {
     rig->obstacleMask = 0;
     rig->Snap();
     EXPECT_NEAR(cam->transform().position().z, -rig->distance, 1e-4f);
+}
+
+// A target standing on a wall (its up along the face's normal) has the wall behind its back:
+// the camera goes out from the face, above the target, and sees it, on every face, facing up the
+// wall, along it or down it.
+TEST_F(FollowCameraTest, BehindATargetOnAWallIsAwayFromTheWall) {
+    rig->obstacleMask = LayerBit(15);
+    for (const Vec3 normal : {Vec3::Forward(), Vec3::Back(), Vec3::Right(), Vec3::Left()})
+        for (const Vec3 facing : {Vec3::Up(), Cross(normal, Vec3::Up()), Vec3::Down()}) {
+            SCOPED_TRACE(testing::Message() << "face " << normal.x << "," << normal.z << ", facing " << facing.x
+                                            << "," << facing.y << "," << facing.z);
+            MakeScene([&](Scene& s) {
+                SceneObject* wall = s.CreateObject("Wall");
+                wall->SetLayer(15);
+                wall->transform().SetPosition(Vec3{0, 10, 0} - normal * 2.0f);  // its face through the origin
+                wall->AddComponent<BoxCollider>().size = std::fabs(normal.x) > 0.5f ? Vec3{4, 20, 20} : Vec3{20, 20, 4};
+                hero = s.CreateObject("Hero");
+                hero->transform().SetPositionAndRotation({0, 5, 0}, Quat::LookRotation(facing, normal));
+                cam = s.CreateObject("Camera");
+                rig = &s.CreateObject("CameraRig")->AddComponent<FollowCamera>();
+                rig->cameraTransform = &cam->transform();
+                rig->obstacleMask = LayerBit(15);
+                rig->SetTarget(hero->transform());
+            });
+            Frames(1);  // the wall joins the world
+            rig->Snap();
+            const Vec3 offset = cam->transform().position() - hero->transform().position();
+            EXPECT_GT(Dot(offset, normal), rig->distance * 0.6f) << "out from the face";
+            EXPECT_GT(offset.y, 0.0f) << "above";
+            RaycastHit hit;
+            const Vec3 body = hero->transform().position() + normal * 0.5f;
+            const Vec3 to = body - cam->transform().position();
+            EXPECT_FALSE(Physics::Raycast(cam->transform().position(), to, hit, to.Magnitude(), LayerBit(15)))
+                << "nothing in between";
+            EXPECT_LT(Angle(cam->transform().forward(), to), 30.0f) << "looking at it";
+        }
 }
 
 }  // namespace

@@ -105,6 +105,18 @@ __attribute__((noinline)) void* operator new(std::size_t n) { return Allocate(n)
 __attribute__((noinline)) void* operator new[](std::size_t n) { return Allocate(n); }
 __attribute__((noinline)) void* operator new(std::size_t n, std::align_val_t a) { return AllocateAligned(n, a); }
 __attribute__((noinline)) void* operator new[](std::size_t n, std::align_val_t a) { return AllocateAligned(n, a); }
+// The nothrow forms too (std::stable_sort's buffer uses them), so no allocation escapes the count
+// or pairs the library's new with the free-based deletes above.
+__attribute__((noinline)) void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
+    Note(n);
+    return std::malloc(n ? n : 1);
+}
+__attribute__((noinline)) void* operator new[](std::size_t n, const std::nothrow_t&) noexcept {
+    Note(n);
+    return std::malloc(n ? n : 1);
+}
+__attribute__((noinline)) void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
+__attribute__((noinline)) void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
 __attribute__((noinline)) void operator delete(void* p) noexcept { std::free(p); }
 __attribute__((noinline)) void operator delete[](void* p) noexcept { std::free(p); }
 __attribute__((noinline)) void operator delete(void* p, std::size_t) noexcept { std::free(p); }

@@ -281,6 +281,55 @@ TEST_F(PhysicsTest, ContinuousBodiesDoNotTunnelThroughThinWalls) {
     }
 }
 
+// A continuous body that the sweep stops must end on the surface, at rest against it, from any
+// height: a capsule whose origin is its bottom (as a character's feet) and a centred ball, on a
+// street and on a roof.
+TEST_F(PhysicsTest, ContinuousBodiesLandOnTheSurfaceFromAnyHeight) {
+    struct Shape {
+        const char* what;
+        float bottom;  // the shape's lowest point below the origin
+    };
+    const Shape shapes[] = {{"capsule on its feet", 0.0f}, {"ball", 0.25f}};
+    const float surfaces[] = {0.0f, 30.0f};  // a street, a roof
+    const float heights[] = {6.0f, 12.0f, 24.0f, 45.0f, 100.0f};
+    for (const Shape& shape : shapes)
+        for (float top : surfaces)
+            for (float h : heights) {
+                SCOPED_TRACE(std::string(shape.what) + " onto y " + std::to_string(top) + " from " +
+                             std::to_string(h) + " m");
+                SceneObject* body = nullptr;
+                physics_test::ContactLog* log = nullptr;
+                MakeScene([&](Scene& s) {
+                    Floor(s, 0.0f, "Street", {200, 1, 200});
+                    if (top > 0) Box(s, "Roof", {0, top * 0.5f, 0}, {20, top, 20})->SetStatic(true);
+                    body = s.CreateObject("Faller");
+                    body->transform().SetPosition({0, top + shape.bottom + h, 0});
+                    if (shape.bottom == 0.0f) {
+                        auto& c = body->AddComponent<CapsuleCollider>();
+                        c.radius = 0.3f;
+                        c.height = 1.8f;
+                        c.center = {0, 0.9f, 0};
+                    } else {
+                        body->AddComponent<SphereCollider>().radius = shape.bottom;
+                    }
+                    auto& rb = body->AddComponent<RigidBody>();
+                    rb.constraints = kFreezeRotation;
+                    rb.collisionDetectionMode = CollisionDetectionMode::Continuous;
+                    log = &body->AddComponent<physics_test::ContactLog>();
+                });
+                auto* rb = body->GetComponent<RigidBody>();
+                FramesFor(std::sqrt(2.0f * h / 9.81f) + 0.5f);
+                const float rest = top + shape.bottom;
+                EXPECT_NEAR(body->transform().position().y, rest, 0.03f);
+                EXPECT_LT(rb->velocity().Magnitude(), 0.3f) << "its fall stopped";
+                const std::string surface = top > 0 ? "enter:Roof" : "enter:Street";
+                EXPECT_NE(std::find(log->lines.begin(), log->lines.end(), surface), log->lines.end());
+                FramesFor(1.0f);
+                EXPECT_NEAR(body->transform().position().y, rest, 0.03f) << "and stays there";
+                EXPECT_LT(rb->velocity().Magnitude(), 0.05f);
+            }
+}
+
 TEST_F(PhysicsTest, KinematicBodyFollowsItsTransformAndPushesBodies) {
     SceneObject* pusher = nullptr;
     SceneObject* ball = nullptr;

@@ -1,4 +1,5 @@
 // Contact and trigger callbacks: enter/exit pairs per touch, both sides, bodies on parents.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "tests/physics/PhysicsFixture.h"
@@ -134,16 +135,20 @@ TEST_F(PhysicsTest, ADisabledOrDestroyedColliderEndsItsPairsWithoutAnExit) {
     });
     Seconds(0.5f);
     auto* log = floor->GetComponent<ContactLog>();
-    EXPECT_EQ(log->lines, (Lines{"enter:A", "enter:B"}));
+    // Pairs of one step come in handle order, and handles are reused: either may come first.
+    EXPECT_THAT(log->lines, testing::UnorderedElementsAre("enter:A", "enter:B"));
+    const Lines before = log->lines;
     a->GetComponent<SphereCollider>()->SetEnabled(false);
     SceneObject::Destroy(b);
     Seconds(0.5f);
-    EXPECT_EQ(log->lines, (Lines{"enter:A", "enter:B"}));
+    EXPECT_EQ(log->lines, before);
     EXPECT_EQ(Scene::Active()->GetSystem<PhysicsWorld>().touchingPairCount(), 0);
     // Enabled again it touches anew.
     a->GetComponent<SphereCollider>()->SetEnabled(true);
     Seconds(0.5f);
-    EXPECT_EQ(log->lines, (Lines{"enter:A", "enter:B", "enter:A"}));
+    Lines again = before;
+    again.push_back("enter:A");
+    EXPECT_EQ(log->lines, again);
 }
 
 // Throws from its contact callback; the engine logs it and the others still hear theirs.

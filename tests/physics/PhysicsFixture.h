@@ -37,6 +37,8 @@ protected:
     // Runs whole physics steps (one per frame).
     void Steps(int n) { Frames(n, kStep); }
     void Seconds(float s) { Steps(static_cast<int>(s / kStep + 0.5f)); }
+    // The game's real rates: 60 rendered frames a second over the 50 Hz step.
+    void FramesFor(float s) { Frames(static_cast<int>(s * 60.0f + 0.5f), 1.0f / 60.0f); }
 
     // A static box with its top face at `topY`.
     static engine::SceneObject* Floor(engine::Scene& s, float topY = 0.0f, const std::string& name = "Floor",

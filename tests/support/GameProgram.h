@@ -16,9 +16,16 @@ struct GameRun {
     std::vector<std::pair<std::string, std::string>> setEnv;  // added to the environment
     std::vector<std::string> unsetEnv;                        // removed from it
     std::string stdoutPath, stderrPath;                       // where the output goes (empty: inherited)
+    bool unprivileged = false;                                // run as testing_support's unprivileged user
+    int uid = -1;                                             // as root: run as this user id (and group)
+    std::string workingDir;                                   // empty: the test's own
 };
 
 // The program's exit status, or -1 when it did not exit normally.
 int RunGameProgram(const GameRun& run);
+// Starts the program and returns its process id at once (-1 on failure); WaitGameProgram gives
+// its exit status as RunGameProgram does, or the signal that ended it as 128 + the signal.
+int StartGameProgram(const GameRun& run);
+int WaitGameProgram(int pid);
 
 }  // namespace testing_support
