@@ -63,12 +63,35 @@ constexpr float kUnstickTime = 0.8f;
 constexpr float kShootRange = 40.0f;     // at flying enemies
 constexpr float kGroundShootRange = 16.0f;  // the lowered aim ray meets the street beyond this
 constexpr float kOutOfReach = 3.0f;      // metres beyond an enemy weapon's reach to shoot it from
+constexpr float kOutOfReachAloft = 6.0f;  // the same for a drone, whose reach is slant
 constexpr float kAimLineUp = 2.0f;       // degrees off before aiming
 constexpr float kAimGiveUp = 5.0f;       // degrees off for a while when aiming: line up on foot again
 constexpr float kShotInterval = 0.16f;   // a quick thumb on the fire button
 constexpr float kHitRadius = 0.45f;      // the aim ray passes this close to the target's centre
 constexpr float kMaxElevation = 22.0f;   // degrees up the aim ray reaches, with a margin
 constexpr float kMeleeOnly = 3.0f;       // closer than this a brawler gets fists, not bullets
+constexpr float kBulletClearance = 0.2f; // the bullet's radius and a margin
+// Under fire from guns, the gun is held while side-stepping, the other way every so often (a
+// bullet aimed where the hero stood then passes beside it).
+constexpr float kStrafeFlip = 1.1f;
+constexpr float kStrafeRoom = 1.5f;
+// An enemy whose shots reach the hero is taken first, as if this much nearer.
+constexpr float kShooterFirst = 15.0f;
+// A brawler's blow takes a third of the hero's health: it is kept out of reach and shot. The bot
+// runs from one that comes this close (beyond its attack range), until there is this much room.
+constexpr float kKeepAwayMargin = 1.3f;
+constexpr float kFistReach = 2.2f;       // a gunner's fists, as a brawler's body has them
+constexpr float kFistReachWithMargin = kFistReach + kKeepAwayMargin;
+constexpr float kBackOffRoom = 8.0f;
+constexpr float kBackOffMore = kBackOffRoom - kFistReachWithMargin;  // beyond the keep-out, once running
+// A kamikaze drone dives from 15 m but drifts in slowly: one not yet taken on is kept this far off.
+constexpr float kKamikazeShy = 7.0f;
+constexpr float kBackOffStep = 6.0f;     // metres ahead the way away is probed and aimed at
+constexpr float kBackOffReplan = 0.4f;
+// An enemy fought this long without a scratch cannot be reached from here: others come first for
+// a while.
+constexpr float kGiveUpAfter = 30.0f;
+constexpr float kLeaveAloneFor = 90.0f;
 // In the car.
 constexpr float kCruiseKmh = 75.0f;
 constexpr float kCornerKmh = 28.0f;
@@ -99,10 +122,44 @@ bool Alive(SceneObject& enemy) {
     return false;
 }
 
+// What its health bar shows.
+float HealthOf(SceneObject& enemy) {
+    if (auto* melee = enemy.GetComponent<BaseBehaviour>()) return melee->Health;
+    if (auto* ranged = enemy.GetComponent<AIBehaviour>()) return ranged->_health.CurrentHealth;
+    return 0;
+}
+
 // Brawlers and the boss fight hand to hand; everything else is shot.
 bool HandToHand(SceneObject& enemy) {
     auto* melee = enemy.GetComponent<BaseBehaviour>();
     return melee && melee->AttackRange < 5.0f;
+}
+
+// How close a melee body (a brawler, or a gunner's fists) may come before the bot runs: its
+// reach, as its swing shows, and a margin.
+float Reach(SceneObject& enemy) {
+    auto* melee = enemy.GetComponent<BaseBehaviour>();
+    return (melee && HandToHand(enemy) ? melee->AttackRange : kFistReach) + kKeepAwayMargin;
+}
+
+// Enemies with fists: brawlers, the boss and gunners.
+bool HasFists(SceneObject& enemy) { return enemy.GetComponent<BaseBehaviour>() != nullptr; }
+
+// Whether the enemy fires bullets (which a side step dodges) that reach `d` metres.
+bool BulletsReach(SceneObject& enemy, float d) {
+    if (auto* ranged = enemy.GetComponent<AIBehaviour>())
+        return ranged->_shoot._behaviour == AIBehaviour::Shoot::ShootBehaviour::Bullet && d < ranged->_shoot.ShootRange;
+    if (auto* gunner = enemy.GetComponent<ShootingBehaviour>()) return d < gunner->AttackRange;
+    return false;
+}
+
+// Whether the enemy's shots reach the hero from where it stands (`d` metres off).
+bool ShootsAtHero(SceneObject& enemy, float d) {
+    if (auto* ranged = enemy.GetComponent<AIBehaviour>())
+        return ranged->_shoot._behaviour != AIBehaviour::Shoot::ShootBehaviour::Drone_Kamikaze &&
+               d < ranged->_shoot.ShootRange;
+    if (auto* gunner = enemy.GetComponent<ShootingBehaviour>()) return d < gunner->AttackRange;
+    return false;
 }
 
 // Where to aim: the middle of the body (the enemy's "LookAt" child when it has one).
@@ -133,7 +190,8 @@ float ShootRange(SceneObject& enemy) {
     if (auto* ranged = enemy.GetComponent<AIBehaviour>()) reach = ranged->_shoot.ShootRange;
     if (auto* gunner = enemy.GetComponent<ShootingBehaviour>()) reach = gunner->AttackRange;
     if (reach <= 0) return Flying(enemy) ? kShootRange : kGroundShootRange;
-    return std::clamp(reach + kOutOfReach, kGroundShootRange, kShootRange);
+    // A drone hovers overhead: its reach is measured slant, the bot's distance along the street.
+    return std::clamp(reach + (Flying(enemy) ? kOutOfReachAloft : kOutOfReach), kGroundShootRange, kShootRange);
 }
 
 Tov_GameController* Controller(Scene& scene) {
@@ -387,10 +445,17 @@ void Autoplay::GamePlay(Scene& scene, float dt) {
 SceneObject* Autoplay::NearestEnemy(Scene& scene, const Vec3& from, bool reachableOnFoot) const {
     SceneObject* best = nullptr;
     float bestD = std::numeric_limits<float>::max();
+    auto leftAlone = [&](SceneObject* e) {
+        for (const auto& [o, until] : leftAlone_)
+            if (o.Get() == e && until > playTime_) return true;
+        return false;
+    };
     for (SceneObject* e : scene.FindObjectsWithTag("Enemy")) {
-        if (!Alive(*e) || (reachableOnFoot && Flying(*e))) continue;
-        // A kamikaze drone wanders its route until it sees the hero: the others come first.
-        float d = Distance(Flat(e->transform().position()), Flat(from)) + (Kamikaze(*e) ? kKamikazeDetour : 0.0f);
+        if (!Alive(*e) || (reachableOnFoot && Flying(*e)) || leftAlone(e)) continue;
+        // A kamikaze drone wanders its route until it sees the hero: the others come first; and
+        // one that is shooting at the hero comes before one that is not.
+        const float flat = Distance(Flat(e->transform().position()), Flat(from));
+        float d = flat + (Kamikaze(*e) ? kKamikazeDetour : 0.0f) - (ShootsAtHero(*e, flat) ? kShooterFirst : 0.0f);
         if (d < bestD) {
             bestD = d;
             best = e;
@@ -516,12 +581,87 @@ void Autoplay::OnFoot(Scene& scene, SceneObject& robot, float dt) {
     Release();
 }
 
+bool Autoplay::KeepAway(Scene& scene, SceneObject& robot, SceneObject& target, float dt) {
+    const Vec3 pos = robot.transform().position();
+    // How near an enemy may come: a brawler's or gunner's reach; a kamikaze drone's dive range,
+    // unless drones are what is being met.
+    auto keepOut = [&](SceneObject& e) {
+        if (HasFists(e)) return Reach(e);
+        if (Kamikaze(e) && !Kamikaze(target)) return kKamikazeShy;
+        return 0.0f;
+    };
+    // The threats near by, and how far inside its keep-out the closest one is.
+    std::vector<SceneObject*> near;
+    float worst = std::numeric_limits<float>::max();
+    for (SceneObject* e : scene.FindObjectsWithTag("Enemy")) {
+        const float out = Alive(*e) ? keepOut(*e) : 0.0f;
+        if (out <= 0.0f) continue;
+        const float d = Distance(Flat(e->transform().position()), Flat(pos));
+        if (d > out + kBackOffRoom * 2.0f) continue;
+        near.push_back(e);
+        worst = std::min(worst, d - (backingOff_ ? out + kBackOffMore : out));
+    }
+    if (near.empty() || worst >= 0.0f) {
+        backingOff_ = false;
+        return false;
+    }
+    backOffReplan_ -= dt;
+    if (!backingOff_ || backOffReplan_ <= 0.0f || Distance(Flat(backOffTo_), Flat(pos)) < 2.0f) {
+        // Sixteen ways round; the one with open street ahead whose end is farthest from the
+        // nearest threat wins, straight away from them all breaking ties.
+        Vec3 away{};
+        for (SceneObject* e : near) away += Flat(pos - e->transform().position()).Normalized();
+        float best = -std::numeric_limits<float>::max();
+        Vec3 bestDir = away.SqrMagnitude() > 1e-4f ? away.Normalized() : Flat(-robot.transform().forward()).Normalized();
+        for (int k = 0; k < 16; ++k) {
+            const float a = static_cast<float>(k) * 22.5f * kDeg2Rad;
+            const Vec3 dir{std::sin(a), 0, std::cos(a)};
+            RaycastHit wall;
+            const Vec3 chest = pos + Vec3::Up() * 1.0f;
+            float open = kBackOffStep;
+            if (Physics::Raycast(chest, dir, wall, kBackOffStep, LayerBit(0) | LayerBit(11) | LayerBit(15),
+                                 QueryTriggerInteraction::Ignore))
+                open = wall.distance;
+            if (open < 2.0f) continue;
+            const Vec3 end = pos + dir * open;
+            float room = std::numeric_limits<float>::max();
+            for (SceneObject* e : near) room = std::min(room, Distance(Flat(end), Flat(e->transform().position())));
+            const float score = room + 0.5f * Dot(dir, bestDir) + 0.2f * open;
+            if (score > best) {
+                best = score;
+                backOffTo_ = end;
+            }
+        }
+        if (best == -std::numeric_limits<float>::max()) backOffTo_ = pos + bestDir * kBackOffStep;
+        backOffReplan_ = kBackOffReplan;
+    }
+    backingOff_ = true;
+    note_ = "backing off";
+    if (!StopAiming()) return true;
+    WalkTo(robot, backOffTo_, dt, true);
+    return true;
+}
+
 void Autoplay::Fight(Scene& scene, SceneObject& robot, SceneObject& enemy, float dt) {
-    (void)scene;
+    // Time spent within shooting range of it counts; walking up to it does not.
+    const float range = Distance(Flat(enemy.transform().position()), Flat(robot.transform().position()));
+    if (target_.Get() != &enemy || HealthOf(enemy) < targetHealth_) {
+        target_ = &enemy;
+        targetSince_ = 0;
+        targetHealth_ = HealthOf(enemy);
+    } else if (range < ShootRange(enemy) && (targetSince_ += dt) > kGiveUpAfter) {
+        std::erase_if(leftAlone_, [&](const auto& entry) { return !entry.first || entry.second <= playTime_; });
+        leftAlone_.emplace_back(&enemy, playTime_ + kLeaveAloneFor);
+        target_.Reset();
+        if (trace_) Say("leaving " + enemy.name() + " alone: it takes no harm from here");
+        targetSince_ = 0;
+    }
     const Vec3 pos = robot.transform().position();
     const Vec3 at = enemy.transform().position();
     const float d = Distance(Flat(at), Flat(pos));
     const bool hasGun = aimNshoot::Instance.Get() != nullptr;
+    // With the gun, no brawler is let within reach: run for room, then shoot.
+    if (hasGun && KeepAway(scene, robot, enemy, dt)) return;
     // Bullets from a distance; fists once a brawler is at arm's length.
     const bool shoot = hasGun && !Kamikaze(enemy) && (HandToHand(enemy) ? d > kMeleeOnly : d > 2.0f);
     note_ = enemy.name() + " at " + std::to_string(static_cast<int>(d)) + " m";
@@ -618,7 +758,6 @@ bool Autoplay::StopAiming() {
 }
 
 bool Autoplay::Shoot(SceneObject& robot, SceneObject& enemy, float dt) {
-    (void)robot;
     aimNshoot* gun = aimNshoot::Instance.Get();
     Transform* mount = gun ? gun->_shoot.RaycastPoint.Get() : nullptr;
     if (!mount) return false;
@@ -626,10 +765,29 @@ bool Autoplay::Shoot(SceneObject& robot, SceneObject& enemy, float dt) {
     const Vec3 origin = mount->position();
     const Vec3 toTarget = target - origin;
     const float range = toTarget.Magnitude();
-    // Only with a clear line from the shoulder; else walk round first.
+    // Only with a clear line from the shoulder, and for the bullet's own width from the muzzle
+    // (lower than the aim, so a kerb or a fountain's rim takes shots the aim clears); else walk
+    // round first.
     RaycastHit block;
-    if (Physics::Raycast(origin, toTarget / std::max(range, 0.01f), block, range - 0.8f,
-                         LayerBit(0) | LayerBit(11) | LayerBit(15), QueryTriggerInteraction::Ignore)) {
+    const LayerMask solid = LayerBit(0) | LayerBit(11) | LayerBit(15);
+    bool blocked = Physics::Raycast(origin, toTarget / std::max(range, 0.01f), block, range - 0.8f, solid,
+                                    QueryTriggerInteraction::Ignore);
+    if (Transform* muzzle = gun->_shoot.SpawnPosition.Get(); muzzle && !blocked) {
+        // The bullet's path and four lines round it, as far apart as the bullet is wide.
+        const Vec3 fromMuzzle = target - muzzle->position();
+        const float length = fromMuzzle.Magnitude();
+        const Vec3 dir = fromMuzzle / std::max(length, 0.01f);
+        const Vec3 side = Flat(Cross(Vec3::Up(), dir)).Normalized() * kBulletClearance;
+        const Vec3 up = Vec3::Up() * kBulletClearance;
+        // A muzzle over a fountain's rim or against a wall: the shot ends at once.
+        if (Physics::CheckSphere(muzzle->position(), kBulletClearance, solid, QueryTriggerInteraction::Ignore))
+            blocked = true;
+        for (const Vec3& offset : {Vec3::Zero(), side, -side, up, -up})
+            if (length > 1.0f && Physics::Raycast(muzzle->position() + offset, dir, block, length - 0.8f, solid,
+                                                  QueryTriggerInteraction::Ignore))
+                blocked = true;
+    }
+    if (blocked) {
         note_ += " blocked";
         return false;
     }
@@ -669,7 +827,23 @@ bool Autoplay::Shoot(SceneObject& robot, SceneObject& enemy, float dt) {
         offTime_ = 0;
         return StopAiming(), true;
     }
-    in_.SetAxis(kMoveX, 0);
+    // Side steps while some gun has the hero in range.
+    float strafe = 0.0f;
+    const Vec3 pos = robot.transform().position();
+    for (SceneObject* e : robot.scene().FindObjectsWithTag("Enemy"))
+        if (Alive(*e) && BulletsReach(*e, Distance(e->transform().position(), pos))) {
+            strafeLeft_ -= dt;
+            const Vec3 side = Flat(robot.transform().right()).Normalized() * strafeDir_;
+            if (strafeLeft_ <= 0.0f || Physics::Raycast(pos + Vec3::Up() * 1.0f, side, kStrafeRoom,
+                                                        LayerBit(0) | LayerBit(11) | LayerBit(15),
+                                                        QueryTriggerInteraction::Ignore)) {
+                strafeDir_ = -strafeDir_;
+                strafeLeft_ = kStrafeFlip;
+            }
+            strafe = strafeDir_;
+            break;
+        }
+    in_.SetAxis(kMoveX, strafe);
     in_.SetAxis(kMoveY, 0);
     // The look is smoothed and keeps turning after the swipe ends: swipe for what is still
     // missing once the turn already under way has run out.

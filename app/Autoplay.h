@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "engine/core/Math.h"
+#include "engine/core/Object.h"
 #include "engine/input/ScriptedInput.h"
 #include "engine/storage/Json.h"
 
@@ -48,6 +49,8 @@ public:
     bool finished() const { return finished_; }
     // 0 after a win, 1 after a loss or while unfinished.
     int exitStatus() const { return won_ ? 0 : 1; }
+    // Kills seen so far in this bot's match.
+    int kills() const { return kills_; }
     // "won", "lost" or "running".
     std::string outcome() const;
     // Adds mode, level, outcome, kills, waves, coins, unlocked_level, health and enemies.
@@ -65,6 +68,10 @@ private:
     void Fight(engine::Scene& scene, engine::SceneObject& robot, engine::SceneObject& enemy, float dt);
     // Lines up, raises the gun and fires; false when the target cannot be shot from here.
     bool Shoot(engine::SceneObject& robot, engine::SceneObject& enemy, float dt);
+    // Runs out of a brawler's reach (or from a kamikaze drone other than `target`): the open way
+    // that leaves the most room from every such threat near by. False when none is close enough
+    // to fear.
+    bool KeepAway(engine::Scene& scene, engine::SceneObject& robot, engine::SceneObject& target, float dt);
     // The nearest point on a street's centre line; `row` tells whether that street runs
     // east-west.
     static engine::Vec3 NearestStreet(const engine::Vec3& p, bool* row = nullptr);
@@ -118,6 +125,17 @@ private:
     float aimTime_ = 0;
     float offTime_ = 0;
     float shotWait_ = 0;
+    // The enemy fought now, since when, and its health when it was taken on; one that takes no
+    // harm for a long while (out of reach, say inside a building) is left alone for a time.
+    engine::Ref<engine::SceneObject> target_;
+    float targetSince_ = 0;
+    float targetHealth_ = 0;
+    std::vector<std::pair<engine::Ref<engine::SceneObject>, float>> leftAlone_;  // until when
+    float strafeDir_ = 1.0f;    // side stepped to while aiming under fire
+    float strafeLeft_ = 0;      // seconds before stepping the other way
+    bool backingOff_ = false;  // running from a brawler until there is room to shoot
+    engine::Vec3 backOffTo_{};
+    float backOffReplan_ = 0;
     bool trace_ = false;
     bool traceEvery_ = false;
     std::string note_;  // what the bot is at, for the trace

@@ -46,8 +46,9 @@ namespace app {
 
 namespace {
 
-// One line of what a long run watches: resident memory, live objects, pending work.
-void PrintStats(int replays) {
+// One line of what a long run watches: resident memory, live objects, pending work and, with the
+// bot, the kills of the whole run (every replay's).
+void PrintStats(int replays, int kills) {
     long pages = 0, resident = 0;
     if (FILE* f = std::fopen("/proc/self/statm", "r")) {
         if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
@@ -62,6 +63,7 @@ void PrintStats(int replays) {
     j["sequences"] = scene ? scene->RunningSequenceCount() : 0;
     j["invokes"] = scene ? scene->PendingInvokeCount() : 0;
     j["replays"] = replays;
+    if (kills >= 0) j["kills"] = kills;
     std::cout << "stats: " << j.dump() << std::endl;
 }
 
@@ -228,6 +230,7 @@ int Run(const Options& options) {
         std::max(static_cast<uint64_t>(std::llround(seconds * options.fps)), wantShot ? shotFrame : 0);
     int status = 0;
     int replays = 0;
+    int earlierKills = 0;  // of the matches before the last replay
     double nextStats = options.statsEvery;
     auto keepsPlaying = [&] { return options.soak && choice.mode == 0; };
     while (frames < frameLimit && !eng.quitRequested() && !QuitSignals::Received() &&
@@ -235,6 +238,7 @@ int Run(const Options& options) {
         if (bot && bot->finished()) {
             // Soak: a lost free roam is played again from a fresh gameplay scene, as Retry does.
             ++replays;
+            earlierKills += bot->kills();
             std::cout << "soak: replay " << replays << " after a loss" << std::endl;
             bot.emplace(scripted, choice, std::cout, startDirectly);
             startDirectly();
@@ -244,7 +248,7 @@ int Run(const Options& options) {
         ++frames;
         if (options.statsEvery > 0 && engine::Time::timeAsDouble() >= nextStats) {
             nextStats += options.statsEvery;
-            PrintStats(replays);
+            PrintStats(replays, bot ? earlierKills + bot->kills() : -1);
         }
         if (wantShot && frames == shotFrame) {
             std::string error;

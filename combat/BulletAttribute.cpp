@@ -15,6 +15,9 @@ void BulletAttribute::Awake() { SceneObject::Destroy(&gameObject(), kLifeTime); 
 void BulletAttribute::OnTriggerEnter(Collider& other) {
     // A stopped bullet may still touch the hero's other colliders; it hurts only once.
     if (spent_) return;
+    // Fired from among the gunner's own limbs: an open hit box round the gun hand must not end it.
+    if (const SceneObject* shooter = Shooter.Get(); shooter && other.transform().IsChildOf(shooter->transform()))
+        return;
     if (!MaskHasLayer(targetLayerMask, other.gameObject().layer())) {
         SceneObject::Destroy(&gameObject());
         return;

@@ -44,6 +44,8 @@ constexpr int kHeroLayer = 10;
 constexpr int kWalkWallLayer = 11;
 constexpr int kClingWallLayer = 15;
 constexpr LayerMask kHeroMask = LayerBit(kHeroLayer);
+// World height of a brawler's fists: the middle of the hero's chest.
+constexpr float kFistHeight = 1.4f;
 // What shots stop at: the hero, plain geometry and the city's special walls.
 constexpr LayerMask kShotMask = LayerBit(0) | LayerBit(kHeroLayer) | LayerBit(kWalkWallLayer) | LayerBit(kClingWallLayer);
 
@@ -101,8 +103,8 @@ CapsuleCollider& Body(SceneObject& root, float radius, float height) {
 }
 
 // A limb with a trigger hit box. Hit boxes sit outside the ragdoll so that death never arms them.
-game::AIHitBoxDamage& HitBox(Scene& s, Transform& parent, const std::string& name, ColliderType type,
-                             const Vec3& local, const Color& color) {
+game::AIHitBoxDamage& HitBox(Scene& s, BaseBehaviour& brain, Transform& parent, const std::string& name,
+                             ColliderType type, const Vec3& local, const Color& color) {
     // The limb itself is drawn by the body's model; this is its reach.
     SceneObject* limb = s.CreateObject(name, &parent);
     limb->transform().SetLocalPosition(local);
@@ -113,11 +115,13 @@ game::AIHitBoxDamage& HitBox(Scene& s, Transform& parent, const std::string& nam
     trigger.center = {0, 0, 0.35f};
     auto& hit = limb->AddComponent<game::AIHitBoxDamage>();
     hit.Type = type;
-    // The blow lands only when the limb touches the hero: the hit box's own damage, once per swing.
+    // The strike: the open limb touching the hero is the blow, once per swing, and the blow is
+    // the enemy's GiveDamage (the 100 of the hero's damage table). A swing that misses deals
+    // nothing, so a blow can be dodged.
     hit.IsSpecial = true;
-    Ref<game::AIHitBoxDamage> self = &hit;
-    hit.TriggerEnter.AddListener([self] {
-        if (self) game::EnemyLinks::HurtHero(self->DamageAmount);
+    Ref<BaseBehaviour> striker = &brain;
+    hit.TriggerEnter.AddListener([striker] {
+        if (striker && !striker->isDead && striker->Health > 0.0f) striker->GiveDamage();
     });
     return hit;
 }
@@ -183,9 +187,11 @@ BaseBehaviour& Brawler(Scene& s, SceneObject& root, BaseBehaviour& brain, float 
     Legs(root, 0.5f * scale);
     Eyes(root, 120.0f);
     Transform& pelvis = Ragdoll(s, root.transform(), scale, anim);
-    auto& right = HitBox(s, root.transform(), "RightArm", ColliderType::RightHand, Vec3{0.5f, 1.4f, 0.2f} * scale, color);
-    auto& left = HitBox(s, root.transform(), "LeftArm", ColliderType::LeftHand, Vec3{-0.5f, 1.4f, 0.2f} * scale, color);
-    auto& kick = HitBox(s, root.transform(), "RightLeg", ColliderType::RightKick, Vec3{0.2f, 0.4f, 0.1f} * scale, color);
+    // Fists at the hero's chest whatever the enemy's size: a big one swings down at it.
+    const float fist = kFistHeight / root.transform().lossyScale().y;
+    auto& right = HitBox(s, brain, root.transform(), "RightArm", ColliderType::RightHand, Vec3{0.5f * scale, fist, 0.2f * scale}, color);
+    auto& left = HitBox(s, brain, root.transform(), "LeftArm", ColliderType::LeftHand, Vec3{-0.5f * scale, fist, 0.2f * scale}, color);
+    auto& kick = HitBox(s, brain, root.transform(), "RightLeg", ColliderType::RightKick, Vec3{0.2f, 0.4f, 0.1f} * scale, color);
     (void)right;
     (void)left;
     (void)kick;
@@ -197,10 +203,12 @@ BaseBehaviour& Brawler(Scene& s, SceneObject& root, BaseBehaviour& brain, float 
     brain.AttackDelay = 2.5f;
     brain.wanderRadius = 25.0f;
     brain.wanderTimer = 0.5f;
+    // Each blow that lands is GiveDamage's; the rows carry that figure.
+    constexpr float kBlow = BaseBehaviour::kBlowDamage;
     brain.BaseAttackAnimationOverrideController = {
-        {BaseBehaviour::AnimationNameAttack::Attack1, ColliderType::RightHand, "Punch", 20.0f},
-        {BaseBehaviour::AnimationNameAttack::Attack2, ColliderType::LeftHand, "Hook", 25.0f},
-        {BaseBehaviour::AnimationNameAttack::Attack3, ColliderType::RightKick, "Kick", 30.0f},
+        {BaseBehaviour::AnimationNameAttack::Attack1, ColliderType::RightHand, "Punch", kBlow},
+        {BaseBehaviour::AnimationNameAttack::Attack2, ColliderType::LeftHand, "Hook", kBlow},
+        {BaseBehaviour::AnimationNameAttack::Attack3, ColliderType::RightKick, "Kick", kBlow},
     };
     brain.FG = HealthBar(s, root.transform(), 2.6f * scale);
     brain.Pelvis = &pelvis;

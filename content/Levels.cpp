@@ -193,17 +193,14 @@ void LevelEnemies::Start() {
     for (const Placement& p : Enemies) {
         SceneObject* enemy = gameObject().scene().Instantiate(p.enemy, p.position, Quat::Euler(0, p.yaw, 0),
                                                               Parent ? &Parent->transform() : &transform());
-        if (!enemy) continue;
-        KeepBossSpecialWhole(*enemy);
-        if (p.health <= 0) continue;
-        if (auto* melee = enemy->GetComponent<BaseBehaviour>()) melee->Health = p.health;
-        if (auto* ranged = enemy->GetComponent<AIBehaviour>()) ranged->_health.MaxHealth = p.health;
+        if (enemy) PlaceStoryEnemy(*enemy, p.health);
     }
 }
 
-void KeepBossSpecialWhole(SceneObject& boss) {
-    auto* brain = boss.GetComponent<BaseBehaviour>();
-    if (brain && brain->Boss && brain->useSpecial) brain->HitState = brain->SpecialState;
+void PlaceStoryEnemy(SceneObject& enemy, float health) {
+    if (health <= 0) return;
+    if (auto* melee = enemy.GetComponent<BaseBehaviour>()) melee->Health = health;
+    if (auto* ranged = enemy.GetComponent<AIBehaviour>()) ranged->_health.MaxHealth = health;
 }
 
 void FreeRoamContent::Awake() {

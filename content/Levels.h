@@ -99,11 +99,9 @@ public:
 // Moves `objects` under a "FreeRoamContent" object.
 void KeepForFreeRoam(engine::Scene& scene, const std::vector<engine::SceneObject*>& objects);
 
-// A blow that lands during a boss's flame special must not cut the special's clip short: the
-// clip's last event is what restarts the boss's state loop, and without it the boss stands for
-// good with no health left and never dies. So a boss flinches with its special clip (which
-// plays on undisturbed when it is already playing) instead of the hit clip.
-void KeepBossSpecialWhole(engine::SceneObject& boss);
+// What a level does to an enemy it has just placed: the level's health for it (0 keeps the
+// template's).
+void PlaceStoryEnemy(engine::SceneObject& enemy, float health);
 
 // Story levels 1 to 6, in order.
 const std::vector<LevelPlan>& StoryLevels();

@@ -60,7 +60,6 @@ std::vector<PrefabRef> FreeRoamEnemies() {
     });
     static const PrefabRef boss = Tuned(BossBrawler(), [](SceneObject& o) {
         if (auto* brain = o.GetComponent<game::BaseBehaviour>()) brain->Health = kFreeRoamBossHealth;
-        KeepBossSpecialWhole(o);
     });
     static const PrefabRef walker = Tuned(RouteWalker(), [](SceneObject& o) {
         if (auto* ai = o.GetComponent<game::AIBehaviour>()) ai->_health.MaxHealth = kFreeRoamWalkerHealth;

@@ -25,6 +25,9 @@
 #include "game_flow/Tov_MainMenu.h"
 #include "game_flow/Tov_PlayerSelection.h"
 #include "game_flow/Tov_SplashScreen.h"
+#include "services/MobileNotificationManager.h"
+#include "services/SdkUIManager.h"
+#include "services/showinter.h"
 
 namespace content {
 
@@ -144,6 +147,11 @@ Image& StatRow(Scene& scene, Transform& panel, const std::string& stat, float y)
 
 }  // namespace
 
+std::string FreeRoamLockText(int freeRoamLevel) {
+    // Free roam opens at an unlocked level count: one above the last story level won.
+    return "Win story level " + std::to_string(freeRoamLevel - 1) + " to open";
+}
+
 // --- Splash screen ---
 
 void BuildSplashScreen(Scene& scene) {
@@ -153,9 +161,17 @@ void BuildSplashScreen(Scene& scene) {
     MakeLabel(scene, "Subtitle", bg->transform(), "Robots, cars and a city that fights back", 30, {0.5f, 0.5f},
               {0, -110}, {1000, 50}, {0.75f, 0.8f, 0.9f, 1});
 
-    Tov_SplashScreen& splash = scene.CreateObject("SplashScreen")->AddComponent<Tov_SplashScreen>();
+    SceneObject* holder = scene.CreateObject("SplashScreen");
+    Tov_SplashScreen& splash = holder->AddComponent<Tov_SplashScreen>();
     splash.NextScene = Scenes::MainMenu;
     splash.WaitTime = kSplashSeconds;
+
+    // The splash opens once a launch: one reminder a launch, a day later.
+    MobileNotificationManager& reminder = holder->AddComponent<MobileNotificationManager>();
+    reminder.Title = kReminderTitle;
+    reminder.Text = kReminderText;
+    reminder.TitlePaused = kReminderTitle;
+    reminder.TextPaused = kPausedReminderText;
 }
 
 // --- Main menu ---
@@ -176,6 +192,20 @@ void BuildMainMenu(Scene& scene) {
     Tint(reset, kDanger);
     MakeLabel(scene, "ResetHint", root, "Reset clears unlocked levels, coins and characters.", 20, {0.5f, 0.5f},
               {0, -200}, {700, 30}, {0.7f, 0.72f, 0.8f, 1});
+
+    // The partner's corner: its privacy page on every channel; its more-games page and the
+    // customer-service text where the channel has them (the SdkUIManager decides).
+    SdkUIManager& sdk = menu.gameObject().AddComponent<SdkUIManager>();
+    Button& privacy = MakeButton(scene, buttons::kPrivacy, root, "Privacy", {0, 0}, {130, 50}, nullptr, {220, 60});
+    Tint(privacy, kQuiet);
+    Button& more = MakeButton(scene, buttons::kMoreGames, root, "More games", {1, 0}, {-130, 50}, nullptr, {220, 60});
+    Tint(more, kQuiet);
+    sdk.privacyBtn = &privacy.gameObject();
+    sdk.moreGame = &more.gameObject();
+    sdk.kefuTxt = &MakeLabel(scene, "CustomerServiceText", root, "", 22, {0.5f, 0}, {0, 50}, {640, 40},
+                             {0.75f, 0.8f, 0.9f, 1});
+    // An interstitial as the menu opens, at each launch and on each return from play.
+    menu.gameObject().AddComponent<showinter>();
 }
 
 // --- Character and mode selection, with the coin store ---
@@ -309,8 +339,9 @@ void BuildPlayerSelection(Scene& scene) {
     Image& freeLock = Box(scene, "FreeRoamLock", freeRoam.transform(), {0.5f, 0.5f}, {0, 0}, {380, 200},
                           {0.05f, 0.05f, 0.08f, 0.72f});
     freeLock.GetComponent<UIRect>()->Fill();
-    MakeLabel(scene, "FreeRoamLockLabel", freeLock.transform(), "Opens at level 10", 28, {0.5f, 0.5f}, {0, -60},
-              {360, 44}, kWarn);
+    // Said from the threshold the panel uses, so the text cannot name a level the game lacks.
+    MakeLabel(scene, "FreeRoamLockLabel", freeLock.transform(), FreeRoamLockText(modes.FreeRoamLevel), 28,
+              {0.5f, 0.5f}, {0, -60}, {360, 44}, kWarn);
     Button& modeBack = MakeButton(scene, buttons::kModeBack, mp, "Back", {0, 0}, {120, 60},
                                   On(&modes, [](ModeSelection& m) { m.OnBack(); }), {200, 70});
     Tint(modeBack, kQuiet);

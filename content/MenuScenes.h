@@ -3,6 +3,8 @@
 // autoplay bot click through the menus as a person does.
 #pragma once
 
+#include <string>
+
 #include "engine/scene/Scene.h"
 
 namespace content {
@@ -11,6 +13,11 @@ namespace content {
 constexpr float kSplashSeconds = 2.0f;
 // Characters of the selection roster (the gameplay scene has a hero body for each).
 constexpr int kRosterSize = 4;
+// The reminder notification the splash screen schedules a day ahead, and the one it fires when
+// the game is put away while it shows.
+inline constexpr const char* kReminderTitle = "Gearshift";
+inline constexpr const char* kReminderText = "The city is waiting: come back and clear the streets!";
+inline constexpr const char* kPausedReminderText = "Your robot is waiting where you left it.";
 // Coins of the store's two rewarded-video offers.
 constexpr int kSmallCoinOffer = 100;
 constexpr int kLargeCoinOffer = 300;
@@ -35,8 +42,14 @@ inline constexpr const char* kModeBack = "ModeBackButton";
 inline constexpr const char* kSmallOffer = "CoinOffer100Button";
 inline constexpr const char* kLargeOffer = "CoinOffer300Button";
 inline constexpr const char* kStoreClose = "StoreCloseButton";
+// Main menu: the partner's pages.
+inline constexpr const char* kPrivacy = "PrivacyButton";
+inline constexpr const char* kMoreGames = "MoreGamesButton";
 // Level selection: the level buttons are named "1" to "6".
 }  // namespace buttons
+
+// What the closed free-roam button says, for the unlocked level count that opens it.
+std::string FreeRoamLockText(int freeRoamLevel);
 
 void BuildSplashScreen(engine::Scene& scene);
 void BuildMainMenu(engine::Scene& scene);

@@ -11,6 +11,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/RigidBody.h"
+#include "engine/physics/SphereCollider.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "enemies/EnemyLinks.h"
@@ -27,6 +28,7 @@ const Name kFire("Fire");
 const Name kAttackTrigger("Attack");
 const Name kDamage("Damage");
 constexpr Vec3 kWreckImpulse{3.0f, 3.0f, 3.0f};
+constexpr float kWreckAngularDrag = 2.0f;
 
 // The target's aim point: its first child, if any.
 Transform* AimPoint(const Transform& target) { return target.GetChild(0); }
@@ -325,9 +327,22 @@ void AIBehaviour::Dead() {
                                          transform().rotation());
     switch (_catogary) {
         case Catogary::Fly: {
-            auto& body = gameObject().AddComponent<RigidBody>();
-            body.AddRelativeForce(kWreckImpulse, ForceMode::Impulse);
-            body.AddRelativeTorque(kWreckImpulse, ForceMode::Impulse);
+            // The drone's own body, if it flew with one (a kinematic one carries a kamikaze's
+            // trigger), becomes the wreck's: a second body on the object would have no shape and
+            // fall through the street.
+            RigidBody* body = GetComponent<RigidBody>();
+            if (!body) body = &gameObject().AddComponent<RigidBody>();
+            body->isKinematic = false;
+            body->useGravity = true;
+            // A round hull would roll down the street for good: the tumble dies away instead.
+            body->angularDrag = kWreckAngularDrag;
+            // A drone of trigger volumes only needs a solid hull to land on, as a turret's head does.
+            if (!HasSolidCollider()) gameObject().AddComponent<SphereCollider>();
+            body->AddRelativeForce(kWreckImpulse, ForceMode::Impulse);
+            body->AddRelativeTorque(kWreckImpulse, ForceMode::Impulse);
+            // Cleared away once it has lain a while, so the endless waves of free roam do not
+            // pile up wrecks in the simulation.
+            StartSequence(RemoveWreck());
             break;
         }
         case Catogary::Static: {
@@ -347,6 +362,17 @@ void AIBehaviour::Dead() {
             StartSequence(DeactiveDelay());
             break;
     }
+}
+
+bool AIBehaviour::HasSolidCollider() const {
+    for (Collider* c : GetComponentsInChildren<Collider>())
+        if (!c->isTrigger && c->enabled()) return true;
+    return false;
+}
+
+Sequence AIBehaviour::RemoveWreck() {
+    co_await WaitSeconds(kFlyWreckTime);
+    gameObject().SetActive(false);
 }
 
 Sequence AIBehaviour::DeactiveDelay() {

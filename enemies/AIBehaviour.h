@@ -4,8 +4,8 @@
 // tests every 0.1 s and has its own health and death.
 //
 // Damage chain: dealer -> Damage (direct call or by-name "Damage") -> health and bar tween -> at
-// 0 Dead() once: coins in free roam, kill count, blast, then a falling wreck (Fly) or a switch-off
-// after 2 s (Ground, Static).
+// 0 Dead() once: coins in free roam, kill count, blast, then a falling wreck that is cleared away
+// after 8 s (Fly) or a switch-off after 2 s (Ground, Static).
 #pragma once
 
 #include <cstdint>
@@ -94,6 +94,8 @@ public:
 
     static constexpr float kDetectInterval = 0.1f;
     static constexpr float kDeactivateDelay = 2.0f;
+    // A drone's wreck lies this long after its death before it is cleared away.
+    static constexpr float kFlyWreckTime = 8.0f;
     static constexpr float kBlastHeight = 1.0f;
     static constexpr int kKillCoins = 50;
     static constexpr float kHealthBarTween = 0.25f;
@@ -128,6 +130,8 @@ public:
 
     engine::Sequence DetectTarget();
     engine::Sequence DeactiveDelay();
+    // A drone's wreck: switched off kFlyWreckTime after its death.
+    engine::Sequence RemoveWreck();
 
     void Start() override;
     void Update() override;
@@ -143,6 +147,7 @@ private:
     void PlayAnim(const std::string& state);
     void Trigger(const char* trigger);
     void SendDamageToTarget();
+    bool HasSolidCollider() const;
     void LookAtCustom(float Smoothvalue, const engine::Transform& target, engine::Transform& Self, int keep) const;
 
     std::vector<engine::Collider*> hits_;  // reused query storage

@@ -107,6 +107,9 @@ void BaseBehaviour::Tick() {
 }
 
 void BaseBehaviour::UpdateState(State NextState) {
+    // With no health left the enemy can only die: a delayed attack coming due before the Dead
+    // tick must not call the death off, or it stands for good, ignoring all damage.
+    if (!(Health > 0.0f) && NextState != State::Dead) return;
     if (!ChangeState(NextState)) AttackState = NextState;
 }
 
@@ -241,6 +244,7 @@ void BaseBehaviour::SpecialAttack() {
     }
     StopAttack();
     isStarted = false;  // the loop ends at its next resumption; StopFireThrow starts a new one
+    inSpecial_ = true;
     Play(SpecialState);
     Invoke("AttackAgain", kAttackAgainDelay);
 }
@@ -251,6 +255,7 @@ void BaseBehaviour::StartFireThrow() {
 
 void BaseBehaviour::StopFireThrow() {
     if (ParticleSystem* p = SpecialParticle.Get()) p->Stop();
+    inSpecial_ = false;
     isStarted = true;
     StartLoop();
 }
@@ -307,10 +312,17 @@ int BaseBehaviour::GiveIndex(ColliderType Type) const {
 
 void BaseBehaviour::RecieveDamage(float DamageAmount) {
     if (!(Health > 0.0f) || isDead) return;
-    if (Animator* a = Anim.Get(); a && !a->GetCurrentAnimatorStateInfo(0).IsName(kHitStateName)) Play(HitState);
+    // The special plays whole: its clip's last event is what restarts the state loop, so a flinch
+    // must not cut it short.
+    if (Animator* a = Anim.Get(); a && !inSpecial_ && !a->GetCurrentAnimatorStateInfo(0).IsName(kHitStateName))
+        Play(HitState);
     Health -= DamageAmount;
     if (Image* fg = FG.Get()) TweenSystem::TweenFill(*fg, Health / MaxHealth, kHealthBarTween);
-    if (Health <= 0.0f) UpdateState(State::Dead);  // the death itself runs at the next tick
+    if (Health <= 0.0f) {
+        UpdateState(State::Dead);  // the death itself runs at the next tick
+        // No tick comes while the special holds the loop: end it, so the enemy dies now.
+        if (inSpecial_) StopFireThrow();
+    }
 }
 
 void BaseBehaviour::Dead() {
@@ -322,6 +334,8 @@ void BaseBehaviour::Dead() {
         EnemyLinks::PayKillCoins(Boss ? kBossCoins : kEnemyCoins);
     }
     isDead = true;
+    // A follow-up of a special would play an attack over the death.
+    CancelInvoke("AttackAgain");
 
     if (ExplosinParticles) {
         SceneObject* fx = gameObject().scene().Instantiate(

@@ -4,8 +4,9 @@
 // "Damage", "ApplyDamage" and "RecieveDamage", and at zero health counts a kill, pays coins in
 // free roam, plays its death effects and is removed 3 s later. Also the base of the gunner.
 //
-// Damage chain: dealer -> RecieveDamage -> hit reaction, health, bar tween -> at 0 go to Dead ->
-// the next Dead tick runs Dead() once.
+// Damage chain: dealer -> RecieveDamage -> hit reaction (none while the special plays), health,
+// bar tween -> at 0 go to Dead (a special under way ends at once) -> the next Dead tick runs
+// Dead() once.
 #pragma once
 
 #include <cstdint>
@@ -173,6 +174,7 @@ private:
     std::vector<engine::Ref<engine::Collider>> Col;
     float timer = 0.0f;
     bool once = false;
+    bool inSpecial_ = false;  // from the special's start to StopFireThrow: no tick runs
     engine::SequenceHandle loop_;
 };
 

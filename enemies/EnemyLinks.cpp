@@ -26,12 +26,14 @@ EnemyLinks RealLinks() {
         HealthManager* h = HealthManager::Instance.Get();
         return h && h->HealthBar && h->HealthBar->fillAmount() > 0.0f;
     };
-    links.armEnemyBullet = [](engine::SceneObject& bullet, int enemyLayer, engine::LayerMask mask, float damage) {
+    links.armEnemyBullet = [](engine::SceneObject& bullet, int enemyLayer, engine::LayerMask mask, float damage,
+                              engine::SceneObject* shooter) {
         auto* b = bullet.GetComponent<BulletAttribute>();
         if (!b) return;
         b->EnemyLayer = enemyLayer;
         b->targetLayerMask = mask;
         b->DamageAmount = damage;
+        b->Shooter = shooter;
     };
     return links;
 }
@@ -62,8 +64,8 @@ void EnemyLinks::HideMinimapItem(engine::SceneObject& enemy) {
 }
 
 void EnemyLinks::ArmEnemyBullet(engine::SceneObject& bullet, int enemyLayer, engine::LayerMask targetMask,
-                                float damage) {
-    if (auto& f = Get().armEnemyBullet) f(bullet, enemyLayer, targetMask, damage);
+                                float damage, engine::SceneObject* shooter) {
+    if (auto& f = Get().armEnemyBullet) f(bullet, enemyLayer, targetMask, damage, shooter);
 }
 
 }  // namespace game

@@ -19,8 +19,10 @@ struct EnemyLinks {
     std::function<bool()> heroAlive;
     // Hides the enemy's minimap item.
     std::function<void(engine::SceneObject& enemy)> hideMinimapItem;
-    // Configures a gunner's bullet (its BulletAttribute): layer, target mask and damage.
-    std::function<void(engine::SceneObject& bullet, int enemyLayer, engine::LayerMask targetMask, float damage)>
+    // Configures a gunner's bullet (its BulletAttribute): layer, target mask, damage and the
+    // gunner that fired it.
+    std::function<void(engine::SceneObject& bullet, int enemyLayer, engine::LayerMask targetMask, float damage,
+                       engine::SceneObject* shooter)>
         armEnemyBullet;
 
     static EnemyLinks& Get();
@@ -34,7 +36,7 @@ struct EnemyLinks {
     static void HurtHero(float amount);
     static void HideMinimapItem(engine::SceneObject& enemy);
     static void ArmEnemyBullet(engine::SceneObject& bullet, int enemyLayer, engine::LayerMask targetMask,
-                               float damage);
+                               float damage, engine::SceneObject* shooter = nullptr);
 };
 
 }  // namespace game

@@ -36,7 +36,7 @@ void ShootingBehaviour::InstantiateBullet() {
         if (SceneObject* shot = gameObject().scene().Instantiate(Bullet, muzzle.position(), muzzle.rotation())) {
             if (auto* body = shot->GetComponent<RigidBody>())
                 body->AddForce((muzzle.forward() + Offset) * BulletForce, ForceMode::Impulse);
-            EnemyLinks::ArmEnemyBullet(*shot, EnemyLayer, EnemyLayerMask, ShootDamage);
+            EnemyLinks::ArmEnemyBullet(*shot, EnemyLayer, EnemyLayerMask, ShootDamage, &gameObject());
         }
     if (AudioSource* s = Source.Get(); s && Clip) s->PlayOneShot(Clip);
 

@@ -5,6 +5,8 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
+#include "enemies/AIBehaviour.h"
+#include "enemies/BaseBehaviour.h"
 #include "enemies/WaypointProgressTrackerAI.h"
 #include "game_flow/StoredSettings.h"
 
@@ -64,11 +66,25 @@ void SpwanerAi::Spwan() {
         }
         Transform& at = Points[SpwanPointNumber]->transform();
         SceneObject* enemy = gameObject().scene().Instantiate(kind, at.position(), at.rotation());
+        if (enemy) placed_.emplace_back(enemy);
         // Before the tracker starts, so its first frame already follows the route.
         if (enemy && FollowsRoute(EnemyNumber))
             if (auto* tracker = enemy->GetComponentInChildren<WaypointProgressTrackerAI>(true))
                 tracker->circuit = AiWaypoints[SpwanPointNumber];
     }
+}
+
+bool SpwanerAi::IsAlive(const SceneObject& enemy) {
+    if (!enemy.activeInHierarchy()) return false;
+    if (const auto* melee = enemy.GetComponent<BaseBehaviour>()) return !melee->isDead && melee->Health > 0.0f;
+    if (const auto* ranged = enemy.GetComponent<AIBehaviour>()) return ranged->_health.isAlive;
+    return true;
+}
+
+bool SpwanerAi::HasLiveEnemies() {
+    // The dead go from the list as they are found, so it holds about one wave.
+    std::erase_if(placed_, [](const Ref<SceneObject>& e) { return !e || !IsAlive(*e); });
+    return !placed_.empty();
 }
 
 }  // namespace game

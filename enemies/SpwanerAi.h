@@ -23,6 +23,10 @@ public:
 
     // Places enemies until the wave has ten (or every spawn point is taken).
     void Spwan();
+    // Whether anything this spawner placed, in any wave, is still alive to fight. An enemy is
+    // alive while its object is active and its brain (if it has one) has not died.
+    bool HasLiveEnemies();
+    static bool IsAlive(const engine::SceneObject& enemy);
     // Enemies of entries 4, 5 and 6 follow routes.
     static bool FollowsRoute(int enemyNumber) { return enemyNumber >= 4 && enemyNumber <= 6; }
 
@@ -36,6 +40,7 @@ private:
     std::vector<engine::Ref<engine::SceneObject>> Points;
     int EnemyNumber = 0;
     bool warnedShort_ = false;
+    std::vector<engine::Ref<engine::SceneObject>> placed_;  // what the waves put in the scene
 };
 
 }  // namespace game

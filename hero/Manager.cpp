@@ -182,7 +182,9 @@ void Manager::KillCondition() {
         return;
     }
     KillText->text = FreeRoamKillText(KillCount);
-    if (KillCount % kKillsPerWave != 0) return;
+    // Every tenth kill brings the next wave; so does the last live enemy's death, or a wave that
+    // came short (fewer spawn points than ten) would leave free roam with nothing to fight.
+    if (KillCount % kKillsPerWave != 0 && !WaveUsedUp()) return;
     WaveCount += 1;
     WaveTextToShow->SetActive(true);
     // The panel's timer starts with the panel, so a spawner fault cannot leave it up for good.
@@ -192,6 +194,11 @@ void Manager::KillCondition() {
     for (int& point : spawner.SpwanedArray) point = 0;
     spawner.CountSpwaned = 0;
     spawner.Spwan();
+}
+
+bool Manager::WaveUsedUp() {
+    SpwanerAi* spawner = AiSpwaner.Get();
+    return spawner && spawner->CountSpwaned > 0 && !spawner->HasLiveEnemies();
 }
 
 Sequence Manager::HideWaveText() {

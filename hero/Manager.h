@@ -104,6 +104,8 @@ public:
 private:
     void Skin();
     void KillCondition();
+    // Free roam: the spawner placed a wave and nothing it placed is left alive.
+    bool WaveUsedUp();
     engine::Sequence PlayTransformSound();
     engine::Sequence ActivateCar();
     engine::Sequence ActivateRobot();

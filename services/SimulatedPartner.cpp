@@ -8,6 +8,7 @@
 #include "engine/kits/ScriptedJavaBridge.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/SceneManager.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
@@ -22,6 +23,25 @@ std::shared_ptr<engine::JavaProxy> ProxyArg(const engine::JavaArgs& args) {
     if (args.empty()) return nullptr;
     auto* p = std::get_if<std::shared_ptr<engine::JavaProxy>>(&args.back());
     return p ? *p : nullptr;
+}
+
+const char* kPrivacyText =
+    "This is the partner's privacy page, as the desktop stands in for it.\n"
+    "The game keeps its progress, settings and reminders on this computer only,\n"
+    "in the data and config folders, and sends nothing anywhere.";
+const char* kMoreGamesText =
+    "This is the partner's more-games page, as the desktop stands in for it.\n"
+    "On a phone it lists the partner's other games.";
+const char* kInterstitialText = "An interstitial advert would show here.";
+
+engine::SceneObject* Rect(engine::Scene& scene, const char* name, engine::Transform& parent, engine::Vec2 anchor,
+                          engine::Vec2 size) {
+    engine::SceneObject* o = scene.CreateObject(name, &parent);
+    o->SetLayer(5);
+    auto& r = o->AddComponent<engine::UIRect>();
+    r.anchorMin = r.anchorMax = anchor;
+    r.sizeDelta = size;
+    return o;
 }
 }  // namespace
 
@@ -43,11 +63,27 @@ std::shared_ptr<SimulatedPartner> SimulatedPartner::Install(engine::Engine& engi
         partner->ShowVideo(ProxyArg(args));
         return {};
     });
-    for (const char* m : {"showBanner", "showInter", "showInterVideo", "showTempInner"}) bridge->Define(cls, m, reportError);
-    for (const char* m : {"hideBanner", "hideInter", "hideTempInner", "showPrivacy", "jumpLeisureSubject"})
-        bridge->Define(cls, m, note(m));
-    bridge->Define(cls, "getChannel", [](const engine::JavaArgs&) -> engine::JavaValue { return 0; });
-    bridge->Define(cls, "getServiceEmail", [](const engine::JavaArgs&) -> engine::JavaValue { return std::string(); });
+    for (const char* m : {"showBanner", "showInterVideo", "showTempInner"}) bridge->Define(cls, m, reportError);
+    for (const char* m : {"hideBanner", "hideTempInner"}) bridge->Define(cls, m, note(m));
+    bridge->Define(cls, "showInter", [partner](const engine::JavaArgs& args) -> engine::JavaValue {
+        partner->ShowPage("Advert (simulated)", kInterstitialText, ProxyArg(args), kInterstitialSeconds);
+        return {};
+    });
+    bridge->Define(cls, "hideInter", [partner](const engine::JavaArgs&) -> engine::JavaValue {
+        partner->ClosePage();
+        return {};
+    });
+    bridge->Define(cls, "showPrivacy", [partner](const engine::JavaArgs&) -> engine::JavaValue {
+        partner->ShowPage("Privacy policy", kPrivacyText);
+        return {};
+    });
+    bridge->Define(cls, "jumpLeisureSubject", [partner](const engine::JavaArgs&) -> engine::JavaValue {
+        partner->ShowPage("More games", kMoreGamesText);
+        return {};
+    });
+    bridge->Define(cls, "getChannel", [](const engine::JavaArgs&) -> engine::JavaValue { return kChannel; });
+    bridge->Define(cls, "getServiceEmail",
+                   [](const engine::JavaArgs&) -> engine::JavaValue { return std::string(kServiceText); });
     bridge->Define(cls, "getScreenSize", [](const engine::JavaArgs&) -> engine::JavaValue { return std::string(); });
     bridge->Define(cls, "getRemoteData", [](const engine::JavaArgs&) -> engine::JavaValue { return std::string(); });
     engine::JavaBridge::SetCurrent(std::move(bridge));
@@ -80,6 +116,8 @@ void SimulatedPartner::ShowVideo(std::shared_ptr<engine::JavaProxy> viewer) {
 }
 
 void SimulatedPartner::Tick() {
+    if (page_ && pageClosesAt_ > 0.0 && engine::Time::realtimeAsDouble() >= pageClosesAt_) ClosePage();
+    if (!page_ && pageViewer_) ClosePage();  // its scene went, page and all
     if (!playing()) return;
     if (remaining() > 0.0f) {
         ShowOverlay();
@@ -92,6 +130,67 @@ void SimulatedPartner::Tick() {
     viewer_.reset();
     Report(viewer, static_cast<int>(Orv::AdState::CLOSE));
     Report(viewer, static_cast<int>(Orv::AdState::SUCC));
+}
+
+engine::SceneObject* SimulatedPartner::page() const { return page_.Get(); }
+
+void SimulatedPartner::ShowPage(const std::string& title, const std::string& body,
+                                std::shared_ptr<engine::JavaProxy> viewer, float autoCloseSeconds) {
+    ClosePage();  // one page at a time
+    engine::Scene* scene = engine::SceneManager::GetActiveScene();
+    if (!scene) {
+        Report(viewer, static_cast<int>(Orv::AdState::ERROR));
+        return;
+    }
+    engine::Log::Info("Simulated partner: " + title);
+    engine::SceneObject* root = scene->CreateObject(kPageName);
+    root->SetLayer(5);
+    root->AddComponent<engine::Canvas>().sortingOrder = kSortingOrder;
+    root->AddComponent<engine::UIRect>().Fill();
+    engine::SceneObject* backdrop = scene->CreateObject("Backdrop", &root->transform());
+    backdrop->SetLayer(5);
+    backdrop->AddComponent<engine::UIRect>().Fill();
+    auto& image = backdrop->AddComponent<engine::Image>();
+    image.color = engine::Color{0.05f, 0.06f, 0.1f, 0.97f};
+    image.raycastTarget = true;  // what is underneath takes no clicks while the page is up
+
+    auto& titleText = Rect(*scene, "Title", backdrop->transform(), {0.5f, 0.75f}, {1000, 80})->AddComponent<engine::Text>();
+    titleText.text = title;
+    titleText.fontSize = 48;
+    titleText.bold = true;
+    auto& bodyText = Rect(*scene, "Body", backdrop->transform(), {0.5f, 0.52f}, {1100, 220})->AddComponent<engine::Text>();
+    bodyText.text = body;
+    bodyText.fontSize = 26;
+
+    engine::SceneObject* close = Rect(*scene, kCloseButton, backdrop->transform(), {0.5f, 0.25f}, {240, 72});
+    auto& face = close->AddComponent<engine::Image>();
+    face.color = {0.30f, 0.34f, 0.45f, 1.0f};
+    // The page may outlive the stand-in (a bridge put back while it is up).
+    std::weak_ptr<SimulatedPartner> self = weak_from_this();
+    close->AddComponent<engine::Button>().onClick.AddListener([self] {
+        if (auto partner = self.lock()) partner->ClosePage();
+    });
+    engine::SceneObject* caption = scene->CreateObject("Caption", &close->transform());
+    caption->SetLayer(5);
+    caption->AddComponent<engine::UIRect>().Fill();
+    auto& captionText = caption->AddComponent<engine::Text>();
+    captionText.text = "Close";
+    captionText.fontSize = 30;
+    captionText.bold = true;
+
+    page_ = root;
+    pageViewer_ = std::move(viewer);
+    pageClosesAt_ = autoCloseSeconds > 0.0f ? engine::Time::realtimeAsDouble() + autoCloseSeconds : 0.0;
+    Report(pageViewer_, static_cast<int>(Orv::AdState::SHOW));
+}
+
+void SimulatedPartner::ClosePage() {
+    if (engine::SceneObject* o = page_.Get()) engine::SceneObject::Destroy(o);
+    page_.Reset();
+    pageClosesAt_ = 0.0;
+    std::shared_ptr<engine::JavaProxy> viewer = std::move(pageViewer_);
+    pageViewer_.reset();
+    Report(viewer, static_cast<int>(Orv::AdState::CLOSE));
 }
 
 void SimulatedPartner::ShowOverlay() {

@@ -2,6 +2,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
+#include "engine/physics/RigidBody.h"
 #include "engine/scene/SceneManager.h"
 
 namespace engine {
@@ -54,6 +55,12 @@ SceneObject* ObjectPool::Spawn(const PrefabRef& prefab, const Vec3& position, co
     }
     SceneObject* obj = entries_[index].obj.Get();
     obj->transform().SetPositionAndRotation(position, rotation);
+    // A body keeps its velocity while switched off; a reused instance must start at rest, or a
+    // shot that flew off unhit comes back with its old flight added to the new one.
+    for (RigidBody* body : obj->GetComponentsInChildren<RigidBody>(true)) {
+        body->SetVelocity(Vec3::Zero());
+        body->SetAngularVelocity(Vec3::Zero());
+    }
     entries_[index].spawned = true;
     ++entries_[index].spawnId;
     obj->SetActive(true);

@@ -1,7 +1,7 @@
 // Object pools addressed by name ("VBullet", "Projectiles").
 //
 // A pool hands out instances of templates and takes them back; instances are reused, never
-// destroyed. Spawning activates an instance at a pose and then calls the by-name operation
+// destroyed, and come back at rest (their bodies without velocity). Spawning activates an instance at a pose and then calls the by-name operation
 // "OnSpawned" on its components (and its children's); despawning calls "OnDespawned" and
 // deactivates it. A delayed despawn belongs to one spawn: respawned objects are not taken back by
 // an earlier schedule.

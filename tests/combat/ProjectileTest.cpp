@@ -81,6 +81,27 @@ TEST_F(ProjectileTest, GunnerBulletEndsWithoutDamageOnAnyOtherTrigger) {
     EXPECT_EQ(log_.Count(LogLevel::Info, "Bullet Collide With Player"), 0);
 }
 
+TEST_F(ProjectileTest, TheShootersOwnLimbsNeitherStopNorTakeItsShot) {
+    SceneObject* arm = nullptr;
+    Build(1, [&](Scene& s) {
+        SceneObject* gunner = s.CreateObject("Gunner");
+        gunner->transform().SetPosition({0, 0, 0});
+        // An open hit box round the gun hand, and a limb of the shooter that is on the hero's layer.
+        arm = Box(s, "GunArm", {0, 1, 0.5f}, {1, 1, 1.5f}, 0, true);
+        arm->transform().SetParent(&gunner->transform());
+        Box(s, "Glove", {0, 1, 1.5f}, {0.5f, 0.5f, 0.5f}, kHeroLayer, true)->transform().SetParent(&arm->transform());
+        Box(s, "Hero", {0, 1, 6}, {1, 2, 1}, kHeroLayer);
+        Gunner(s, {0, 1, 0.5f});
+        bullet->Shooter = gunner;
+    });
+    ASSERT_TRUE(bulletRef) << "ended in the gunner's own arm";
+    Launch();
+    Seconds(0.5f);
+    ASSERT_TRUE(bulletRef);
+    EXPECT_EQ(log_.Count(LogLevel::Info, "Bullet Collide With Player"), 1) << "the hero took it, not the glove";
+    EXPECT_FLOAT_EQ(health->Health, 260.0f);
+}
+
 TEST_F(ProjectileTest, UnspentGunnerBulletIsGoneAfterTenSeconds) {
     Build(1, [&](Scene& s) { Gunner(s, {0, 1, 0}); });
     Seconds(9.9f);

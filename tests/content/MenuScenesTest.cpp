@@ -2,6 +2,7 @@
 // buttons at their screen positions, as a person (or the autoplay bot) does.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <climits>
 #include <optional>
 #include <set>
@@ -13,7 +14,9 @@
 #include "content/GamePlayScene.h"
 #include "content/MenuScenes.h"
 #include "engine/core/Time.h"
+#include "engine/kits/DesktopNotifications.h"
 #include "engine/kits/JavaBridge.h"
+#include "engine/kits/NotificationService.h"
 #include "engine/render/Screen.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
@@ -22,6 +25,7 @@
 #include "game_flow/Tov_GameController.h"
 #include "game_flow/Tov_LevelSelection.h"
 #include "game_flow/Tov_PlayerSelection.h"
+#include "services/MobileNotificationManager.h"
 #include "services/SimulatedPartner.h"
 #include "tests/game_flow/GameFlowFixture.h"
 
@@ -101,6 +105,75 @@ TEST_F(MenuScenesTest, StoryModeFromTheSplashScreenToTheFirstLevel) {
     EXPECT_EQ(Problems(), 0);
 }
 
+// The partner's pages from the main menu, as a player reaches them with the stand-in partner: an
+// interstitial as the menu opens, the privacy and more-games pages behind their buttons, the
+// customer-service text on show.
+TEST_F(MenuScenesTest, TheMainMenuOpensThePartnersPagesAndShowsItsCustomerService) {
+    SimulatedPartner::Install(*engine_);
+    Open(Scenes::MainMenu);
+    Frames(1);
+    ASSERT_NE(scene().Find(SimulatedPartner::kPageName), nullptr) << "no interstitial as the menu opened";
+    EXPECT_EQ(UIEventSystem::ButtonAt(scene(), *UIEventSystem::ScreenCenter(*Find(buttons::kPlay))), nullptr)
+        << "the advert covers the menu";
+    Click(SimulatedPartner::kCloseButton);
+    EXPECT_EQ(scene().Find(SimulatedPartner::kPageName), nullptr);
+
+    ASSERT_NE(scene().Find("CustomerServiceText"), nullptr);
+    EXPECT_EQ(scene().Find("CustomerServiceText")->GetComponent<Text>()->text, SimulatedPartner::kServiceText);
+    for (auto [button, title] : {std::pair{buttons::kPrivacy, "Privacy policy"}, {buttons::kMoreGames, "More games"}}) {
+        SCOPED_TRACE(button);
+        Click(button);
+        SceneObject* page = scene().Find(SimulatedPartner::kPageName);
+        ASSERT_NE(page, nullptr);
+        EXPECT_EQ(page->transform().Find("Backdrop/Title")->gameObject().GetComponent<Text>()->text, title);
+        Click(SimulatedPartner::kCloseButton);
+        EXPECT_EQ(scene().Find(SimulatedPartner::kPageName), nullptr);
+    }
+    Click(buttons::kPlay);
+    EXPECT_EQ(scene().name(), "PlayerSelection");
+    EXPECT_EQ(Problems(), 0);
+}
+
+// Off Android with no partner: the privacy button stays, the channel's extras are hidden, the
+// interstitial is only logged.
+TEST_F(MenuScenesTest, WithoutAPartnerTheMenuKeepsOnlyThePrivacyButton) {
+    Open(Scenes::MainMenu);
+    EXPECT_NE(Find(buttons::kPrivacy), nullptr);
+    EXPECT_EQ(Find(buttons::kMoreGames), nullptr);
+    EXPECT_EQ(scene().Find("CustomerServiceText"), nullptr);
+    EXPECT_EQ(log_.Count(LogLevel::Info, "展示插屏"), 1);
+    Click(buttons::kPrivacy);
+    EXPECT_EQ(scene().name(), "MainMenu");
+    Click(buttons::kPlay);
+    EXPECT_EQ(scene().name(), "PlayerSelection");
+}
+
+// The splash screen, once a launch, schedules the reminder a day ahead with the game's own texts.
+TEST_F(MenuScenesTest, TheSplashScreenSchedulesTheReminderADayAhead) {
+    const auto now = WallClock::time_point(std::chrono::seconds(1'700'000'000));
+    auto owned = std::make_unique<DesktopNotifications>([now] { return now; });
+    DesktopNotifications* service = owned.get();
+    NotificationService::SetCurrent(std::move(owned));
+    Open(Scenes::SplashScreen);
+    auto* reminder = scene().FindObjectOfType<MobileNotificationManager>();
+    ASSERT_NE(reminder, nullptr);
+    auto n = service->Find(reminder->identifier);
+    ASSERT_TRUE(n);
+    EXPECT_EQ(service->Status(reminder->identifier), NotificationStatus::Scheduled);
+    EXPECT_EQ(n->channelId, "default_channel");
+    EXPECT_EQ(n->content.title, content::kReminderTitle);
+    EXPECT_EQ(n->content.text, content::kReminderText);
+    EXPECT_EQ(n->content.fireTime, now + std::chrono::hours(24));
+    // Put away while the splash shows: the reminder shows at once with the paused text.
+    engine_->SetApplicationPaused(true);
+    Frames(1);
+    EXPECT_EQ(service->Status(reminder->identifier), NotificationStatus::Delivered);
+    EXPECT_EQ(service->Find(reminder->identifier)->content.text, content::kPausedReminderText);
+    engine_->SetApplicationPaused(false);
+    ASSERT_TRUE(WaitForScene("MainMenu", content::kSplashSeconds + 0.5f));
+    NotificationService::SetCurrent(nullptr);
+}
+
 TEST_F(MenuScenesTest, FreeRoamWithABoughtCharacterGoesStraightToGamePlay) {
     Progress(10, 600);
     Open(Scenes::MainMenu);
@@ -157,6 +230,9 @@ TEST_F(MenuScenesTest, ClosedFreeRoamSwallowsTheClickAndModeBackReturns) {
     ASSERT_NE(freeRoam, nullptr);
     EXPECT_FALSE(freeRoam->interactable);
     EXPECT_NE(scene().Find("FreeRoamLock"), nullptr);
+    // Six story levels: the lock names the last of them, not a tenth level the game lacks.
+    ASSERT_NE(scene().Find("FreeRoamLockLabel"), nullptr);
+    EXPECT_EQ(scene().Find("FreeRoamLockLabel")->GetComponent<Text>()->text, "Win story level 6 to open");
     input().Click(*UIEventSystem::ScreenCenter(*freeRoam));
     Frames(3);
     EXPECT_EQ(scene().name(), "PlayerSelection");

@@ -195,6 +195,32 @@ TEST_F(MeleeTest, ChaseAttacksStrictlyBelowAttackRangeAndAttackChasesStrictlyAbo
     EXPECT_FLOAT_EQ(brute->wanderAccumulator(), brute->wanderTimer);
 }
 
+// The lethal hit comes between two ticks; a delayed follow-up attack (or special) that falls due
+// before the Dead tick, with the hero out of reach, must not call the death off: the enemy would
+// stand for good with no health left, deaf to any further damage.
+TEST_F(MeleeTest, ADelayedAttackAfterTheLethalHitDoesNotCallTheDeathOff) {
+    for (const char* delayed : {"AttackAgain", "SpecialAttack"}) {
+        SCOPED_TRACE(delayed);
+        kills = 0;
+        Build({0, 0, 90}, [](ProbeBrute& b) {
+            b.useSpecial = true;
+            b.AttackRange = 3.0f;
+            b.UpdateDelay = 0.2f;
+        });
+        Frames(1);
+        view().Target = &hero->transform();
+        PutHero(10);  // out of reach, inside the special's range
+        brute->AttackState = State::Attack;
+        brute->RecieveDamage(brute->Health);
+        EXPECT_EQ(brute->AttackState, State::Dead);
+        Component::SendMessage(*body, delayed, 0.0f);  // as the delayed call runs it, by name
+        EXPECT_EQ(brute->AttackState, State::Dead);
+        RunFor(3.0f);
+        EXPECT_TRUE(brute->isDead);
+        EXPECT_EQ(kills, 1);
+    }
+}
+
 TEST_F(MeleeTest, AttackVariantIsOnlyOneOrTwo) {
     Build({0, 0, 1});
     view().Target = &hero->transform();

@@ -26,6 +26,7 @@ class ManagerTest : public testing_support::GameFlowTest {
 protected:
     static constexpr float kDt = 1.0f / 60.0f;  // the game's frame rate
     static constexpr int kSpawnPoints = 12;
+    int spawnPoints = kSpawnPoints;  // Configure may set fewer
 
     game::Manager* m = nullptr;
     game::SpwanerAi* spawner = nullptr;
@@ -66,7 +67,7 @@ protected:
         m = &holder->AddComponent<game::Manager>();
         spawner = &holder->AddComponent<game::SpwanerAi>();
         SceneObject* points = Obj(s, "SpawnPoints");
-        for (int i = 0; i < kSpawnPoints; ++i)
+        for (int i = 0; i < spawnPoints; ++i)
             Obj(s, "Point" + std::to_string(i), &points->transform())->transform().SetPosition({i * 10.0f, 0, 50});
         spawner->SpawmPointsParenet = points;
         spawner->WaypointParent = Obj(s, "Routes");

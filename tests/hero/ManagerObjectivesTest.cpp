@@ -1,6 +1,7 @@
 // Kills into progress: the story level's kill target and its reward, free roam's waves.
 #include <gtest/gtest.h>
 
+#include "enemies/AIBehaviour.h"
 #include "tests/hero/ManagerFixture.h"
 
 using namespace engine;
@@ -186,6 +187,45 @@ TEST_F(FreeRoamTest, WithoutASpawnerTheWaveIsLoggedAndItsPanelStillHides) {
     EXPECT_FALSE(wavePanel->activeSelf());
     KillTo(20);
     EXPECT_EQ(m->WaveCount, 2);
+}
+
+// Fewer spawn points than a wave: the spawner places six, and killing them, at the game's frame
+// rate, brings the next wave rather than leaving nothing to fight.
+class ShortWaveTest : public FreeRoamTest {
+protected:
+    void Configure() override {
+        FreeRoamTest::Configure();
+        spawnPoints = 6;
+        // A turret that only stands there: a real enemy brain that dies by its health.
+        enemy = MakePrefab("Turret", [](Scene& s) {
+            SceneObject* o = s.CreateObject("Turret");
+            o->SetTag("Enemy");
+            o->AddComponent<AIBehaviour>()._catogary = AIBehaviour::Catogary::Static;
+            return o;
+        });
+    }
+    std::vector<AIBehaviour*> Alive() {
+        std::vector<AIBehaviour*> out;
+        for (SceneObject* e : scene().FindObjectsWithTag("Enemy"))
+            if (auto* ai = e->GetComponent<AIBehaviour>(); ai && ai->_health.isAlive) out.push_back(ai);
+        return out;
+    }
+};
+
+TEST_F(ShortWaveTest, KillingAShortWaveBringsTheNext) {
+    ASSERT_EQ(Alive().size(), 6u) << "six points: a short wave of six";
+    EXPECT_EQ(log_.Count(LogLevel::Warning, "Spwaner Manager ran out of free spawn points: placed 6 of 10 enemies"), 1);
+    for (int wave = 1; wave <= 2; ++wave) {
+        SCOPED_TRACE(wave);
+        for (AIBehaviour* ai : Alive()) {
+            ai->Damage(1000.0f);
+            Frames(6, 1.0f / 60.0f);
+        }
+        EXPECT_EQ(m->KillCount, 6 * wave);
+        EXPECT_EQ(m->WaveCount, wave) << "the last kill of the wave brought no new one";
+        EXPECT_EQ(waveText->text, Manager::WaveAnnouncement(wave));
+        EXPECT_EQ(Alive().size(), 6u);
+    }
 }
 
 TEST_F(FreeRoamTest, KillsPayNoStoryReward) {

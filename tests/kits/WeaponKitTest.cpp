@@ -140,6 +140,34 @@ TEST_F(WeaponKitTest, LauncherFiresOnlyWhileTheProtectedSideLives) {
     EXPECT_FALSE(controller.LaunchWeapon());
 }
 
+TEST_F(WeaponKitTest, AProjectileThatMissedComesBackAtRest) {
+    // A walker's volley as it fires one: one step's force on the shot along its own forward axis.
+    auto fire = [&](const Quat& facing) {
+        SceneObject* s = pool->Spawn(shot, {0, 5, 0}, facing);
+        auto* body = s->GetComponent<RigidBody>();
+        body->AddForce(s->transform().forward() * 2000.0f);
+        return s;
+    };
+    SceneObject* first = fire(Quat::Identity());
+    first->GetComponent<Projectile>()->lifeTime = 0.5f;
+    first->GetComponent<Projectile>()->OnSpawned();
+    auto* body = first->GetComponent<RigidBody>();
+    body->AddTorque({0, 50, 0}, ForceMode::Impulse);
+    RunFor(0.2f);
+    EXPECT_NEAR(body->velocity().z, 40.0f, 0.5f);
+    RunFor(0.5f);  // nothing hit: handed back by its life time, still moving
+    ASSERT_EQ(pool->pool().SpawnedCount(), 0u);
+
+    // Respawned facing east: it flies east at the speed of a fresh shot, and does not spin.
+    SceneObject* second = fire(Quat::Euler(0, 90, 0));
+    ASSERT_EQ(second, first) << "the pool reuses the instance";
+    RunFor(0.2f);
+    const Vec3 v = body->velocity();
+    EXPECT_NEAR(v.x, 40.0f, 0.5f);
+    EXPECT_NEAR(v.z, 0.0f, 0.01f) << "the old flight north came back with the shot";
+    EXPECT_NEAR(body->angularVelocity().Magnitude(), 0.0f, 1e-4f);
+}
+
 TEST_F(WeaponKitTest, RayShotHooksOnlyTheProtectedTag) {
     Target("Hero", {0, 0, 6}, 10, "Player");
     SceneObject* gun = scene().CreateObject("Gun");

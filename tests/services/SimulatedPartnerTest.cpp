@@ -1,7 +1,9 @@
 // The desktop stand-in for the partner (--ads simulate): a rewarded video under a countdown
-// overlay, reported through the request's proxy; everything else answers as the fallbacks do.
+// overlay, reported through the request's proxy; the OPPO channel with its pages and
+// customer-service text; everything else answers as the fallbacks do.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 #include "app/CommandLine.h"
@@ -9,6 +11,7 @@
 #include "engine/kits/JavaBridge.h"
 #include "engine/kits/NotificationService.h"
 #include "engine/render/Screen.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
@@ -86,22 +89,57 @@ TEST_F(SimulatedPartnerTest, OneVideoAtATimeAndTheVideoOutlivesASceneChange) {
     EXPECT_TRUE(partner->playing());
 }
 
-TEST_F(SimulatedPartnerTest, EverythingElseAnswersAsTheFallbacksDo) {
+TEST_F(SimulatedPartnerTest, ItIsTheOppoChannelAndEverythingElseAnswersAsTheFallbacksDo) {
     Screen::SetSize(640, 480);
-    EXPECT_EQ(Sdk::getChannel(), Orv::Channel::NO);
-    EXPECT_EQ(Sdk::getServiceEmail(), "");
+    EXPECT_EQ(Sdk::getChannel(), Orv::Channel::OPPO);
+    EXPECT_EQ(Sdk::getServiceEmail(), game::SimulatedPartner::kServiceText);
     EXPECT_EQ(Sdk::getScreenSize(), Orv::Size(640, 480));
     EXPECT_TRUE(Sdk::getRemoteData(Orv::RemoteDataKey::is_shen_he, true));
     EXPECT_EQ(Sdk::getRemoteData<int32_t>(Orv::RemoteDataKey::is_shen_he, 3), 3);
     Sdk::showBanner(Recorder());
-    Sdk::showInter(Recorder());
     Sdk::showInterVideo(Recorder());
     Sdk::showInner(0, 0, 10, 10, Recorder());
-    EXPECT_EQ(results, (std::vector<AdState>{AdState::ERROR, AdState::ERROR, AdState::ERROR, AdState::ERROR}));
+    EXPECT_EQ(results, (std::vector<AdState>{AdState::ERROR, AdState::ERROR, AdState::ERROR}));
     Sdk::hideBanner();
-    Sdk::showPrivacy();
+    Sdk::hideInner();
+    EXPECT_EQ(partner->page(), nullptr);
     EXPECT_EQ(log_.CountLevel(LogLevel::Error), 0);
     Screen::Reset();
+}
+
+// The partner's pages as a player meets them: full-screen, over everything, closed by their button;
+// an interstitial also closes by itself and reports what it did.
+TEST_F(SimulatedPartnerTest, PagesOpenOverEverythingAndCloseByTheirButton) {
+    struct Case {
+        const char* title;
+        std::function<void()> open;
+    };
+    for (const Case& c : {Case{"Privacy policy", [] { Sdk::showPrivacy(); }},
+                          Case{"More games", [] { Sdk::showMoreGame(); }},
+                          Case{"Advert (simulated)", [this] { Sdk::showInter(Recorder()); }}}) {
+        SCOPED_TRACE(c.title);
+        results.clear();
+        c.open();
+        SceneObject* page = partner->page();
+        ASSERT_NE(page, nullptr);
+        EXPECT_GE(page->GetComponent<Canvas>()->sortingOrder, game::SimulatedPartner::kSortingOrder);
+        EXPECT_EQ(page->transform().Find("Backdrop/Title")->gameObject().GetComponent<Text>()->text, c.title);
+        Transform* close = page->transform().Find(std::string("Backdrop/") + game::SimulatedPartner::kCloseButton);
+        ASSERT_NE(close, nullptr);
+        Frames(1);
+        ASSERT_TRUE(close->gameObject().GetComponent<Button>()->Click());
+        Frames(1);
+        EXPECT_EQ(scene().Find(game::SimulatedPartner::kPageName), nullptr);
+    }
+    EXPECT_EQ(results, (std::vector<AdState>{AdState::SHOW, AdState::CLOSE})) << "the interstitial's reports";
+
+    results.clear();
+    Sdk::showInter(Recorder());
+    RunFor(game::SimulatedPartner::kInterstitialSeconds - 0.5f);
+    EXPECT_NE(partner->page(), nullptr);
+    RunFor(1.0f);
+    EXPECT_EQ(partner->page(), nullptr) << "an interstitial closes by itself";
+    EXPECT_EQ(results, (std::vector<AdState>{AdState::SHOW, AdState::CLOSE}));
 }
 
 TEST_F(SimulatedPartnerTest, WithoutTheOptionTheFallbacksHold) {

@@ -1,6 +1,7 @@
-// An hour of free roam played by the autoplay at a fixed frame time: no error lines, flat memory,
-// a bounded number of live scene objects. Runs the real program; `ctest -L soak` runs it alone and
-// scripts/soak runs longer ones. GEARSHIFT_SOAK_SECONDS overrides the hour.
+// An hour of free roam played by the autoplay at a fixed frame time: the bot keeps killing (no ten
+// game minutes without a kill), no error lines, flat memory, a bounded number of live scene
+// objects. Runs the real program; `ctest -L soak` runs it alone and scripts/soak runs longer ones.
+// GEARSHIFT_SOAK_SECONDS overrides the hour.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -23,7 +24,11 @@ struct Sample {
     double seconds;
     long rssKb;
     long objects;
+    long kills;
 };
+
+// Longest stretch of game time without a kill.
+constexpr double kLongestQuiet = 600.0;
 
 // Error texts the game itself defines for content mistakes; anything else is a fault.
 bool DefinedByTheGame(const std::string& line) {
@@ -65,10 +70,26 @@ TEST(FreeRoamSoak, AnHourOfPlayKeepsMemoryFlatAndObjectsBounded) {
         if (line.rfind("stats: ", 0) != 0) continue;
         auto j = engine::JsonText::Parse(line.substr(7));
         ASSERT_TRUE(j) << line;
-        samples.push_back(
-            {(*j)["game_seconds"].get<double>(), (*j)["rss_kb"].get<long>(), (*j)["objects"].get<long>()});
+        ASSERT_TRUE(j->contains("kills")) << line;
+        samples.push_back({(*j)["game_seconds"].get<double>(), (*j)["rss_kb"].get<long>(),
+                           (*j)["objects"].get<long>(), (*j)["kills"].get<long>()});
     }
     ASSERT_GE(samples.size(), static_cast<size_t>(seconds / 60) - 1);
+
+    // A soak of an idle or stuck hero measures nothing: the kills must keep coming.
+    double lastRise = 0, quiet = 0, quietFrom = 0;
+    long kills = 0;
+    for (const Sample& s : samples) {
+        if (s.kills > kills) {
+            kills = s.kills;
+            lastRise = s.seconds;
+        } else if (s.seconds - lastRise > quiet) {
+            quiet = s.seconds - lastRise;
+            quietFrom = lastRise;
+        }
+    }
+    EXPECT_LT(quiet, kLongestQuiet) << "no kill for " << quiet << " s of game time from t=" << quietFrom
+                                    << " s (" << kills << " kills in all)";
 
     std::ifstream e(err);
     int faults = 0;

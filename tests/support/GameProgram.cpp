@@ -1,14 +1,17 @@
 #include "tests/support/GameProgram.h"
 
 #include <grp.h>
+#include <sched.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 
 #include "tests/support/Unprivileged.h"
 
@@ -98,6 +101,38 @@ int RunGameProgram(const GameRun& run) {
     int status = 0;
     if (::waitpid(static_cast<pid_t>(pid), &status, 0) != pid) return -1;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::vector<int> RunGamePrograms(const std::vector<GameRun>& runs, int parallel) {
+    std::vector<int> statuses(runs.size(), -1);
+    std::map<pid_t, size_t> running;
+    size_t next = 0;
+    while (next < runs.size() || !running.empty()) {
+        while (next < runs.size() && static_cast<int>(running.size()) < std::max(1, parallel)) {
+            const int pid = StartGameProgram(runs[next]);
+            if (pid > 0) running[static_cast<pid_t>(pid)] = next;
+            ++next;
+        }
+        if (running.empty()) continue;
+        int status = 0;
+        const pid_t done = ::waitpid(-1, &status, 0);
+        auto it = running.find(done);
+        if (it == running.end()) {
+            if (done < 0) break;  // no children left to wait for
+            continue;
+        }
+        statuses[it->second] = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        running.erase(it);
+    }
+    return statuses;
+}
+
+int TestJobs() {
+    if (const char* v = std::getenv("GEARSHIFT_TEST_JOBS"))
+        if (const int n = std::atoi(v); n > 0) return n;
+    cpu_set_t set;
+    if (::sched_getaffinity(0, sizeof(set), &set) == 0) return std::max(1, CPU_COUNT(&set));
+    return 2;
 }
 
 }  // namespace testing_support

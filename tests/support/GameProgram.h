@@ -28,4 +28,12 @@ int RunGameProgram(const GameRun& run);
 int StartGameProgram(const GameRun& run);
 int WaitGameProgram(int pid);
 
+// Runs all of `runs`, at most `parallel` at a time (from one thread); their exit statuses, in the
+// order of `runs`.
+std::vector<int> RunGamePrograms(const std::vector<GameRun>& runs, int parallel);
+
+// How many children a test may run at once: GEARSHIFT_TEST_JOBS if set, else the cores this
+// process may use.
+int TestJobs();
+
 }  // namespace testing_support
