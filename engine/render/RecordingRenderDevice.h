@@ -14,9 +14,9 @@ namespace engine {
 class RecordingRenderDevice : public RenderDevice {
 public:
     struct Call {
-        enum class Kind { Sky, Mesh, Unlit, UI };
+        enum class Kind { Shadow, Sky, Mesh, Unlit, UI };
         Kind kind = Kind::Mesh;
-        PrimitiveType mesh = PrimitiveType::Box;  // Mesh calls
+        PrimitiveType mesh = PrimitiveType::Box;  // Shadow and Mesh calls of built-in meshes
         uint32_t instances = 1;
         uint64_t triangles = 0;
         bool transparent = false;
@@ -25,7 +25,7 @@ public:
         int drawCalls = 0;
         uint64_t triangles = 0;
         uint64_t instances = 0;
-        uint64_t uploadedBytes = 0;  // instance, unlit and UI buffers sent this frame
+        uint64_t uploadedBytes = 0;  // instance, joint, unlit and UI buffers sent this frame
     };
 
     const char* name() const override { return "recording"; }
@@ -37,7 +37,7 @@ public:
     const DrawPlan& plan() const { return plan_; }
     uint64_t framesDrawn() const { return frames_; }
 
-    // Triangles of one instance of a built-in mesh.
+    // Triangles of one instance of a built-in mesh (a model's mesh has its own count).
     static uint64_t TrianglesOf(PrimitiveType mesh);
 
 private:
