@@ -6,7 +6,9 @@
 
 #include <epoxy/gl.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <ostream>
 
 #include "app/Autoplay.h"
@@ -31,6 +33,13 @@ namespace {
 
 constexpr int kW = 1280, kH = 720;
 constexpr float kFrame = 1.0f / 60.0f;
+
+// GS_PROFILE_FRAMES=N measures N frames instead (for a profiler: the collection runs in
+// Graphics::BuildFrame and RecordingRenderDevice::Draw).
+int Frames(int normal) {
+    const char* v = std::getenv("GS_PROFILE_FRAMES");
+    return v ? std::max(1, std::atoi(v)) : normal;
+}
 
 // Times collection and submission of each frame after the simulation has advanced it (headless,
 // so the frame's own render phase collects nothing); sets the counters of the last frame.
@@ -66,7 +75,7 @@ BENCHMARK(BM_GamePlayRenderedFrame)
     ->Arg(0)
     ->Arg(10)
     ->Arg(100)
-    ->Iterations(600)
+    ->Iterations(Frames(600))
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
 

@@ -1,6 +1,7 @@
 #include "engine/physics/PhysicsWorld.h"
 
 #include <BulletCollision/CollisionShapes/btCompoundShape.h>
+#include <BulletCollision/BroadphaseCollision/btDbvt.h>
 #include <BulletCollision/CollisionShapes/btEmptyShape.h>
 #include <BulletCollision/CollisionShapes/btSphereShape.h>
 
@@ -207,6 +208,21 @@ struct PhysicsWorld::Impl {
     LayerFilter filter;
     std::vector<ContactPoint> contacts;  // contact points of this step's pairs
     uint32_t queryStamp = 0;
+};
+
+struct PhysicsWorld::LayerIndex {
+    btDbvt tree;
+    std::vector<btDbvtNode*> leaves;  // per slot of the layer's list; null until refreshed
+    uint64_t epoch = ~0ull;
+
+    // A collider's box in the tree reaches this far beyond its broadphase box, so small moves
+    // leave the tree alone.
+    static constexpr btScalar kMargin = btScalar(0.5);
+
+    void Drop(size_t slot) {
+        if (slot < leaves.size() && leaves[slot]) tree.remove(leaves[slot]);
+        if (slot < leaves.size()) leaves[slot] = nullptr;
+    }
 };
 
 // --- Construction ---
@@ -499,6 +515,42 @@ void PhysicsWorld::ListLayer(Collider* c) {
     c->listedLayer_ = layer;
     c->layerSlot_ = static_cast<int>(list.size());
     list.push_back(c);
+    if (LayerIndex* index = layerIndex_[layer].get()) {
+        index->leaves.push_back(nullptr);
+        index->epoch = ~0ull;  // the new collider goes in at the next query
+    }
+}
+
+PhysicsWorld::LayerIndex& PhysicsWorld::IndexOf(int layer) {
+    std::unique_ptr<LayerIndex>& index = layerIndex_[layer];
+    if (!index) {
+        index = std::make_unique<LayerIndex>();
+        index->leaves.assign(byLayer_[layer].size(), nullptr);
+    }
+    if (index->epoch != syncEpoch_) {
+        index->epoch = syncEpoch_;
+        const auto& list = byLayer_[layer];
+        for (size_t slot = 0; slot < list.size(); ++slot) {
+            Collider* c = list[slot];
+            const btCollisionObject* obj = c->inWorldObject_ ? c->object_.get()
+                                           : (c->body_ && c->body_->inWorld_ ? c->body_->body_.get() : nullptr);
+            const btBroadphaseProxy* proxy = obj ? obj->getBroadphaseHandle() : nullptr;
+            if (!proxy) {
+                index->Drop(slot);
+                continue;
+            }
+            const btDbvtVolume box = btDbvtVolume::FromMM(proxy->m_aabbMin, proxy->m_aabbMax);
+            btDbvtNode*& leaf = index->leaves[slot];
+            if (leaf && leaf->volume.Contain(box)) continue;
+            btDbvtVolume fat = box;
+            fat.Expand(btVector3(LayerIndex::kMargin, LayerIndex::kMargin, LayerIndex::kMargin));
+            if (leaf)
+                index->tree.update(leaf, fat);
+            else
+                leaf = index->tree.insert(fat, c);
+        }
+    }
+    return *index;
 }
 
 void PhysicsWorld::UnlistLayer(Collider* c) {
@@ -506,6 +558,12 @@ void PhysicsWorld::UnlistLayer(Collider* c) {
     auto& list = byLayer_[c->listedLayer_];
     size_t slot = static_cast<size_t>(c->layerSlot_);
     if (slot < list.size() && list[slot] == c) {
+        if (LayerIndex* index = layerIndex_[c->listedLayer_].get()) {
+            // The index's leaves move as the list does.
+            index->Drop(slot);
+            index->leaves[slot] = index->leaves.back();
+            index->leaves.pop_back();
+        }
         list[slot] = list.back();
         list[slot]->layerSlot_ = static_cast<int>(slot);
         list.pop_back();
@@ -906,6 +964,7 @@ void PhysicsWorld::SyncAll(bool beforeStep, float dt) {
     syncedFrame_ = Time::frameCount();
     syncedInFixed_ = Time::inFixedStep();
     syncedStep_ = steps_;
+    ++syncEpoch_;
 }
 
 void PhysicsWorld::SyncQueriesOnce() {
@@ -1306,28 +1365,56 @@ int PhysicsWorld::OverlapSphere(const Vec3& center, float radius, LayerMask mask
     cb.stamp = impl_->queryStamp;
 
     // A mask of sparse layers (the hero among a thousand enemies) tests its few colliders
-    // directly instead of walking the broadphase over everything around.
+    // directly instead of walking the broadphase over everything around; a mask of layers with
+    // more than a few finds its candidates in the layers' own trees first, while they are small
+    // enough to refresh cheaply or a small part of the world (a huge layer is refreshed at a
+    // cost the broadphase walk undercuts). Both take the candidates in the same order (layer,
+    // then place in the layer's list), so a layer growing past the first limit answers as before.
     constexpr size_t kDirectLimit = 32;
+    constexpr size_t kIndexedLimit = 512;
+    constexpr size_t kIndexedShare = 4;  // or at most a quarter of the world's colliders
     size_t candidates = 0;
     for (int l = 0; l < 32; ++l)
         if (MaskHasLayer(mask, l)) candidates += byLayer_[l].size();
-    if (candidates > kDirectLimit) {
+    const bool indexed = candidates > kDirectLimit;
+    if (indexed && candidates > kIndexedLimit && candidates * kIndexedShare > static_cast<size_t>(colliderCount())) {
         impl_->world.contactTest(&probe, cb);
         return cb.count;
     }
     Bounds query{center, {radius, radius, radius}};
-    for (int l = 0; l < 32; ++l) {
-        if (!MaskHasLayer(mask, l)) continue;
-        for (size_t i = 0; i < byLayer_[l].size(); ++i) {
-            Collider* c = byLayer_[l][i];
-            if (!hitTriggers && c->isTrigger) continue;
-            const btCollisionObject* obj = c->inWorldObject_ ? c->object_.get()
-                                           : (c->body_ && c->body_->inWorld_ ? c->body_->body_.get() : nullptr);
-            if (!obj || !c->bounds().Intersects(query)) continue;
-            cb.only = c;
-            impl_->world.contactPairTest(&probe, const_cast<btCollisionObject*>(obj), cb);
-            if (stopAtFirst && cb.count > 0) return cb.count;
+    auto test = [&](Collider* c) {
+        if (!hitTriggers && c->isTrigger) return false;
+        const btCollisionObject* obj = c->inWorldObject_ ? c->object_.get()
+                                       : (c->body_ && c->body_->inWorld_ ? c->body_->body_.get() : nullptr);
+        if (!obj || !c->bounds().Intersects(query)) return false;
+        cb.only = c;
+        impl_->world.contactPairTest(&probe, const_cast<btCollisionObject*>(obj), cb);
+        return stopAtFirst && cb.count > 0;
+    };
+    if (!indexed) {
+        for (int l = 0; l < 32; ++l) {
+            if (!MaskHasLayer(mask, l)) continue;
+            for (size_t i = 0; i < byLayer_[l].size(); ++i)
+                if (test(byLayer_[l][i])) return cb.count;
         }
+        return cb.count;
+    }
+    struct Gather : btDbvt::ICollide {
+        std::vector<Collider*>* out;
+        void Process(const btDbvtNode* leaf) override { out->push_back(static_cast<Collider*>(leaf->data)); }
+    };
+    std::vector<Collider*>& found = overlapScratch_;
+    const btDbvtVolume box = btDbvtVolume::FromCR(ToBt(center), btScalar(radius));
+    for (int l = 0; l < 32; ++l) {
+        if (!MaskHasLayer(mask, l) || byLayer_[l].empty()) continue;
+        LayerIndex& index = IndexOf(l);
+        found.clear();
+        Gather gather;
+        gather.out = &found;
+        index.tree.collideTV(index.tree.m_root, box, gather);
+        std::sort(found.begin(), found.end(), [](const Collider* a, const Collider* b) { return a->layerSlot_ < b->layerSlot_; });
+        for (Collider* c : found)
+            if (test(c)) return cb.count;
     }
     return cb.count;
 }

@@ -135,10 +135,18 @@ private:
     int freeColliders_ = 0, freeBodies_ = 0, freeForces_ = 0;
     std::vector<Collider*> dirty_;
     std::vector<Collider*> membersScratch_;  // RemoveBody's list of the body's colliders
+    std::vector<Collider*> overlapScratch_;  // OverlapSphere's candidates from a layer's tree
     // Attached colliders per layer: a query for a sparse layer visits only these.
     std::vector<Collider*> byLayer_[32];
     void ListLayer(Collider* c);
     void UnlistLayer(Collider* c);
+    // A tree of one layer's broadphase boxes, made for a layer that holds more colliders than
+    // are worth testing one by one but is a small part of the world, and brought up to date at
+    // most once per synchronisation, when a query needs it.
+    struct LayerIndex;
+    std::unique_ptr<LayerIndex> layerIndex_[32];
+    LayerIndex& IndexOf(int layer);
+    uint64_t syncEpoch_ = 0;  // counts synchronisations: an index older than this is refreshed
     bool topologyDirty_ = false;
     bool inStep_ = false;
 
