@@ -60,6 +60,7 @@ void CollectAndSubmit(benchmark::State& state, Scene& scene, Advance&& advance) 
     state.counters["instances"] = static_cast<double>(t.instances);
     state.counters["renderers"] = frame.renderersConsidered;
     state.counters["culled"] = frame.renderersCulled;
+    state.counters["shadow_only"] = frame.renderersShadowOnly;
     state.counters["ui_quads"] = static_cast<double>(frame.ui.size());
 }
 

@@ -55,7 +55,7 @@ enum HookBits : uint32_t {
 };
 
 // Fast type tests for the component classes scene-wide code looks for most (the UI walk, the
-// render phase): such a class declares `static constexpr uint32_t kFamily` with its own bit and
+// render phase finding a body's animator): such a class declares `static constexpr uint32_t kFamily` with its own bit and
 // its bases' bits, and GetComponent of it compares bits instead of casting. Classes derived from
 // one without a bit of their own inherit its bits, and are found as it.
 enum ComponentFamily : uint32_t {
@@ -66,6 +66,7 @@ enum ComponentFamily : uint32_t {
     kFamilyText = 1u << 4,
     kFamilySlider = 1u << 5,
     kFamilyButton = 1u << 6,
+    kFamilyAnimator = 1u << 7,
 };
 
 class Component : public Object {

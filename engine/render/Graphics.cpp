@@ -103,8 +103,10 @@ void CollectDrawables(const RenderRegistry& registry, bool cull, RenderFrame& ou
         }
         const size_t first = out.meshes.size();
         r->Collect(out);
-        if (!inView)
+        if (!inView) {
+            ++out.renderersShadowOnly;
             for (size_t i = first; i < out.meshes.size(); ++i) out.meshes[i].inView = false;
+        }
     }
     for (const ParticleSystem* ps : registry.particleSystems()) {
         if (Gone(*ps)) continue;

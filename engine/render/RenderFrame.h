@@ -131,9 +131,11 @@ struct RenderFrame {
     std::vector<UIQuad> ui;
     GlyphAtlasView atlas;
 
-    // Collection statistics: renderers looked at and those left out as outside the view.
+    // Collection statistics: renderers looked at, those left out as outside the view and the
+    // shadowed square, and those kept for their shadow alone.
     int renderersConsidered = 0;
     int renderersCulled = 0;
+    int renderersShadowOnly = 0;
 
     void Clear();
 };

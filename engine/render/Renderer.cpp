@@ -164,20 +164,28 @@ const std::vector<Mat4>& SkinnedMeshRenderer::PoseNow(Mat4& space) {
 
 bool SkinnedMeshRenderer::ModelBounds(Bounds& out) {
     const ModelAsset& m = *model;
-    if (boxesOf_ != &m) {
-        // Once per model: how far each bone's vertices reach from it. A posed vertex lies within
-        // that reach of the bones moving it (a skinned vertex is a weighted mean of its joints'
-        // placements), so the bones' places bound the body in any pose.
-        boxesOf_ = &m;
-        spheres_.clear();
+    if (boundsOf_ != &m) {
+        // Once per model: a sphere round the model's origin that holds the body in any pose. A
+        // bone's origin lies no farther from the model's than the lengths of the bones leading
+        // to it (clips turn bones, which keeps lengths), and a vertex no farther from the bones
+        // moving it than its reach (a skinned vertex is a weighted mean of its joints'
+        // placements). Some slack covers clips that also slide or stretch bones a little, so an
+        // unseen body is culled without posing it.
+        boundsOf_ = &m;
+        const std::vector<Bone>& bones = m.skeleton->bones;
+        std::vector<float> chain(bones.size(), 0.0f), scale(bones.size(), 1.0f);
+        for (size_t i = 0; i < bones.size(); ++i) {
+            const int p = bones[i].parent;
+            const float parentChain = p >= 0 ? chain[static_cast<size_t>(p)] : 0.0f;
+            const float parentScale = p >= 0 ? scale[static_cast<size_t>(p)] : 1.0f;
+            const Vec3& sc = bones[i].scale;
+            chain[i] = parentChain + bones[i].position.Magnitude() * parentScale;
+            scale[i] = parentScale * std::max({std::fabs(sc.x), std::fabs(sc.y), std::fabs(sc.z)});
+        }
+        float radius = 0.0f;
         auto reach = [&](int bone, float r) {
-            if (bone < 0) return;
-            for (auto& s : spheres_)
-                if (s.first == bone) {
-                    s.second = std::max(s.second, r);
-                    return;
-                }
-            spheres_.emplace_back(bone, r);
+            const bool known = bone >= 0 && static_cast<size_t>(bone) < bones.size();
+            radius = std::max(radius, known ? chain[static_cast<size_t>(bone)] + r * scale[static_cast<size_t>(bone)] : r);
         };
         for (const ModelMesh& mesh : m.meshes) {
             const size_t n = mesh.vertexCount();
@@ -188,36 +196,33 @@ bool SkinnedMeshRenderer::ModelBounds(Bounds& out) {
                 reach(mesh.bone, r);
                 continue;
             }
-            std::vector<float> radius(mesh.jointBones.size(), -1.0f);
+            std::vector<float> jointReach(mesh.jointBones.size(), -1.0f);
             for (size_t v = 0; v < n; ++v) {
                 const Vec3 p{mesh.positions[v * 3], mesh.positions[v * 3 + 1], mesh.positions[v * 3 + 2]};
                 for (size_t k = 0; k < 4; ++k) {
                     const size_t j = mesh.joints[v * 4 + k];
                     if (mesh.weights[v * 4 + k] <= 0.0f || j >= mesh.jointBones.size()) continue;
-                    radius[j] = std::max(radius[j], mesh.inverseBinds[j].MultiplyPoint(p).Magnitude());
+                    jointReach[j] = std::max(jointReach[j], mesh.inverseBinds[j].MultiplyPoint(p).Magnitude());
                 }
             }
-            for (size_t j = 0; j < radius.size(); ++j)
-                if (radius[j] >= 0) reach(mesh.jointBones[j], radius[j]);
+            for (size_t j = 0; j < jointReach.size(); ++j)
+                if (jointReach[j] >= 0) reach(mesh.jointBones[j], jointReach[j]);
         }
+        constexpr float kSlackShare = 1.25f, kSlackMetres = 0.5f;
+        reach_ = radius * kSlackShare + kSlackMetres;
+        // Products with the inverse binds may skip the last row when every one is affine.
+        affineBinds_ = true;
+        for (const ModelMesh& mesh : m.meshes)
+            for (const Mat4& ib : mesh.inverseBinds)
+                affineBinds_ = affineBinds_ && ib.m[0][3] == 0 && ib.m[1][3] == 0 && ib.m[2][3] == 0 && ib.m[3][3] == 1;
     }
-    const std::vector<Mat4>& bones = PoseNow(space_);
-    bool any = false;
-    Vec3 lo, hi;
-    for (const auto& [bone, r] : spheres_) {
-        const Mat4 identity;
-        const Mat4& b = bone < static_cast<int>(bones.size()) ? bones[static_cast<size_t>(bone)] : identity;
-        float scale = 0;
-        for (int c = 0; c < 3; ++c)
-            scale = std::max(scale, Vec3{b.m[c][0], b.m[c][1], b.m[c][2]}.Magnitude());
-        const Vec3 o{b.m[3][0], b.m[3][1], b.m[3][2]};
-        const Vec3 e = Vec3::One() * (r * scale);
-        lo = any ? Vec3{std::min(lo.x, o.x - e.x), std::min(lo.y, o.y - e.y), std::min(lo.z, o.z - e.z)} : o - e;
-        hi = any ? Vec3{std::max(hi.x, o.x + e.x), std::max(hi.y, o.y + e.y), std::max(hi.z, o.z + e.z)} : o + e;
-        any = true;
-    }
-    if (!any) return false;
-    out = Bounds::FromMinMax(lo, hi).Transformed(space_);
+    if (m.meshes.empty()) return false;
+    Animator* anim = PoseSource();
+    if (anim && anim->skeleton != m.skeleton) anim = nullptr;
+    const Mat4& space = anim ? anim->transform().localToWorldMatrix() : transform().localToWorldMatrix();
+    float scale = 0;
+    for (int c = 0; c < 3; ++c) scale = std::max(scale, Vec3{space.m[c][0], space.m[c][1], space.m[c][2]}.Magnitude());
+    out = {{space.m[3][0], space.m[3][1], space.m[3][2]}, Vec3::One() * (reach_ * scale)};
     return true;
 }
 
@@ -244,11 +249,11 @@ void SkinnedMeshRenderer::CollectModel(RenderFrame& frame) {
             for (size_t j = 0; j < mesh.jointBones.size(); ++j) {
                 const int b = mesh.jointBones[j];
                 const Mat4 bm = b >= 0 && b < static_cast<int>(bones.size()) ? bones[static_cast<size_t>(b)] : Mat4{};
-                frame.joints.push_back(bm * mesh.inverseBinds[j]);
+                frame.joints.push_back(affineBinds_ ? bm.MultiplyAffine(mesh.inverseBinds[j]) : bm * mesh.inverseBinds[j]);
             }
         } else {
             const int b = mesh.bone;
-            d.model = b >= 0 && b < static_cast<int>(bones.size()) ? space_ * bones[static_cast<size_t>(b)] : space_;
+            d.model = b >= 0 && b < static_cast<int>(bones.size()) ? space_.MultiplyAffine(bones[static_cast<size_t>(b)]) : space_;
         }
         d.normal = NormalMatrix::Of(d.model);
         frame.meshes.push_back(d);

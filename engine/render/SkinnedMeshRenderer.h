@@ -58,10 +58,10 @@ private:
     bool ModelBounds(Bounds& out);
     void CollectModel(RenderFrame& frame);
 
-    // Bones of the model with the reach of the vertices they move: (bone, metres), made once per
-    // model, so bounding a posed body costs a look at its bones' places.
-    const ModelAsset* boxesOf_ = nullptr;
-    std::vector<std::pair<int, float>> spheres_;
+    // How far the model reaches from its origin in any pose (ModelBounds), made once per model.
+    const ModelAsset* boundsOf_ = nullptr;
+    float reach_ = 0.0f;
+    bool affineBinds_ = false;
     std::vector<Mat4> rest_;
     Mat4 space_;
 
