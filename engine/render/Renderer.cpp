@@ -162,59 +162,97 @@ const std::vector<Mat4>& SkinnedMeshRenderer::PoseNow(Mat4& space) {
     return rest_;
 }
 
+namespace {
+
+// How far a model reaches from its origin in any pose, and whether its inverse binds are affine;
+// worked out once per model and shared by every body drawing it.
+struct ModelReach {
+    std::weak_ptr<const ModelAsset> model;
+    float reach = 0.0f;
+    bool affineBinds = false;
+};
+
+ModelReach Measure(const ModelAsset& m) {
+    // A sphere round the model's origin that holds the body in any pose. A bone's origin lies no
+    // farther from the model's than the lengths of the bones leading to it (clips turn bones,
+    // which keeps lengths), and a vertex no farther from the bones moving it than its reach (a
+    // skinned vertex is a weighted mean of its joints' placements). Some slack covers clips that
+    // also slide or stretch bones a little, so an unseen body is culled without posing it.
+    const std::vector<Bone>& bones = m.skeleton->bones;
+    std::vector<float> chain(bones.size(), 0.0f), scale(bones.size(), 1.0f);
+    for (size_t i = 0; i < bones.size(); ++i) {
+        const int p = bones[i].parent;
+        const float parentChain = p >= 0 ? chain[static_cast<size_t>(p)] : 0.0f;
+        const float parentScale = p >= 0 ? scale[static_cast<size_t>(p)] : 1.0f;
+        const Vec3& sc = bones[i].scale;
+        chain[i] = parentChain + bones[i].position.Magnitude() * parentScale;
+        scale[i] = parentScale * std::max({std::fabs(sc.x), std::fabs(sc.y), std::fabs(sc.z)});
+    }
+    float radius = 0.0f;
+    auto reach = [&](int bone, float r) {
+        const bool known = bone >= 0 && static_cast<size_t>(bone) < bones.size();
+        radius = std::max(radius, known ? chain[static_cast<size_t>(bone)] + r * scale[static_cast<size_t>(bone)] : r);
+    };
+    for (const ModelMesh& mesh : m.meshes) {
+        const size_t n = mesh.vertexCount();
+        if (!mesh.skinned()) {
+            float r = 0;
+            for (size_t v = 0; v < n; ++v)
+                r = std::max(r, Vec3{mesh.positions[v * 3], mesh.positions[v * 3 + 1], mesh.positions[v * 3 + 2]}.Magnitude());
+            reach(mesh.bone, r);
+            continue;
+        }
+        std::vector<float> jointReach(mesh.jointBones.size(), -1.0f);
+        for (size_t v = 0; v < n; ++v) {
+            const Vec3 p{mesh.positions[v * 3], mesh.positions[v * 3 + 1], mesh.positions[v * 3 + 2]};
+            for (size_t k = 0; k < 4; ++k) {
+                const size_t j = mesh.joints[v * 4 + k];
+                if (mesh.weights[v * 4 + k] <= 0.0f || j >= mesh.jointBones.size()) continue;
+                jointReach[j] = std::max(jointReach[j], mesh.inverseBinds[j].MultiplyPoint(p).Magnitude());
+            }
+        }
+        for (size_t j = 0; j < jointReach.size(); ++j)
+            if (jointReach[j] >= 0) reach(mesh.jointBones[j], jointReach[j]);
+    }
+    constexpr float kSlackShare = 1.25f, kSlackMetres = 0.5f;
+    ModelReach out;
+    out.reach = radius * kSlackShare + kSlackMetres;
+    // Products with the inverse binds may skip the last row when every one is affine.
+    out.affineBinds = true;
+    for (const ModelMesh& mesh : m.meshes)
+        for (const Mat4& ib : mesh.inverseBinds)
+            out.affineBinds = out.affineBinds && ib.m[0][3] == 0 && ib.m[1][3] == 0 && ib.m[2][3] == 0 && ib.m[3][3] == 1;
+    return out;
+}
+
+const ModelReach& ReachOf(const ModelAssetRef& model) {
+    // Few models exist; an entry whose model is gone is measured again for the next one there.
+    static std::vector<std::pair<const ModelAsset*, ModelReach>> known;
+    for (auto& [ptr, r] : known)
+        if (ptr == model.get()) {
+            if (r.model.lock() != model) {
+                r = Measure(*model);
+                r.model = model;
+            }
+            return r;
+        }
+    ModelReach r = Measure(*model);
+    r.model = model;
+    known.emplace_back(model.get(), r);
+    return known.back().second;
+}
+
+}  // namespace
+
 bool SkinnedMeshRenderer::ModelBounds(Bounds& out) {
     const ModelAsset& m = *model;
-    if (boundsOf_ != &m) {
-        // Once per model: a sphere round the model's origin that holds the body in any pose. A
-        // bone's origin lies no farther from the model's than the lengths of the bones leading
-        // to it (clips turn bones, which keeps lengths), and a vertex no farther from the bones
-        // moving it than its reach (a skinned vertex is a weighted mean of its joints'
-        // placements). Some slack covers clips that also slide or stretch bones a little, so an
-        // unseen body is culled without posing it.
-        boundsOf_ = &m;
-        const std::vector<Bone>& bones = m.skeleton->bones;
-        std::vector<float> chain(bones.size(), 0.0f), scale(bones.size(), 1.0f);
-        for (size_t i = 0; i < bones.size(); ++i) {
-            const int p = bones[i].parent;
-            const float parentChain = p >= 0 ? chain[static_cast<size_t>(p)] : 0.0f;
-            const float parentScale = p >= 0 ? scale[static_cast<size_t>(p)] : 1.0f;
-            const Vec3& sc = bones[i].scale;
-            chain[i] = parentChain + bones[i].position.Magnitude() * parentScale;
-            scale[i] = parentScale * std::max({std::fabs(sc.x), std::fabs(sc.y), std::fabs(sc.z)});
-        }
-        float radius = 0.0f;
-        auto reach = [&](int bone, float r) {
-            const bool known = bone >= 0 && static_cast<size_t>(bone) < bones.size();
-            radius = std::max(radius, known ? chain[static_cast<size_t>(bone)] + r * scale[static_cast<size_t>(bone)] : r);
-        };
-        for (const ModelMesh& mesh : m.meshes) {
-            const size_t n = mesh.vertexCount();
-            if (!mesh.skinned()) {
-                float r = 0;
-                for (size_t v = 0; v < n; ++v)
-                    r = std::max(r, Vec3{mesh.positions[v * 3], mesh.positions[v * 3 + 1], mesh.positions[v * 3 + 2]}.Magnitude());
-                reach(mesh.bone, r);
-                continue;
-            }
-            std::vector<float> jointReach(mesh.jointBones.size(), -1.0f);
-            for (size_t v = 0; v < n; ++v) {
-                const Vec3 p{mesh.positions[v * 3], mesh.positions[v * 3 + 1], mesh.positions[v * 3 + 2]};
-                for (size_t k = 0; k < 4; ++k) {
-                    const size_t j = mesh.joints[v * 4 + k];
-                    if (mesh.weights[v * 4 + k] <= 0.0f || j >= mesh.jointBones.size()) continue;
-                    jointReach[j] = std::max(jointReach[j], mesh.inverseBinds[j].MultiplyPoint(p).Magnitude());
-                }
-            }
-            for (size_t j = 0; j < jointReach.size(); ++j)
-                if (jointReach[j] >= 0) reach(mesh.jointBones[j], jointReach[j]);
-        }
-        constexpr float kSlackShare = 1.25f, kSlackMetres = 0.5f;
-        reach_ = radius * kSlackShare + kSlackMetres;
-        // Products with the inverse binds may skip the last row when every one is affine.
-        affineBinds_ = true;
-        for (const ModelMesh& mesh : m.meshes)
-            for (const Mat4& ib : mesh.inverseBinds)
-                affineBinds_ = affineBinds_ && ib.m[0][3] == 0 && ib.m[1][3] == 0 && ib.m[2][3] == 0 && ib.m[3][3] == 1;
+    // The same model object as last time (by owner, so a new model at a freed one's address is
+    // not taken for it).
+    if (boundsOf_.owner_before(model) || model.owner_before(boundsOf_) || boundsOf_.expired()) {
+        boundsOf_ = model;
+        const ModelReach& r = ReachOf(model);
+        reach_ = r.reach;
+        affineBinds_ = r.affineBinds;
     }
     if (m.meshes.empty()) return false;
     Animator* anim = PoseSource();

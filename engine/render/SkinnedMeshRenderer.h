@@ -8,6 +8,7 @@
 // its current pose.
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "engine/assets/ModelAsset.h"
@@ -59,7 +60,7 @@ private:
     void CollectModel(RenderFrame& frame);
 
     // How far the model reaches from its origin in any pose (ModelBounds), made once per model.
-    const ModelAsset* boundsOf_ = nullptr;
+    std::weak_ptr<const ModelAsset> boundsOf_;
     float reach_ = 0.0f;
     bool affineBinds_ = false;
     std::vector<Mat4> rest_;
