@@ -17,6 +17,20 @@ SceneObject::SceneObject(Scene& scene, std::string name) : scene_(&scene), name_
 
 SceneObject::~SceneObject() = default;
 
+void SceneObject::SetName(std::string n) {
+    if (n == name_) return;
+    scene_->Unlist(this);
+    name_ = std::move(n);
+    scene_->List(this);
+}
+
+void SceneObject::SetTag(std::string t) {
+    if (t == tag_) return;
+    scene_->Unlist(this);
+    tag_ = std::move(t);
+    scene_->List(this);
+}
+
 void SceneObject::SetLayer(int layer) { layer_ = layer < 0 ? 0 : (layer > 31 ? 31 : layer); }
 
 void SceneObject::Attach(std::unique_ptr<Component> c, uint32_t hooks, uint32_t families, const MethodTable* methods) {

@@ -20,9 +20,9 @@ public:
     ~SceneObject() override;
 
     const std::string& name() const { return name_; }
-    void SetName(std::string n) { name_ = std::move(n); }
+    void SetName(std::string n);
     const std::string& tag() const { return tag_; }
-    void SetTag(std::string t) { tag_ = std::move(t); }
+    void SetTag(std::string t);
     bool CompareTag(std::string_view t) const { return tag_ == t; }
     int layer() const { return layer_; }
     void SetLayer(int layer);
@@ -76,6 +76,8 @@ private:
     Transform* transform_ = nullptr;
     std::vector<std::unique_ptr<Component>> components_;
     int sceneIndex_ = -1;
+    // Places in the scene's lookups by name and by tag (-1: not listed).
+    int nameSlot_ = -1, tagSlot_ = -1;
 };
 
 // --- Template implementations ---
