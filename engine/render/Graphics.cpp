@@ -70,10 +70,13 @@ void CollectCamera(Scene& scene, int w, int h, RenderFrame& out) {
     out.clearColor = cam->backgroundColor;
 }
 
+// Destruction waits for the end of the frame; what is on its way out is not drawn.
+bool Gone(const Component& c) { return c.IsDestroyRequested() || c.gameObject().IsDestroyRequested(); }
+
 void CollectLight(const RenderRegistry& registry, RenderFrame& out) {
     const Light* best = nullptr;
     for (const Light* l : registry.lights())
-        if (!l->IsDestroyRequested() && (!best || l->intensity > best->intensity)) best = l;
+        if (!Gone(*l) && (!best || l->intensity > best->intensity)) best = l;
     if (!best) return;
     Vec3 d = best->direction().Normalized();
     if (d.SqrMagnitude() > 0) out.lightDirection = d;
@@ -81,8 +84,6 @@ void CollectLight(const RenderRegistry& registry, RenderFrame& out) {
     out.shadows = best->shadows;
     out.lightColor = {best->color.r * k, best->color.g * k, best->color.b * k, 1.0f};
 }
-
-bool Gone(const Component& c) { return c.IsDestroyRequested() || c.gameObject().IsDestroyRequested(); }
 
 // Renderers whose bounds meet the view append their draws; so do those outside it that may cast
 // a shadow into the shadowed square (their meshes marked out of view). Particle systems in view

@@ -154,7 +154,7 @@ void UIPass::Build(Scene& scene, int w, int h, std::vector<UIQuad>& out) {
     tints.clear();
     if (const UIEventSystem* events = scene.FindSystem<UIEventSystem>())
         for (const Button* b : events->enabledButtons())
-            if (!b->IsDestroyRequested())
+            if (!b->IsDestroyRequested() && !b->gameObject().IsDestroyRequested())
                 if (const Graphic* g = b->TargetGraphic()) tints.emplace_back(g, b->CurrentTint());
     std::sort(tints.begin(), tints.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     auto tinted = [&](const Graphic& g, Color c) {
