@@ -52,7 +52,10 @@ bool Place(const Canvas& canvas, int w, int h, const Viewer& viewer, CanvasPlace
     out.size = canvas.referenceResolution;
     out.ox = px - out.size.x * out.scale * 0.5f;
     out.oy = py - out.size.y * out.scale * 0.5f;
-    return out.scale > 0 && std::isfinite(out.scale);
+    if (!(out.scale > 0) || !std::isfinite(out.scale)) return false;
+    // A panel wholly off the screen (a health bar beside the view) draws nothing: skip its walk.
+    const float right = out.ox + out.size.x * out.scale, top = out.oy + out.size.y * out.scale;
+    return right >= 0 && top >= 0 && out.ox <= static_cast<float>(w) && out.oy <= static_cast<float>(h);
 }
 
 UIQuad ShapeQuad(const Rect& r, Color c, int shape) {
