@@ -238,9 +238,6 @@ PhysicsWorld::PhysicsWorld(Scene& scene)
     // New broadphase pairs of moved objects are found once per step, tree against tree, instead
     // of one tree walk per moved object at each move: a crowd moves thousands of parts a frame.
     impl_->broadphase.m_deferedcollide = true;
-    // A moving object's broadphase box reaches ahead of it by half its size, so walking a few
-    // frames stays inside it instead of re-inserting it into the tree at every move.
-    impl_->broadphase.m_prediction = 1.0f;
 }
 
 PhysicsWorld::~PhysicsWorld() {
