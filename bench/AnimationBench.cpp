@@ -1,14 +1,13 @@
 // What the enemies' bodies cost: their animators stepping states, times, events and root motion
 // every frame (the simulated frame), and their poses worked out for drawing (the drawn frame:
 // clips sampled and blended, bone and joint matrices, the frame collected). A pose is computed
-// only when its body is drawn, so a frame nobody draws pays only for the animators. Also the
-// whole free-roam frame with its enemies drawn.
+// only when its body is drawn, so a frame nobody draws pays only for the animators. (The whole
+// free-roam frame drawn is BM_GamePlayRenderedFrame's.)
 #include <benchmark/benchmark.h>
 
 #include "bench/BenchWorld.h"
 #include "content/BodyModels.h"
 #include "content/EnemyTemplates.h"
-#include "content/FreeRoamCrowd.h"
 #include "engine/animation/Animator.h"
 #include "engine/assets/ModelLibrary.h"
 #include "engine/core/SceneObject.h"
@@ -79,30 +78,6 @@ BENCHMARK(BM_AnimateEnemyBodies)
     ->Args({1000, 0})
     ->Args({1000, 1})
     ->Iterations(300)
-    ->Unit(benchmark::kMillisecond);
-
-// The free-roam frame as BM_FreeRoamFrame plays it, then collected for drawing as a renderer
-// would (every body posed), without the GPU's part.
-void BM_FreeRoamDrawnFrame(benchmark::State& state) {
-    bench::FreeRoamWorld world(static_cast<int>(state.range(0)));
-    RenderFrame frame;
-    for (auto _ : state) {
-        world.engine().Frame(bench::FreeRoamWorld::kFrame);
-        Graphics::BuildFrame(world.scene(), kW, kH, frame);
-        benchmark::DoNotOptimize(frame.meshes.data());
-    }
-    state.counters["enemies"] = content::LiveEnemies(world.scene());
-    state.counters["meshes"] = static_cast<double>(frame.meshes.size());
-    state.counters["joints"] = static_cast<double>(frame.joints.size());
-}
-BENCHMARK(BM_FreeRoamDrawnFrame)
-    ->ArgName("waves")
-    ->Arg(0)
-    ->Arg(10)
-    ->Arg(100)
-    ->Iterations(600)
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true)
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "engine/core/Time.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/RigidBody.h"
 
 namespace engine {
@@ -80,14 +81,14 @@ bool Vehicle::SettleOnGround() {
     const float rest = RestHeight();
     // From a little over the chassis down to below where the wheels could reach.
     const float lift = wheels.front().radius * kRayLift;
-    Physics::RaycastAll(tr.position() + up * lift, -up, hits_, lift + rest + wheels.front().radius, groundMask,
-                        QueryTriggerInteraction::Ignore);
-    for (const RaycastHit& h : hits_) {
-        if (h.collider && h.collider->attachedRigidbody() == rb) continue;
-        tr.SetPosition(h.point + up * rest);
-        return true;
-    }
-    return false;
+    // The nearest ground below, through our own chassis.
+    RaycastHit h;
+    PhysicsWorld& world = gameObject().scene().GetSystem<PhysicsWorld>();
+    if (!world.Raycast(tr.position() + up * lift, -up, lift + rest + wheels.front().radius, groundMask,
+                       QueryTriggerInteraction::Ignore, &h, rb))
+        return false;
+    tr.SetPosition(h.point + up * rest);
+    return true;
 }
 
 float Vehicle::speedKmh() const {
@@ -159,6 +160,7 @@ void Vehicle::FixedUpdate() {
     brake = std::max(brake, hand);
 
     // Suspension rays first: the drive is shared among the driven wheels that touch the ground.
+    PhysicsWorld& world = gameObject().scene().GetSystem<PhysicsWorld>();
     std::vector<Contact>& contacts = contacts_;
     contacts.assign(wheels.size(), Contact{});
     int drivenGrounded = 0;
@@ -167,12 +169,10 @@ void Vehicle::FixedUpdate() {
         const Vec3 mount = tr.TransformPoint(w.localPosition);
         const float lift = w.radius * kRayLift;
         const float reach = suspensionLength + w.radius;
-        Physics::RaycastAll(mount + up * lift, -up, hits_, reach + lift, groundMask, QueryTriggerInteraction::Ignore);
-        for (const RaycastHit& h : hits_) {
-            if (h.collider && h.collider->attachedRigidbody() == rb) continue;  // our own chassis
+        // The nearest ground below the mount, through our own chassis.
+        RaycastHit h;
+        if (world.Raycast(mount + up * lift, -up, reach + lift, groundMask, QueryTriggerInteraction::Ignore, &h, rb))
             contacts[i] = {true, h.point, h.normal, h.distance - lift};  // from the mount; below 0 above it
-            break;
-        }
         if (contacts[i].hit && w.driven) ++drivenGrounded;
     }
 

@@ -1,6 +1,7 @@
 // What the render phase collects from a scene: the frame handed to the device.
 #include <gtest/gtest.h>
 
+#include "engine/animation/Animator.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Graphics.h"
 #include "engine/render/Light.h"
@@ -46,7 +47,7 @@ TEST_F(GraphicsTest, OnlyEnabledRenderersOnActiveObjectsAreDrawn) {
     Box("C", red).gameObject().SetActive(false);
     b.SetEnabled(false);
     EXPECT_EQ(Build().meshes.size(), 1u);
-    EXPECT_EQ(frame_.meshes[0].material.name, "Red");
+    EXPECT_EQ(frame_.meshes[0].material.color, Color::Red());
     a.SetEnabled(false);
     EXPECT_TRUE(Build().meshes.empty());
 }
@@ -61,10 +62,10 @@ TEST_F(GraphicsTest, SwappedMaterialAndScrolledOffsetReachTheFrame) {
     EXPECT_NE(left.material, shared);
     EXPECT_EQ(right.material, shared);
     EXPECT_FLOAT_EQ(shared->mainTextureOffset.y, 0.0f);
-    EXPECT_FLOAT_EQ(Build().meshes[0].material.mainTextureOffset.y, 0.06f);
+    EXPECT_FLOAT_EQ(Build().meshes[0].material.texOffset.y, 0.06f);
 
     right.SetMaterial(MakeMaterial("Hero 2", Color::Green()));
-    EXPECT_EQ(Build().meshes[1].material.name, "Hero 2");
+    EXPECT_EQ(Build().meshes[1].material.color, Color::Green());
     // Assigning a new shared material replaces the own copy.
     left.SetMaterial(shared);
     left.MaterialInstance().color = Color::Black();
@@ -92,7 +93,58 @@ TEST_F(GraphicsTest, SkinnedBodyDrawsItsPartsOrAStandInCapsule) {
     body.parts = SkinnedMeshRenderer::Humanoid();
     Build();
     EXPECT_EQ(frame_.meshes.size(), body.parts.size());
-    for (const MeshDraw& d : frame_.meshes) EXPECT_EQ(d.material.name, "Robot 3");
+    for (const MeshDraw& d : frame_.meshes) EXPECT_EQ(d.material.color, Color::Red());
+}
+
+// A model of one skin in two meshes (armour and joints, say) and a rigid part: the body's joint
+// matrices are made once for the skin, and a renderer naming meshes draws only those.
+std::shared_ptr<ModelAsset> TwoMeshesOneSkin() {
+    auto m = std::make_shared<ModelAsset>();
+    m->skeleton->Add("Root", -1, {});
+    m->skeleton->Add("Arm", 0, {0, 1, 0});
+    m->skeleton->ComputeInverseBind();
+    m->materials.push_back({"Body", Color::White(), false});
+    auto skinned = [&](const char* name) {
+        ModelMesh mesh;
+        mesh.name = name;
+        mesh.id = ModelAsset::NextMeshId();
+        mesh.material = 0;
+        mesh.positions = {0, 0, 0, 1, 0, 0, 0, 1, 0};
+        mesh.indices = {0, 1, 2};
+        mesh.normals = ComputeNormals(mesh.positions, mesh.indices);
+        mesh.joints = {0, 1, 0, 0, 0, 1, 0, 0, 1, 0, 0, 0};
+        mesh.weights = {1, 0, 0, 0, 0.5f, 0.5f, 0, 0, 1, 0, 0, 0};
+        mesh.jointBones = {0, 1};
+        for (const Bone& b : m->skeleton->bones) mesh.inverseBinds.push_back(b.inverseBind);
+        return mesh;
+    };
+    m->meshes.push_back(skinned("Armour"));
+    m->meshes.push_back(skinned("Joints"));
+    ModelMesh rigid = skinned("Visor");
+    rigid.id = ModelAsset::NextMeshId();
+    rigid.joints.clear(), rigid.weights.clear(), rigid.jointBones.clear(), rigid.inverseBinds.clear();
+    rigid.bone = 1;
+    m->meshes.push_back(rigid);
+    return m;
+}
+
+TEST_F(GraphicsTest, ABodysMeshesOfOneSkinShareItsJointsAndARendererDrawsTheMeshesItNames) {
+    SceneObject* robot = scene().CreateObject("Robot");
+    robot->AddComponent<Animator>();
+    auto& body = robot->AddComponent<SkinnedMeshRenderer>();
+    body.SetModel(TwoMeshesOneSkin());
+    ASSERT_EQ(Build().meshes.size(), 3u);
+    EXPECT_EQ(frame_.joints.size(), 2u) << "one skin, two joints, once";
+    EXPECT_EQ(frame_.meshes[0].firstJoint, frame_.meshes[1].firstJoint);
+    EXPECT_EQ(frame_.meshes[2].firstJoint, -1) << "the rigid part rides its bone";
+
+    body.meshes = {"Joints", "Visor"};
+    ASSERT_EQ(Build().meshes.size(), 2u);
+    EXPECT_EQ(frame_.meshes[0].custom->name, "Joints");
+    EXPECT_EQ(frame_.meshes[1].custom->name, "Visor");
+    EXPECT_EQ(frame_.joints.size(), 2u);
+    body.meshes = {"Nothing of that name"};
+    EXPECT_TRUE(Build().meshes.empty());
 }
 
 TEST_F(GraphicsTest, LineRendererAddedAndRemovedAtRunTime) {
