@@ -22,6 +22,7 @@
 #include "hero/aimNshoot.h"
 #include "hero/aimNshootInput.h"
 #include "tests/support/EngineFixture.h"
+#include "tests/support/LogWatch.h"
 
 using namespace engine;
 using game::aimNshoot;
@@ -368,6 +369,7 @@ TEST_F(AimTest, TheFirstLiveAimingComponentStaysTheInstance) {
 }
 
 TEST_F(AimTest, TheInputReaderWithoutAnAimingComponentLogsAndStaysIdle) {
+    testing_support::ExpectErrorLine("Missing component: Robot doesn't contain aimNshoot script while aimNshootInput has a requirement");
     MakeScene([&](Scene& s) { s.CreateObject("Robot")->AddComponent<game::aimNshootInput>(); });
     input().Press("Zoom");
     Frames(2, kDt);
