@@ -9,7 +9,6 @@
 #include "content/HeroAnimator.h"
 #include "engine/assets/ModelLibrary.h"
 #include "game_flow/GameManager.h"
-#include "content/HeroWebSwing.h"
 #include "engine/animation/Animator.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/physics/CapsuleCollider.h"
@@ -22,6 +21,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/UIRect.h"
+#include "hero/HeroWebSwing.h"
 #include "hero/FootStep.h"
 #include "hero/NovaEffect.h"
 #include "hero/TPCharacter.h"
@@ -226,7 +226,7 @@ HeroRobot BuildHeroRobot(Scene& scene, const Vec3& position, float yawDegrees, S
     wallWalking.moveSpeed = kWallWalkSpeed;
     hero.wallWalking = &wallWalking;
 
-    robot->AddComponent<HeroWebSwing>();
+    robot->AddComponent<game::HeroWebSwing>();
     return hero;
 }
 
