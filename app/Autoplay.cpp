@@ -29,6 +29,7 @@
 #include "engine/ui/UIEventSystem.h"
 #include "game_flow/GameManager.h"
 #include "game_flow/SaveData.h"
+#include "game_flow/SceneContract.h"
 #include "game_flow/Scenes.h"
 #include "game_flow/Tov_GameController.h"
 #include "game_flow/Tov_PlayerSelection.h"
@@ -44,8 +45,9 @@ namespace buttons = content::buttons;
 
 namespace {
 
-const Name kMoveX("Joystick Move X"), kMoveY("Joystick Move Y"), kSprint("Sprint"), kJump("Jump"),
-    kFire("Fire"), kFire2("Fire2"), kZoom("Zoom"), kMouseX("Mouse X"), kMouseY("Mouse Y");
+const Name kMoveX(contract::kMoveXAxis), kMoveY(contract::kMoveYAxis), kSprint(contract::kSprintButton),
+    kJump(contract::kJumpButton), kFire(contract::kFireButton), kFire2(contract::kPunchButton), kZoom(contract::kAimButton),
+    kMouseX(contract::kLookXAxis), kMouseY(contract::kLookYAxis);
 
 // How a person paces clicks: one, then a short look at what changed.
 constexpr float kClickPause = 0.4f;
@@ -55,7 +57,6 @@ constexpr float kStrikeCone = 25.0f;     // degrees off the hero's facing
 constexpr float kStrikeInterval = 0.45f;
 constexpr float kCornerReach = 1.6f;
 constexpr float kReplanInterval = 0.75f;
-constexpr int kWalkWallLayer = 11;
 constexpr float kWallShy = 2.5f;         // metres from a walk-up wall the bot turns along it
 constexpr float kStuckWindow = 2.0f;     // seconds without 1 m of progress count as stuck
 constexpr float kUnstickTime = 0.8f;
@@ -169,7 +170,7 @@ bool ShootsAtHero(SceneObject& enemy, float d) {
 // Where to aim: the middle of the body (the enemy's "LookAt" child when it has one).
 Vec3 AimPoint(SceneObject& enemy) {
     for (Transform* c : enemy.transform().children())
-        if (c->gameObject().CompareTag("LookAt")) return c->position();
+        if (c->gameObject().CompareTag(contract::kLookAtTag)) return c->position();
     auto* ranged = enemy.GetComponent<AIBehaviour>();
     if (ranged && ranged->_catogary == AIBehaviour::Catogary::Fly) return enemy.transform().position();
     return enemy.transform().position() + Vec3::Up() * 1.0f;
@@ -199,7 +200,7 @@ float ShootRange(SceneObject& enemy) {
 }
 
 Tov_GameController* Controller(Scene& scene) {
-    SceneObject* holder = scene.FindWithTag("GameController");
+    SceneObject* holder = scene.FindWithTag(contract::kGameControllerTag);
     return holder ? holder->GetComponent<Tov_GameController>() : nullptr;
 }
 
@@ -456,7 +457,7 @@ SceneObject* Autoplay::NearestEnemy(Scene& scene, const Vec3& from, bool reachab
     };
     // One left alone is taken on again when nothing else is left: the clock may be running.
     for (const bool skipLeftAlone : {true, false}) {
-        for (SceneObject* e : scene.FindObjectsWithTag("Enemy")) {
+        for (SceneObject* e : scene.FindObjectsWithTag(contract::kEnemyTag)) {
             if (!Alive(*e) || (reachableOnFoot && Flying(*e)) || (skipLeftAlone && leftAlone(e))) continue;
             // A kamikaze drone wanders its route until it sees the hero: the others come first; and
             // one that is shooting at the hero comes before one that is not.
@@ -601,7 +602,7 @@ bool Autoplay::KeepAway(Scene& scene, SceneObject& robot, SceneObject& target, f
     // The threats near by, and how far inside its keep-out the closest one is.
     std::vector<SceneObject*> near;
     float worst = std::numeric_limits<float>::max();
-    for (SceneObject* e : scene.FindObjectsWithTag("Enemy")) {
+    for (SceneObject* e : scene.FindObjectsWithTag(contract::kEnemyTag)) {
         const float out = Alive(*e) ? keepOut(*e) : 0.0f;
         if (out <= 0.0f) continue;
         const float d = Distance(Flat(e->transform().position()), Flat(pos));
@@ -627,7 +628,7 @@ bool Autoplay::KeepAway(Scene& scene, SceneObject& robot, SceneObject& target, f
             RaycastHit wall;
             const Vec3 chest = pos + Vec3::Up() * 1.0f;
             float open = kBackOffStep;
-            if (Physics::Raycast(chest, dir, wall, kBackOffStep, LayerBit(0) | LayerBit(11) | LayerBit(15),
+            if (Physics::Raycast(chest, dir, wall, kBackOffStep, contract::kSolidMask,
                                  QueryTriggerInteraction::Ignore))
                 open = wall.distance;
             if (open < 2.0f) continue;
@@ -790,7 +791,7 @@ bool Autoplay::Shoot(SceneObject& robot, SceneObject& enemy, float dt) {
     // (lower than the aim, so a kerb or a fountain's rim takes shots the aim clears); else walk
     // round first.
     RaycastHit block;
-    const LayerMask solid = LayerBit(0) | LayerBit(11) | LayerBit(15);
+    const LayerMask solid = contract::kSolidMask;
     bool blocked = Physics::Raycast(origin, toTarget / std::max(range, 0.01f), block, range - 0.8f, solid,
                                     QueryTriggerInteraction::Ignore);
     if (Transform* muzzle = gun->_shoot.SpawnPosition.Get(); muzzle && !blocked) {
@@ -853,12 +854,12 @@ bool Autoplay::Shoot(SceneObject& robot, SceneObject& enemy, float dt) {
     // Side steps while some gun has the hero in range.
     float strafe = 0.0f;
     const Vec3 pos = robot.transform().position();
-    for (SceneObject* e : robot.scene().FindObjectsWithTag("Enemy"))
+    for (SceneObject* e : robot.scene().FindObjectsWithTag(contract::kEnemyTag))
         if (Alive(*e) && BulletsReach(*e, Distance(e->transform().position(), pos))) {
             strafeLeft_ -= dt;
             const Vec3 side = Flat(robot.transform().right()).Normalized() * strafeDir_;
             if (strafeLeft_ <= 0.0f || Physics::Raycast(pos + Vec3::Up() * 1.0f, side, kStrafeRoom,
-                                                        LayerBit(0) | LayerBit(11) | LayerBit(15),
+                                                        contract::kSolidMask,
                                                         QueryTriggerInteraction::Ignore)) {
                 strafeDir_ = -strafeDir_;
                 strafeLeft_ = kStrafeFlip;
@@ -959,7 +960,7 @@ void Autoplay::WalkTo(SceneObject& robot, const Vec3& target, float dt, bool run
     // A wall to walk up is for climbing, not for the way to a target: step round it.
     RaycastHit wall;
     const Vec3 chest = pos + Vec3::Up() * 1.1f;
-    if (Physics::Raycast(chest, dir, wall, kWallShy, LayerBit(kWalkWallLayer), QueryTriggerInteraction::Ignore)) {
+    if (Physics::Raycast(chest, dir, wall, kWallShy, contract::kWalkableWallMask, QueryTriggerInteraction::Ignore)) {
         const Vec3 along = Flat(Cross(wall.normal, Vec3::Up())).Normalized();
         dir = (Dot(along, Flat(next - pos)) >= 0 ? along : -along) + Flat(wall.normal).Normalized() * 0.5f;
         dir = dir.Normalized();
@@ -1121,7 +1122,7 @@ void Autoplay::AddToReport(Json& report) const {
         report["health"] = lastHealth_;
     int alive = 0;
     if (Scene* s = SceneManager::GetActiveScene())
-        for (SceneObject* e : s->FindObjectsWithTag("Enemy"))
+        for (SceneObject* e : s->FindObjectsWithTag(contract::kEnemyTag))
             if (Alive(*e)) ++alive;
     report["enemies"] = alive;
 }

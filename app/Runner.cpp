@@ -37,6 +37,7 @@
 #include "game_flow/GameManager.h"
 #include "game_flow/ProgressNotice.h"
 #include "game_flow/SaveData.h"
+#include "game_flow/SceneContract.h"
 #include "game_flow/Scenes.h"
 #include "game_flow/StoredSettings.h"
 #include "game_flow/Tov_GameController.h"
@@ -69,7 +70,7 @@ void PrintStats(int replays, int kills) {
 
 // "won", "lost" or "running", read from the level controller of the active scene.
 std::string Outcome(engine::Scene* scene) {
-    engine::SceneObject* holder = scene ? scene->FindWithTag("GameController") : nullptr;
+    engine::SceneObject* holder = scene ? scene->FindWithTag(game::contract::kGameControllerTag) : nullptr;
     game::Tov_GameController* c = holder ? holder->GetComponent<game::Tov_GameController>() : nullptr;
     if (!c) return "running";
     const game::GameManager& gm = game::GameManager::Instance();
@@ -180,7 +181,7 @@ int Run(const Options& options) {
     game::PlatformServices::Install(eng, options.simulateAds);
     if (!options.viewer && !options.demo) game::ProgressNotice::Install(eng);
     if (options.viewer)
-        engine::SceneManager::LoadNow(content::kViewerSceneName, content::BuildViewerScene);
+        engine::SceneManager::LoadNow(game::contract::kViewerScene, content::BuildViewerScene);
     else if (options.demo)
         engine::SceneManager::LoadNow(content::kDemoSceneName, content::BuildDemoScene);
     else if (engine::SceneManager::sceneCountInBuildSettings() > 0)

@@ -1,4 +1,5 @@
 #include "content/CityLayout.h"
+#include "game_flow/SceneContract.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -7,6 +8,7 @@ namespace content {
 
 using engine::Color;
 using engine::Vec3;
+namespace contract = game::contract;
 
 namespace {
 
@@ -77,32 +79,32 @@ CityLayout::CityLayout() {
                         float sz = 14.0f + 6.0f * Unit(r, c, k * 3 + 2);
                         float h = lo + (hi - lo) * Unit(r, c, k * 3 + 3);
                         Vec3 off{(k % 2 == 0 ? -1.0f : 1.0f) * 11.0f, 0, (k < 2 ? -1.0f : 1.0f) * 11.0f};
-                        add(off, {sx, h, sz}, 0, Facade(r, c, k), false, base + "_" + std::to_string(k));
+                        add(off, {sx, h, sz}, contract::kDefaultLayer, Facade(r, c, k), false, base + "_" + std::to_string(k));
                     }
                     break;
                 }
                 case 'W':
                     // Long, tall slabs along the streets: walls to cling to and run along.
-                    add({0, 0, -18}, {44, 24, 8}, 15, {0.35f, 0.45f, 0.65f, 1}, false, base + "_ClingNorth");
-                    add({0, 0, 18}, {44, 24, 8}, 15, {0.35f, 0.45f, 0.65f, 1}, false, base + "_ClingSouth");
-                    add({-14, 0, 0}, {10, 14, 20}, 0, Facade(r, c, 9), false, base + "_Core");
+                    add({0, 0, -18}, {44, 24, 8}, contract::kStickWallLayer, {0.35f, 0.45f, 0.65f, 1}, false, base + "_ClingNorth");
+                    add({0, 0, 18}, {44, 24, 8}, contract::kStickWallLayer, {0.35f, 0.45f, 0.65f, 1}, false, base + "_ClingSouth");
+                    add({-14, 0, 0}, {10, 14, 20}, contract::kDefaultLayer, Facade(r, c, 9), false, base + "_Core");
                     break;
                 case 'K':
                     // Walls the hero walks up, with a low block between them.
-                    add({-18, 0, 0}, {6, 30, 40}, 11, {0.65f, 0.45f, 0.30f, 1}, false, base + "_WalkWest");
-                    add({18, 0, 0}, {6, 30, 40}, 11, {0.65f, 0.45f, 0.30f, 1}, false, base + "_WalkEast");
-                    add({0, 0, 0}, {14, 8, 14}, 0, Facade(r, c, 7), false, base + "_Mid");
+                    add({-18, 0, 0}, {6, 30, 40}, contract::kWalkableWallLayer, {0.65f, 0.45f, 0.30f, 1}, false, base + "_WalkWest");
+                    add({18, 0, 0}, {6, 30, 40}, contract::kWalkableWallLayer, {0.65f, 0.45f, 0.30f, 1}, false, base + "_WalkEast");
+                    add({0, 0, 0}, {14, 8, 14}, contract::kDefaultLayer, Facade(r, c, 7), false, base + "_Mid");
                     break;
                 case 'T':
-                    add({0, 0, 0}, {16, 110, 16}, 15, {0.85f, 0.75f, 0.30f, 1}, true, "Landmark_Tower");
+                    add({0, 0, 0}, {16, 110, 16}, contract::kStickWallLayer, {0.85f, 0.75f, 0.30f, 1}, true, "Landmark_Tower");
                     props_.push_back({CityProp::Kind::Plaza, center, {kBlockSize, 0.05f, kBlockSize}});
                     break;
                 case 'G':
                     // A low oval-ish stadium from four stands around an open pitch.
-                    add({0, 0, -19}, {40, 9, 6}, 0, {0.75f, 0.2f, 0.2f, 1}, true, "Landmark_StadiumN");
-                    add({0, 0, 19}, {40, 9, 6}, 0, {0.75f, 0.2f, 0.2f, 1}, true, "Landmark_StadiumS");
-                    add({-19, 0, 0}, {6, 9, 28}, 0, {0.75f, 0.2f, 0.2f, 1}, true, "Landmark_StadiumW");
-                    add({19, 0, 0}, {6, 9, 28}, 0, {0.75f, 0.2f, 0.2f, 1}, true, "Landmark_StadiumE");
+                    add({0, 0, -19}, {40, 9, 6}, contract::kDefaultLayer, {0.75f, 0.2f, 0.2f, 1}, true, "Landmark_StadiumN");
+                    add({0, 0, 19}, {40, 9, 6}, contract::kDefaultLayer, {0.75f, 0.2f, 0.2f, 1}, true, "Landmark_StadiumS");
+                    add({-19, 0, 0}, {6, 9, 28}, contract::kDefaultLayer, {0.75f, 0.2f, 0.2f, 1}, true, "Landmark_StadiumW");
+                    add({19, 0, 0}, {6, 9, 28}, contract::kDefaultLayer, {0.75f, 0.2f, 0.2f, 1}, true, "Landmark_StadiumE");
                     props_.push_back({CityProp::Kind::Grass, center, {32, 0.05f, 32}});
                     break;
                 case 'P':

@@ -19,6 +19,7 @@
 #include "content/TransformationSetup.h"    // car branch: the hero's car form
 #include "content/TurretTemplates.h"
 #include "content/UiKit.h"
+#include "game_flow/SceneContract.h"
 #include "presentation/AutoType.h"
 #include "combat/HeroDamageReceiver.h"
 #include "engine/audio/AudioSource.h"
@@ -29,6 +30,7 @@ namespace content {
 
 using namespace engine;
 using namespace game;
+namespace contract = game::contract;
 
 namespace {
 
@@ -95,7 +97,7 @@ void BuildGamePlay(Scene& scene) {
     City city = BuildCity(scene);
 
     SceneObject* holder = scene.CreateObject("GameController");
-    holder->SetTag("GameController");
+    holder->SetTag(contract::kGameControllerTag);
     Tov_GameController& c = holder->AddComponent<Tov_GameController>();
     holder->AddComponent<TovDemo>();
     Ref<Tov_GameController> ctrl = &c;

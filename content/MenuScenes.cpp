@@ -28,6 +28,7 @@
 #include "engine/ui/UIRect.h"
 #include "game_flow/ModeSelection.h"
 #include "game_flow/SaveData.h"
+#include "game_flow/SceneContract.h"
 #include "game_flow/Store.h"
 #include "game_flow/Tov_LevelSelection.h"
 #include "game_flow/Tov_MainMenu.h"
@@ -41,6 +42,7 @@ namespace content {
 
 using namespace engine;
 using namespace game;
+namespace contract = game::contract;
 
 namespace {
 
@@ -78,7 +80,7 @@ SceneObject* Overlay(Scene& scene, const std::string& name, Transform& parent, C
 
 Image& Fill(Scene& scene, const std::string& name, Transform& parent, Color color) {
     SceneObject* o = scene.CreateObject(name, &parent);
-    o->SetLayer(5);
+    o->SetLayer(contract::kUILayer);
     o->AddComponent<UIRect>().Fill();
     Image& img = o->AddComponent<Image>();
     img.sprite = MakeSprite(name, Sprite::Shape::Rect);
@@ -256,7 +258,7 @@ void BuildMainMenu(Scene& scene) {
 void BuildPlayerSelection(Scene& scene) {
     // The showroom.
     SceneObject* cam = scene.CreateObject("Main Camera");
-    cam->SetTag("MainCamera");
+    cam->SetTag(contract::kMainCameraTag);
     cam->transform().SetPosition({0.0f, 1.8f, -5.2f});
     cam->transform().LookAt(Vec3{0.0f, 1.15f, 0.0f});
     Camera& camera = cam->AddComponent<Camera>();
@@ -316,7 +318,7 @@ void BuildPlayerSelection(Scene& scene) {
 
     // The character panel: no backdrop, the showroom shows through.
     SceneObject* characters = scene.CreateObject("CharacterPanel", &root);
-    characters->SetLayer(5);
+    characters->SetLayer(contract::kUILayer);
     characters->AddComponent<UIRect>().Fill();
     Transform& cp = characters->transform();
     MakeLabel(scene, "Title", cp, "Choose your robot", 44, {0.5f, 1.0f}, {0, -50}, {800, 70});

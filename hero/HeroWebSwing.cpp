@@ -10,6 +10,7 @@
 #include "engine/physics/Physics.h"
 #include "engine/physics/RigidBody.h"
 #include "engine/render/LineRenderer.h"
+#include "game_flow/SceneContract.h"
 #include "hero/TPCharacter.h"
 #include "hero/VantorControllerOriginal.h"
 
@@ -18,9 +19,9 @@ namespace game {
 using namespace engine;
 
 void HeroWebSwing::Update() {
-    if (Input::GetButtonDown(kSwingButton))
+    if (Input::GetButtonDown(contract::kSwingButton))
         Attach();
-    else if (Input::GetButtonUp(kSwingButton))
+    else if (Input::GetButtonUp(contract::kSwingButton))
         Release();
     if (!swinging_) return;
     VantorControllerOriginal& web = *Ref<VantorControllerOriginal>(GetComponent<VantorControllerOriginal>());

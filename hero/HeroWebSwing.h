@@ -15,8 +15,6 @@ class VantorControllerOriginal;
 
 class HeroWebSwing : public engine::Component {
 public:
-    // The named button held while swinging.
-    static constexpr const char* kSwingButton = "Swing";
     float AnchorHeight = 9.0f;   // metres above the hero
     float AnchorAhead = 7.0f;    // metres ahead of the hero, at most: closer overhead when shot low
     float GroundClearance = 0.5f;  // the swing's arc keeps the hero's feet this far over the ground

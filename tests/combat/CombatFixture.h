@@ -12,12 +12,13 @@
 #include "engine/storage/Settings.h"
 #include "engine/ui/Image.h"
 #include "game_flow/GameManager.h"
+#include "game_flow/SceneContract.h"
 #include "tests/support/EngineFixture.h"
 #include "tests/support/LogWatch.h"
 
 namespace combat_test {
 
-inline constexpr int kHeroLayer = 10;
+inline constexpr int kHeroLayer = game::contract::kHeroLayer;
 inline constexpr float kStep = 0.02f;
 
 class CombatTest : public testing_support::EngineTest {

@@ -17,6 +17,7 @@
 #include "engine/storage/Settings.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
+#include "game_flow/SceneContract.h"
 #include "hero/BulletsTracker.h"
 #include "hero/TPUserControl.h"
 #include "hero/aimNshoot.h"
@@ -30,7 +31,7 @@ using game::aimNshoot;
 namespace {
 
 constexpr float kDt = 1.0f / 60.0f;  // the game's frame rate, over the 50 Hz physics step
-constexpr int kEnemyLayer = 9;
+constexpr int kEnemyLayer = game::contract::kEnemyLayer;
 
 class AimTest : public testing_support::EngineTest {
 protected:

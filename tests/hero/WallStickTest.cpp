@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "content/HeroAnimator.h"
+#include "game_flow/SceneContract.h"
 #include "hero/HeroWebSwing.h"
 #include "engine/core/Time.h"
 #include "engine/physics/HingeJoint.h"
@@ -32,7 +33,7 @@ protected:
     void BuildWall(bool withWall = true) {
         Build(start, 0.0f, [&](Scene& s) {
             if (withWall)
-                wall = Box(s, "Wall", {0, 5, kWallFaceZ + 0.25f}, {6, 10, 0.5f}, content::kStickWallLayer);
+                wall = Box(s, "Wall", {0, 5, kWallFaceZ + 0.25f}, {6, 10, 0.5f}, game::contract::kStickWallLayer);
         }, 0.0f);
         web = hero.wallStick;
         hero.control->SetEnabled(false);
@@ -274,7 +275,7 @@ TEST_F(WallStickTest, WebSwingStarterHangsTheHeroAndItsReleaseBreaksTheWeb) {
 
 TEST_F(WallStickTest, AWebShotInTheAirSwingsTheHeroOntoABuildingAhead) {
     Build({0, 4, 0}, 0.0f, [&](Scene& s) {
-        wall = Box(s, "Building", {0, 15, 9}, {10, 30, 4}, content::kStickWallLayer);
+        wall = Box(s, "Building", {0, 15, 9}, {10, 30, 4}, game::contract::kStickWallLayer);
     }, 0.0f);
     web = hero.wallStick;
     input().Hold("Swing");
@@ -298,7 +299,7 @@ TEST_F(WallStickTest, TheWebIsUsableAgainHalfASecondAfterEveryEnd) {
     for (const auto& c : cases) [&] {  // a failed assertion ends only its own case
         SCOPED_TRACE(c.what);
         Build({0, 4, 0}, 0.0f, [&](Scene& s) {
-            if (c.end == End::CaughtAWall) wall = Box(s, "Building", {0, 15, 9}, {10, 30, 4}, content::kStickWallLayer);
+            if (c.end == End::CaughtAWall) wall = Box(s, "Building", {0, 15, 9}, {10, 30, 4}, game::contract::kStickWallLayer);
         }, 0.0f);
         web = hero.wallStick;
         auto* swing = robot->GetComponent<game::HeroWebSwing>();
