@@ -19,6 +19,7 @@
 #include "combat/HealthManager.h"
 #include "content/Content.h"
 #include "content/GamePlayScene.h"
+#include "content/Levels.h"
 #include "content/MenuScenes.h"
 #include "content/DemoScene.h"
 #include "content/ViewerScene.h"
@@ -120,9 +121,9 @@ std::string ReportTargetProblem(const std::string& target) {
 // applied, when they do not fit the content.
 std::string PrepareGameStart(const Options& o, int& firstScene) {
     firstScene = 0;
-    if (o.level && (*o.level < 1 || *o.level > content::kPlayableLevels))
-        return "--level must be from 1 to " + std::to_string(content::kPlayableLevels) + ", not " +
-               std::to_string(*o.level);
+    const int levels = content::StoryLevelCount();
+    if (o.level && (*o.level < 1 || *o.level > levels))
+        return "--level must be from 1 to " + std::to_string(levels) + ", not " + std::to_string(*o.level);
     if (o.character && (*o.character < 0 || *o.character >= content::kRosterSize))
         return "--character must be from 0 to " + std::to_string(content::kRosterSize - 1) + " (the roster has " +
                std::to_string(content::kRosterSize) + " characters), not " + std::to_string(*o.character);

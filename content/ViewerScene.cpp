@@ -2,6 +2,7 @@
 
 #include "content/CityBuilder.h"
 #include "content/CityLayout.h"
+#include "content/GameData.h"
 #include "content/TurretTemplates.h"
 #include "content/UiKit.h"
 #include "engine/core/SceneObject.h"
@@ -22,7 +23,7 @@ void BuildViewerScene(Scene& s) {
     rs.fogStartDistance = 120.0f;
     rs.fogEndDistance = 600.0f;
 
-    const CityLayout& city = CityLayout::Get();
+    const CityLayout& city = GameData::Reload().city;
     PlaceRooftopTurrets(s, kViewerTurrets);
     const Vec3 start = city.HeroStart();
     s.Instantiate(TrackedVehicle(), city.Intersection(city.rows() / 2, city.cols() / 2), Quat::Identity());

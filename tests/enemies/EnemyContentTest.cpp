@@ -84,7 +84,7 @@ TEST_F(EnemyContentTest, EveryTemplateHasItsBrainBarMinimapItemAndDeathEffect) {
 }
 
 TEST_F(EnemyContentTest, FreeRoamTableSpreadsClosedRoutesOverTheCity) {
-    const auto& table = content::FreeRoamSpawnTable();
+    const auto table = content::FreeRoamSpawnTable();
     ASSERT_GE(table.size(), 12u);
     std::set<std::pair<int, int>> spots;
     for (const auto& row : table) {
@@ -94,7 +94,6 @@ TEST_F(EnemyContentTest, FreeRoamTableSpreadsClosedRoutesOverTheCity) {
         spots.insert({int(row.position.x), int(row.position.z)});
     }
     EXPECT_EQ(spots.size(), table.size());
-    EXPECT_EQ(content::LevelKillsCount().size(), 6u);
 }
 
 // A gunner firing at a hero who stands still in its sights: every shot leaves the muzzle and

@@ -1,0 +1,83 @@
+#include "content/EnemyRoster.h"
+
+#include <map>
+
+#include "content/EnemyTemplates.h"
+#include "enemies/AIBehaviour.h"
+#include "enemies/BaseBehaviour.h"
+
+namespace content {
+
+using namespace engine;
+
+namespace {
+
+// A kamikaze drone's blow in free roam, where they come in every wave and bullets cannot stop
+// them (story levels place none).
+constexpr float kFreeRoamKamikazeDamage = 35.0f;
+// Laser turrets and drones burn every frame their beams are on; in free roam's endless waves a
+// beam held on the hero would end the match long before the third wave.
+constexpr float kFreeRoamLaserDamage = 0.25f;
+// A boss in free roam, where one comes in almost every wave; and the route walkers, which keep
+// coming with their guns.
+constexpr float kFreeRoamBossHealth = 250.0f;
+constexpr float kFreeRoamWalkerHealth = 90.0f;
+
+}  // namespace
+
+const std::vector<EnemyKind>& EnemyRoster() {
+    static const std::vector<EnemyKind> roster = {
+        {"Brawler", MeleeBrawler, {}, {}, false, {}},
+        {"Boss", BossBrawler, {}, {kFreeRoamBossHealth, 0}, false, {.big = true}},
+        {"Gunner", Gunner, {}, {}, false, {.armed = true}},
+        {"LaserTurret", LaserTurret, {}, {0, kFreeRoamLaserDamage}, false, {.fixed = true, .armed = true}},
+        {"RouteWalker", RouteWalker, {}, {kFreeRoamWalkerHealth, 0}, true, {.armed = true}},
+        {"LaserDrone", LaserDrone, {}, {0, kFreeRoamLaserDamage}, true, {.flies = true, .armed = true}},
+        {"KamikazeDrone", KamikazeDrone, {}, {0, kFreeRoamKamikazeDamage}, true, {.flies = true, .dives = true}},
+    };
+    return roster;
+}
+
+const EnemyKind* FindEnemyKind(std::string_view name) {
+    for (const EnemyKind& k : EnemyRoster())
+        if (name == k.name) return &k;
+    return nullptr;
+}
+
+std::string EnemyKindNames() {
+    std::string out;
+    for (const EnemyKind& k : EnemyRoster()) out += std::string(out.empty() ? "" : ", ") + "\"" + k.name + "\"";
+    return out;
+}
+
+const EnemyKind* KindOf(const SceneObject& enemy) {
+    for (const EnemyKind& k : EnemyRoster())
+        if (enemy.name() == k.prefab()->name()) return &k;
+    return nullptr;
+}
+
+void ApplyTuning(SceneObject& enemy, const EnemyTuning& tuning) {
+    if (tuning.health > 0) {
+        if (auto* melee = enemy.GetComponent<game::BaseBehaviour>()) melee->Health = tuning.health;
+        if (auto* ranged = enemy.GetComponent<game::AIBehaviour>()) ranged->_health.MaxHealth = tuning.health;
+    }
+    if (tuning.damage > 0)
+        if (auto* ranged = enemy.GetComponent<game::AIBehaviour>()) ranged->_health.Damage = tuning.damage;
+}
+
+PrefabRef FreeRoamTemplate(const EnemyKind& kind) {
+    static std::map<const EnemyKind*, PrefabRef> made;
+    PrefabRef& p = made[&kind];
+    if (!p) {
+        const PrefabRef original = kind.prefab();
+        const EnemyTuning tuning = kind.freeRoam;
+        p = MakePrefab(original->name(), [original, tuning](Scene& s) {
+            SceneObject* o = original->Build(s);
+            if (o) ApplyTuning(*o, tuning);
+            return o;
+        });
+    }
+    return p;
+}
+
+}  // namespace content
