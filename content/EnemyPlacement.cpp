@@ -69,7 +69,7 @@ game::SpwanerAi& BuildEnemySpawner(Scene& scene, SceneObject& managerObject,
     auto& spawner = managerObject.AddComponent<game::SpwanerAi>();
     spawner.SpawmPointsParenet = points;
     spawner.WaypointParent = routes;
-    for (const EnemyKind& kind : EnemyRoster()) spawner.Enemies.push_back(kind.prefab());
+    for (const EnemyKind& kind : EnemyRoster()) spawner.Enemies.push_back(StoryTemplate(kind));
     return spawner;
 }
 

@@ -5,10 +5,15 @@
 #include "content/EnemyTemplates.h"
 #include "enemies/AIBehaviour.h"
 #include "enemies/BaseBehaviour.h"
+#include "enemies/WaypointProgressTrackerAI.h"
+#include "engine/core/Log.h"
+#include "engine/kits/MinimapItem.h"
+#include "game_flow/SceneContract.h"
 
 namespace content {
 
 using namespace engine;
+namespace contract = game::contract;
 
 namespace {
 
@@ -65,18 +70,54 @@ void ApplyTuning(SceneObject& enemy, const EnemyTuning& tuning) {
         if (auto* ranged = enemy.GetComponent<game::AIBehaviour>()) ranged->_health.Damage = tuning.damage;
 }
 
+void CheckPlacedEnemy(const EnemyKind& kind, SceneObject& enemy) {
+    auto breach = [&](const std::string& what) {
+        Log::Error(std::string("Enemy kind ") + kind.name + " placed as " + enemy.name() + " " + what + ".");
+    };
+    if (!enemy.CompareTag(contract::kEnemyTag)) {
+        breach("was not tagged " + std::string(contract::kEnemyTag) + "; it is now");
+        enemy.SetTag(contract::kEnemyTag);
+    }
+    if (enemy.layer() != contract::kEnemyLayer) {
+        breach("was not on the enemy layer; it is now");
+        enemy.SetLayer(contract::kEnemyLayer);
+    }
+    const auto* melee = enemy.GetComponent<game::BaseBehaviour>();
+    const auto* ranged = enemy.GetComponent<game::AIBehaviour>();
+    if (!melee && !ranged) breach("has no brain, so it can neither fight nor die");
+    if (melee && !(melee->Health > 0.0f)) breach("has no health, so no blow can kill it");
+    if (ranged && !(ranged->_health.MaxHealth > 0.0f)) breach("has no health, so no blow can kill it");
+    if (!enemy.GetComponent<MinimapItem>()) breach("has no minimap item, so the player cannot find it");
+    if (kind.followsRoute && !enemy.GetComponentInChildren<game::WaypointProgressTrackerAI>(true))
+        breach("follows a route but has no tracker to follow it with");
+}
+
+namespace {
+PrefabRef Placed(const EnemyKind& kind, const EnemyTuning& tuning) {
+    const PrefabRef original = kind.prefab();
+    const EnemyKind* k = &kind;
+    return MakePrefab(original->name(), [original, tuning, k](Scene& s) {
+        SceneObject* o = original->Build(s);
+        if (o) {
+            ApplyTuning(*o, tuning);
+            CheckPlacedEnemy(*k, *o);
+        }
+        return o;
+    });
+}
+}  // namespace
+
+PrefabRef StoryTemplate(const EnemyKind& kind) {
+    static std::map<const EnemyKind*, PrefabRef> made;
+    PrefabRef& p = made[&kind];
+    if (!p) p = Placed(kind, kind.story);
+    return p;
+}
+
 PrefabRef FreeRoamTemplate(const EnemyKind& kind) {
     static std::map<const EnemyKind*, PrefabRef> made;
     PrefabRef& p = made[&kind];
-    if (!p) {
-        const PrefabRef original = kind.prefab();
-        const EnemyTuning tuning = kind.freeRoam;
-        p = MakePrefab(original->name(), [original, tuning](Scene& s) {
-            SceneObject* o = original->Build(s);
-            if (o) ApplyTuning(*o, tuning);
-            return o;
-        });
-    }
+    if (!p) p = Placed(kind, kind.freeRoam);
     return p;
 }
 

@@ -46,7 +46,14 @@ const EnemyKind* KindOf(const engine::SceneObject& enemy);
 
 // Sets what `tuning` gives on a placed enemy.
 void ApplyTuning(engine::SceneObject& enemy, const EnemyTuning& tuning);
-// The template free roam places: the kind's own, with its free-roam tuning.
+// What must hold of every enemy placed, so that it can be seen, fought, killed and counted: it
+// is tagged and layered as an enemy, has a brain with health left and a minimap item, and a
+// route follower has its tracker. Each breach is logged; the tag and layer are put right, since
+// without them no hit or kill would reach it.
+void CheckPlacedEnemy(const EnemyKind& kind, engine::SceneObject& enemy);
+// The templates the game places, each checked as it is made: the kind's own with its story
+// tuning, and with its free-roam tuning.
+engine::PrefabRef StoryTemplate(const EnemyKind& kind);
 engine::PrefabRef FreeRoamTemplate(const EnemyKind& kind);
 
 }  // namespace content

@@ -590,8 +590,4 @@ PrefabRef KamikazeDrone() {
     return prefab;
 }
 
-std::vector<PrefabRef> EnemyTemplates() {
-    return {MeleeBrawler(), BossBrawler(), Gunner(), LaserTurret(), RouteWalker(), LaserDrone(), KamikazeDrone()};
-}
-
 }  // namespace content

@@ -128,7 +128,7 @@ LevelPlan ReadLevel(const DataReader& L, const CityLayout& city) {
 
 PrefabRef Template(const std::string& kind) {
     const EnemyKind* k = FindEnemyKind(kind);
-    return k ? k->prefab() : nullptr;
+    return k ? StoryTemplate(*k) : nullptr;
 }
 
 SceneObject* Marker(Scene& scene, const std::string& name, Transform& parent, Vec3 position, float yaw) {
