@@ -18,11 +18,13 @@
 #include "app/WindowRun.h"
 #include "combat/HealthManager.h"
 #include "content/Content.h"
+#include "content/EnemyRoster.h"
 #include "content/GamePlayScene.h"
 #include "content/Levels.h"
 #include "content/MenuScenes.h"
 #include "content/DemoScene.h"
 #include "content/ViewerScene.h"
+#include "enemies/SpwanerAi.h"
 #include "engine/render/Graphics.h"
 #include "engine/core/HugePages.h"
 #include "engine/core/Log.h"
@@ -98,6 +100,15 @@ engine::Json Report(uint64_t frames) {
     j["health"] = health ? engine::Json(health->Health) : engine::Json();
     j["huge_page_heap"] = engine::HugePageHeap();
     return j;
+}
+
+// Enemies still standing in the active scene (the bot's report).
+int AliveEnemies() {
+    int alive = 0;
+    if (engine::Scene* s = engine::SceneManager::GetActiveScene())
+        for (engine::SceneObject* e : s->FindObjectsWithTag(game::contract::kEnemyTag))
+            if (content::KindOf(*e) && game::SpwanerAi::IsAlive(*e)) ++alive;
+    return alive;
 }
 
 // Why the report cannot be written where --report says; checked before the run, so a bad path
@@ -269,6 +280,7 @@ int Run(const Options& options) {
     engine::Json report = Report(frames);
     if (bot) {
         bot->AddToReport(report);
+        report["enemies"] = AliveEnemies();
         if (status == 0) status = bot->outcome() == "lost" ? 1 : (bot->finished() ? bot->exitStatus() : 0);
         // A story level that reached no result within the default limit failed to play.
         if (options.mode.value_or(1) == 1 && !bot->finished() && !options.seconds && status == 0) status = 1;

@@ -27,18 +27,22 @@ constexpr float kFreeRoamLaserDamage = 0.25f;
 // coming with their guns.
 constexpr float kFreeRoamBossHealth = 250.0f;
 constexpr float kFreeRoamWalkerHealth = 90.0f;
+// How far a brawler's and the boss's swings are seen to reach, as the player learns it.
+constexpr float kFistReach = 2.2f;
+constexpr float kBossReach = 3.0f;
+using Weapon = EnemyLook::Weapon;
 
 }  // namespace
 
 const std::vector<EnemyKind>& EnemyRoster() {
     static const std::vector<EnemyKind> roster = {
-        {"Brawler", MeleeBrawler, {}, {}, false, {}},
-        {"Boss", BossBrawler, {}, {kFreeRoamBossHealth, 0}, false, {.big = true}},
-        {"Gunner", Gunner, {}, {}, false, {.armed = true}},
-        {"LaserTurret", LaserTurret, {}, {0, kFreeRoamLaserDamage}, false, {.fixed = true, .armed = true}},
-        {"RouteWalker", RouteWalker, {}, {kFreeRoamWalkerHealth, 0}, true, {.armed = true}},
-        {"LaserDrone", LaserDrone, {}, {0, kFreeRoamLaserDamage}, true, {.flies = true, .armed = true}},
-        {"KamikazeDrone", KamikazeDrone, {}, {0, kFreeRoamKamikazeDamage}, true, {.flies = true, .dives = true}},
+        {"Brawler", MeleeBrawler, {}, {}, false, {Weapon::Fists, kFistReach, true}},
+        {"Boss", BossBrawler, {}, {kFreeRoamBossHealth, 0}, false, {Weapon::Fists, kBossReach, true, false, false, true}},
+        {"Gunner", Gunner, {}, {}, false, {Weapon::Gun, 25.0f, true}},
+        {"LaserTurret", LaserTurret, {}, {0, kFreeRoamLaserDamage}, false, {Weapon::Laser, 35.0f, false, false, true}},
+        {"RouteWalker", RouteWalker, {}, {kFreeRoamWalkerHealth, 0}, true, {Weapon::Gun, 25.0f}},
+        {"LaserDrone", LaserDrone, {}, {0, kFreeRoamLaserDamage}, true, {Weapon::Laser, 20.0f, false, true}},
+        {"KamikazeDrone", KamikazeDrone, {}, {0, kFreeRoamKamikazeDamage}, true, {Weapon::Warhead, 15.0f, false, true}},
     };
     return roster;
 }

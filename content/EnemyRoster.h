@@ -17,13 +17,16 @@ struct EnemyTuning {
     float damage = 0;  // a ranged kind's blow (a kamikaze's dive, a laser's burn per frame); 0 keeps it
 };
 
-// What a player can tell an enemy apart by, looking at it.
+// What a player can tell an enemy apart by, looking at it, and learns of it by being hit: what it
+// fights with and how far that is seen to reach. A test holds each look to its template.
 struct EnemyLook {
-    bool flies = false;  // a drone hovering above the street
-    bool fixed = false;  // stands where it was put (a turret)
-    bool armed = false;  // carries a gun or a laser, so it fights from afar
-    bool dives = false;  // a drone with a warhead, which dives at what it sees
-    bool big = false;    // larger than the others, and breathes fire (the boss)
+    enum class Weapon { Fists, Gun, Laser, Warhead };
+    Weapon weapon = Weapon::Fists;  // fists; a gun's shots (a side step dodges them); a beam; a dive
+    float reach = 0;                // metres its weapon is seen to reach (a drone's, slant)
+    bool fists = false;             // a body with arms, which also punches up close
+    bool flies = false;             // a drone hovering above the street
+    bool fixed = false;             // stands where it was put (a turret)
+    bool big = false;               // larger than the others, and breathes fire (the boss)
 };
 
 struct EnemyKind {

@@ -14,6 +14,7 @@
 #include "content/LevelsFreeRoam.h"
 #include "enemies/AIBehaviour.h"
 #include "enemies/BaseBehaviour.h"
+#include "enemies/ShootingBehaviour.h"
 #include "enemies/SpwanerAi.h"
 #include "engine/animation/Animator.h"
 #include "engine/kits/MinimapItem.h"
@@ -41,6 +42,38 @@ TEST(EnemyRoster, NamesAreUniqueAndRouteFollowersStandWhereTheSpawnerGivesRoutes
 }
 
 class EnemyRosterTest : public enemy_test::EnemyTest {};
+
+// What the roster says a player sees of a kind is true of its template: its weapon, body and
+// the reach its attacks are seen to have (never short of what they do reach).
+TEST_F(EnemyRosterTest, WhatAPlayerSeesOfEachKindIsTrueOfItsTemplate) {
+    using Weapon = content::EnemyLook::Weapon;
+    Arena({0, 0, 90}, [](Scene&) {});
+    for (const EnemyKind& kind : EnemyRoster()) {
+        SCOPED_TRACE(kind.name);
+        SceneObject* e = scene().Instantiate(kind.prefab(), {0, 0, 0}, Quat::Identity());
+        const auto* melee = e->GetComponent<game::BaseBehaviour>();
+        const auto* ranged = e->GetComponent<game::AIBehaviour>();
+        ASSERT_TRUE(melee || ranged);
+        EXPECT_EQ(kind.look.fists, melee != nullptr) << "a body with arms";
+        if (melee) {
+            const bool gunner = e->GetComponent<game::ShootingBehaviour>() != nullptr;
+            EXPECT_EQ(kind.look.weapon, gunner ? Weapon::Gun : Weapon::Fists);
+            EXPECT_GE(kind.look.reach, melee->AttackRange);
+            EXPECT_EQ(kind.look.big, melee->Boss);
+            EXPECT_FALSE(kind.look.flies || kind.look.fixed);
+            continue;
+        }
+        using B = game::AIBehaviour::Shoot::ShootBehaviour;
+        const Weapon weapon = ranged->_shoot._behaviour == B::Laser            ? Weapon::Laser
+                              : ranged->_shoot._behaviour == B::Drone_Kamikaze ? Weapon::Warhead
+                              : ranged->_shoot._behaviour == B::Bullet         ? Weapon::Gun
+                                                                               : Weapon::Fists;
+        EXPECT_EQ(kind.look.weapon, weapon);
+        EXPECT_GE(kind.look.reach, ranged->_shoot.ShootRange);
+        EXPECT_EQ(kind.look.flies, ranged->_catogary == game::AIBehaviour::Catogary::Fly);
+        EXPECT_EQ(kind.look.fixed, ranged->_catogary == game::AIBehaviour::Catogary::Static);
+    }
+}
 
 TEST_F(EnemyRosterTest, TheSpawnerTheLevelsAndFreeRoamPlaceTheRostersKinds) {
     SceneObject* manager = nullptr;
