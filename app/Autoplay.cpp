@@ -93,6 +93,22 @@ constexpr float kDriveDistance = 120.0f;
 constexpr float kCarTrip = 90.0f;
 constexpr float kCarArrive = 35.0f;
 constexpr float kKamikazeDetour = 60.0f;
+// The transformation's cinematic, and the pause between two presses of the aim button.
+constexpr float kTransformTime = 6.0f;
+constexpr float kAimToggle = 0.3f;
+// Aiming off by kAimGiveUp for this long, or this long at all, lowers the gun to line up again.
+constexpr float kAimDrift = 0.5f;
+constexpr float kAimAtMost = 8.0f;
+// The hero's up this far from vertical (its cosine) is standing on a wall.
+constexpr float kUpright = 0.7f;
+// Metres from a street's centre line counted as on the street (room for the car).
+constexpr float kOnTheStreet = 3.0f;
+// Seconds a closed level's button is looked for before it is started directly.
+constexpr float kLockedLevelWait = 2.0f;
+// The car is stopped below this; a ram closer than kRunUpRoom below kRunUpKmh backs off first.
+constexpr float kStoppedKmh = 5.0f;
+constexpr float kRunUpRoom = 10.0f;
+constexpr float kRunUpKmh = 45.0f;
 // An enemy out of sight for this long is no longer counted on where it was last seen.
 constexpr float kForgetAfter = 60.0f;
 // A crossing looked round from this close is done with.
@@ -226,7 +242,7 @@ void Autoplay::Menus() {
         if (ClickButton(level)) {
             Say("level " + level + " chosen");
             levelChosen_ = true;
-        } else if (clickWait_ <= 0 && sceneTime_ > 2.0f && !startedDirectly_) {
+        } else if (clickWait_ <= 0 && sceneTime_ > kLockedLevelWait && !startedDirectly_) {
             // Still closed in this progress: play it anyway, as --level does without the bot.
             Say("level " + level + " is not open yet: starting it directly");
             startedDirectly_ = true;
@@ -454,7 +470,7 @@ bool Autoplay::ChangeForm() {
     const bool toCar = v_.hero.form == HeroView::Form::Robot;
     if (ClickButton(content::hud::kTransformButton)) {
         Say(toCar ? "transform to car" : "transform to robot");
-        transformWait_ = 6.0f;
+        transformWait_ = kTransformTime;
         Release();
         return true;
     }
@@ -465,10 +481,10 @@ void Autoplay::OnFoot(float dt) {
     const HeroView& hero = v_.hero;
     const Vec3 pos = hero.position;
     // Up a wall after all: turn round until facing down it, then walk down.
-    if (hero.up.y < 0.7f) {
+    if (hero.up.y < kUpright) {
         note_ = "down the wall";
         in_.Hold(kSprint, false);
-        const bool facingDown = hero.forward.y < -0.7f;
+        const bool facingDown = hero.forward.y < -kUpright;
         in_.SetAxis(kMoveX, facingDown ? 0.0f : 1.0f);
         in_.SetAxis(kMoveY, facingDown ? 1.0f : 0.0f);
         return;
@@ -500,7 +516,7 @@ void Autoplay::OnFoot(float dt) {
     if (wantsCar) {
         // Out on the open street first: the car needs room to get going.
         const Vec3 street = NearestStreet(pos);
-        if (Distance(Flat(street), Flat(pos)) > 3.0f) {
+        if (Distance(Flat(street), Flat(pos)) > kOnTheStreet) {
             WalkTo(street, dt, true);
             return;
         }
@@ -516,7 +532,7 @@ void Autoplay::OnFoot(float dt) {
         // Free roam: far enemies are driven to.
         if (enemy && !story && Distance(Flat(enemy->position), Flat(pos)) > kCarTrip && !hero.aiming) {
             const Vec3 street = NearestStreet(pos);
-            if (Distance(Flat(street), Flat(pos)) > 3.0f) {
+            if (Distance(Flat(street), Flat(pos)) > kOnTheStreet) {
                 WalkTo(street, dt, true);
             } else {
                 Release();
@@ -734,7 +750,7 @@ bool Autoplay::StopAiming() {
     in_.SetAxis(kMouseY, 0);
     if (aimWait_ <= 0) {
         in_.Press(kZoom);
-        aimWait_ = 0.3f;
+        aimWait_ = kAimToggle;
     }
     return false;
 }
@@ -794,7 +810,7 @@ bool Autoplay::Shoot(const Enemy& enemy, float dt) {
         in_.SetAxis(kMouseY, 0);
         if (std::fabs(yawError) < kAimLineUp && aimWait_ <= 0) {
             in_.Press(kZoom);
-            aimWait_ = 0.3f;
+            aimWait_ = kAimToggle;
             aimTime_ = 0;
         }
         lastAimValid_ = false;
@@ -802,7 +818,7 @@ bool Autoplay::Shoot(const Enemy& enemy, float dt) {
     }
     aimTime_ += dt;
     offTime_ = std::fabs(yawError) > kAimGiveUp ? offTime_ + dt : 0.0f;
-    if (offTime_ > 0.5f || aimTime_ > 8.0f) {
+    if (offTime_ > kAimDrift || aimTime_ > kAimAtMost) {
         // Drifted off: lower the gun and line up on foot again.
         offTime_ = 0;
         return StopAiming(), true;
@@ -937,7 +953,7 @@ void Autoplay::InCar(float dt) {
         if (fight && !ram) {
             in_.SetAxis(kMoveY, -0.3f);
             in_.SetAxis(kMoveX, 0);
-            if (hero.speedKmh < 5.0f) ChangeForm();
+            if (hero.speedKmh < kStoppedKmh) ChangeForm();
             return;
         }
     }
@@ -957,7 +973,7 @@ void Autoplay::InCar(float dt) {
             return;
         }
         // Too close and too slow for a ram that counts: back off for a run-up.
-        if (d < 10.0f && hero.speedKmh < 45.0f && playTime_ > 1.0f) {
+        if (d < kRunUpRoom && hero.speedKmh < kRunUpKmh && playTime_ > 1.0f) {
             rammingBack_ = kRunUpTime;
             return;
         }
@@ -985,7 +1001,7 @@ void Autoplay::InCar(float dt) {
         if (d < kCarArrive) {
             in_.SetAxis(kMoveX, 0);
             in_.SetAxis(kMoveY, hero.forwardKmh > 3.0f ? -1.0f : 0.0f);
-            if (hero.speedKmh < 5.0f) ChangeForm();
+            if (hero.speedKmh < kStoppedKmh) ChangeForm();
             return;
         }
         DriveTo(enemy->position, dt, 40.0f);
