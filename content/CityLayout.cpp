@@ -42,6 +42,8 @@ namespace {
 // Building and prop sizes are metres, offsets within a block; both stay well inside any city.
 constexpr float kMaxSize = 500.0f;
 constexpr float kMaxOffset = CityLayout::kBlockSize;
+// The largest map the scene builder is asked to build, blocks a side.
+constexpr size_t kMaxBlocks = 64;
 
 int SurfaceLayer(const DataReader& v) {
     static constexpr int kLayers[] = {contract::kDefaultLayer, contract::kStickWallLayer, contract::kWalkableWallLayer};
@@ -150,6 +152,9 @@ CityLayout CityLayout::FromData(const DataReader& file) {
         for (char c : city.map_.back())
             if (!kinds.count(c)) row.Fail("has the block '" + std::string(1, c) + "', which \"kinds\" does not describe");
     }
+    if (city.map_.size() > kMaxBlocks || city.map_.front().size() > kMaxBlocks)
+        mapIn.Fail("is larger than the " + std::to_string(kMaxBlocks) + " × " + std::to_string(kMaxBlocks) +
+                   " blocks the game builds");
     city.rows_ = static_cast<int>(city.map_.size());
     city.cols_ = static_cast<int>(city.map_.front().size());
     city.halfExtent_ = (city.cols_ * kBlockSize + (city.cols_ + 1) * kStreetWidth) * 0.5f;

@@ -165,6 +165,11 @@ INSTANTIATE_TEST_SUITE_P(
                    "kind \"W\", buildings[0].surface: is \"glass\", not one of \"plain\", \"cling\", \"walk\""},
         BrokenCase{"city.json", [](Json& j) { j["kinds"]["K"]["buildings"][2]["color"] = {1, 1, 1}; },
                    "kind \"K\", buildings[2]: needs a colour or a facade number, and not both"},
+        BrokenCase{"city.json",
+                   [](Json& j) {
+                       for (int r = 0; r < 60; ++r) j["map"].push_back(j["map"][0]);
+                   },
+                   "the file, map: is larger than the 64 × 64 blocks the game builds"},
         BrokenCase{"city.json", [](Json& j) { j["heroStart"]["block"] = "Q"; },
                    "the file, heroStart.block: is \"Q\", a block the map does not hold"}));
 
