@@ -44,6 +44,7 @@ HeadlessGame::HeadlessGame(const std::string& dataBase) : data_("gearshift-bench
     Log::SetPrinting(false);
     Paths::SetDataFolder(data_.path());
     Paths::SetConfigFolder(config_.path());
+    Paths::SetCacheFolder(cache_.path());
     Settings::Reload();
     Random::Seed(1);
     AudioDevice::SetCurrent(std::make_unique<NullAudioDevice>(/*record=*/false));
@@ -68,6 +69,7 @@ HeadlessGame::~HeadlessGame() {
     Settings::Reload();
     Paths::SetDataFolder("");
     Paths::SetConfigFolder("");
+    Paths::SetCacheFolder("");
     game::GameManager::Instance() = game::GameManager();
 }
 

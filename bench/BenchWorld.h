@@ -38,10 +38,13 @@ public:
     engine::Engine& engine() { return *engine_; }
     engine::ScriptedInput& input() { return input_; }
     const std::string& dataDir() const { return data_.path(); }
+    // The cache folder (baked navigation meshes): empty at first, private to the benchmark.
+    const std::string& cacheDir() const { return cache_.path(); }
 
 private:
     TempDir data_;
     TempDir config_{"gearshift-bench-config"};
+    TempDir cache_{"gearshift-bench-cache"};
     engine::ScriptedInput input_;
     std::unique_ptr<engine::Engine> engine_;
 };

@@ -2,6 +2,7 @@
 // the view cone's single-target search for 100 enemies within 200 units.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -90,11 +91,14 @@ BENCHMARK(BM_FreeRoamFrame100Enemies)
     ->ReportAggregatesOnly(true);
 
 // One single-target search of each of 100 view cones (radius 200) around one hero; the enemies'
-// own bodies are in the sphere too, on a layer outside the target mask.
+// own bodies are in the sphere too, on a layer outside the target mask. Arg: colliders beside
+// the hero's on the target layer, far off (450 to 800 m out, beyond every cone's reach): the
+// search should cost about what it does without them.
 void BM_FieldOfViewSingleTarget100(benchmark::State& state) {
     Engine eng;
     Quiet();
     std::vector<game::FieldOfView*> views;
+    const int extra = static_cast<int>(state.range(0));
     SceneManager::LoadNow("ViewBench", [&](Scene& s) {
         Hero(s);
         for (int k = 0; k < kEnemies; ++k) {
@@ -111,6 +115,21 @@ void BM_FieldOfViewSingleTarget100(benchmark::State& state) {
             v.targetMask = LayerBit(10);
             views.push_back(&v);
         }
+        // Scenery around, as a city has it: static boxes on the default layer.
+        for (int k = 0; k < 400; ++k) {
+            SceneObject* b = s.CreateObject("Block");
+            b->SetStatic(true);
+            b->transform().SetPosition({-300.0f + 30.0f * static_cast<float>(k % 20), -0.5f, -300.0f + 30.0f * static_cast<float>(k / 20)});
+            b->AddComponent<BoxCollider>().size = {12, 1, 12};
+        }
+        for (int k = 0; k < extra; ++k) {
+            const float r = 450.0f + 350.0f * static_cast<float>(k) / static_cast<float>(std::max(1, extra));
+            const float a = static_cast<float>(k) * 2.39996f;
+            SceneObject* far = s.CreateObject("FarTarget");
+            far->SetLayer(10);
+            far->transform().SetPosition({r * std::sin(a), 0, r * std::cos(a)});
+            far->AddComponent<CapsuleCollider>();
+        }
     });
     eng.Frame(1.0f / 60.0f);
     for (auto _ : state)
@@ -118,8 +137,16 @@ void BM_FieldOfViewSingleTarget100(benchmark::State& state) {
     state.counters["per_search"] = benchmark::Counter(
         static_cast<double>(state.iterations()) * kEnemies,
         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["target_layer_colliders"] = 1 + extra;
     game::EnemyLinks::Reset();
 }
-BENCHMARK(BM_FieldOfViewSingleTarget100)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_FieldOfViewSingleTarget100)
+    ->ArgName("extra")
+    ->Arg(0)
+    ->Arg(120)
+    ->Arg(400)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 }  // namespace

@@ -5,7 +5,12 @@
 
 #include <epoxy/gl.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <vector>
+#include <cstdlib>
 #include <ostream>
 #include <string>
 
@@ -14,6 +19,7 @@
 #include "bench/BenchWorld.h"
 #include "content/FreeRoamCrowd.h"
 #include "engine/core/Time.h"
+#include "engine/navigation/NavigationSystem.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/render/GLRenderDevice.h"
 #include "engine/render/Graphics.h"
@@ -25,6 +31,16 @@ using namespace engine;
 
 namespace {
 
+// One measured frame, apart so a profiler can pick the measured frames out of the settling ones
+// (valgrind --tool=callgrind --toggle-collect='*MeasuredFrame*').
+[[gnu::noinline]] void MeasuredFrame(Engine& engine) { engine.Frame(bench::FreeRoamWorld::kFrame); }
+
+// Runs for profiling: GS_PROFILE_FRAMES=N measures N frames in one repetition.
+int ProfileFrames() {
+    const char* v = std::getenv("GS_PROFILE_FRAMES");
+    return v ? std::max(1, std::atoi(v)) : 0;
+}
+
 // Arg: waves of ten enemies. Per enemy: the frame's cost above the empty city's, per enemy
 // (the scripts subtract the 0-wave frame).
 void BM_FreeRoamFrame(benchmark::State& state) {
@@ -32,7 +48,7 @@ void BM_FreeRoamFrame(benchmark::State& state) {
     bench::FreeRoamWorld world(waves);
     uint64_t steps = 0;
     for (auto _ : state) {
-        world.engine().Frame(bench::FreeRoamWorld::kFrame);
+        MeasuredFrame(world.engine());
         steps += static_cast<uint64_t>(world.engine().fixedStepsLastFrame());
     }
     state.counters["enemies"] = content::LiveEnemies(world.scene());
@@ -47,10 +63,61 @@ BENCHMARK(BM_FreeRoamFrame)
     ->Arg(0)
     ->Arg(10)
     ->Arg(100)
-    ->Iterations(600)
-    ->Repetitions(5)
+    ->Iterations(ProfileFrames() ? ProfileFrames() : 600)
+    ->Repetitions(ProfileFrames() ? 1 : 5)
     ->ReportAggregatesOnly(true)
     ->Unit(benchmark::kMillisecond);
+
+// The spread of frame times over a minute of free roam with a hundred waves: each frame's time
+// on this thread's CPU clock (so the machine's other work does not count), then the median, the
+// 99th percentile and the worst frame. Target: the worst within twice the median.
+double ThreadSeconds() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
+void BM_FreeRoamFrameSpread(benchmark::State& state) {
+    bench::FreeRoamWorld world(static_cast<int>(state.range(0)));
+    const int frames = ProfileFrames() ? ProfileFrames() : 3600;
+    std::vector<double> times;
+    times.reserve(static_cast<size_t>(frames));
+    const NavigationSystem* nav = world.scene().FindSystem<NavigationSystem>();
+    uint64_t mostSearches = 0;
+    for (auto _ : state) {
+        times.clear();
+        for (int k = 0; k < frames; ++k) {
+            const uint64_t before = nav ? nav->pathSearches() : 0;
+            const double t0 = ThreadSeconds();
+            MeasuredFrame(world.engine());
+            times.push_back(ThreadSeconds() - t0);
+            if (nav) mostSearches = std::max(mostSearches, nav->pathSearches() - before);
+        }
+    }
+    std::vector<double> sorted = times;
+    std::sort(sorted.begin(), sorted.end());
+    const double median = sorted[sorted.size() / 2];
+    const size_t worstAt = static_cast<size_t>(std::max_element(times.begin(), times.end()) - times.begin());
+    state.counters["median_ms"] = median * 1e3;
+    state.counters["p99_ms"] = sorted[sorted.size() * 99 / 100] * 1e3;
+    state.counters["worst_ms"] = sorted.back() * 1e3;
+    state.counters["worst_frame"] = static_cast<double>(worstAt);
+    state.counters["worst_over_median"] = median > 0 ? sorted.back() / median : 0.0;
+    state.counters["most_path_searches"] = static_cast<double>(mostSearches);
+    // GS_SPREAD_DUMP=FILE keeps the frame times, one a line, for a closer look.
+    if (const char* dump = std::getenv("GS_SPREAD_DUMP"))
+        if (FILE* f = std::fopen(dump, "w")) {
+            for (double t : times) std::fprintf(f, "%.4f\n", t * 1e3);
+            std::fclose(f);
+        }
+    state.counters["enemies"] = content::LiveEnemies(world.scene());
+}
+BENCHMARK(BM_FreeRoamFrameSpread)
+    ->ArgName("waves")
+    ->Arg(100)
+    ->Iterations(1)
+    ->Repetitions(1)
+    ->Unit(benchmark::kSecond);
 
 // A headless free-roam run with ten waves alive, as `--headless` plays it: fixed frame time,
 // null devices. Reports how many times faster than real time the game runs.
@@ -142,6 +209,7 @@ void BM_GamePlayFrameSoftwareGL(benchmark::State& state) {
         }
         state.counters["meshes"] = static_cast<double>(frame.meshes.size());
         state.counters["ui_quads"] = static_cast<double>(frame.ui.size());
+        state.counters["draw_calls"] = device->lastDrawCalls();
         state.SetLabel(device->description() + " via " + context->kind());
     }
     device.reset();

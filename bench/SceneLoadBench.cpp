@@ -1,7 +1,10 @@
 // Loading the gameplay scene: building the city, the levels, the hero and everything else, and
-// its first frame, in which the navigation mesh is built from the city's static colliders. The
-// target is well under 150 ms for a story level and for free roam.
+// its first frame, in which the navigation mesh is built from the city's static colliders, or
+// read back from the cache folder where an earlier run baked it. Targets: at most 150 ms on a
+// first run (empty cache: the mesh is built and baked), at most 40 ms after it.
 #include <benchmark/benchmark.h>
+
+#include <filesystem>
 
 #include "bench/BenchWorld.h"
 #include "content/Content.h"
@@ -17,21 +20,49 @@ using namespace engine;
 
 namespace {
 
+void EmptyFolder(const std::string& dir) {
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) std::filesystem::remove_all(entry, ec);
+}
+
+// Args: story level 1 or free roam; an empty cache at each load (a first run) or a warm one.
 void BM_GamePlaySceneLoad(benchmark::State& state) {
     const bool story = state.range(0) != 0;
-    bench::HeadlessGame game;  // private data and settings folders, null devices
+    const bool warm = state.range(1) != 0;
+    bench::HeadlessGame game;  // private data, settings and cache folders, null devices
     Engine& eng = game.engine();
     content::RegisterScenes();
     game::StoredSettings::SetMode(story ? game::GameModes::Story : game::GameModes::FreeRoam);
     game::GameManager::Instance().CurrentLevel = 1;
-    double navMs = 0;
-    for (auto _ : state) {
+    auto load = [&] {
         SceneManager::LoadNow(static_cast<int>(game::Scenes::GamePlay));
         eng.Frame(1.0f / 60.0f);
-        if (NavigationSystem* nav = NavMesh::System()) navMs = nav->lastBuildMilliseconds();
+    };
+    if (warm) load();  // the earlier run that baked the mesh
+    double navMs = 0;
+    bool fromCache = false;
+    for (auto _ : state) {
+        if (!warm) {
+            state.PauseTiming();
+            EmptyFolder(game.cacheDir());
+            state.ResumeTiming();
+        }
+        load();
+        if (NavigationSystem* nav = NavMesh::System()) {
+            navMs = nav->lastBuildMilliseconds();
+            fromCache = nav->lastBuildFromCache();
+        }
     }
     state.counters["navmesh_ms"] = navMs;
+    state.counters["from_cache"] = fromCache ? 1 : 0;
 }
-BENCHMARK(BM_GamePlaySceneLoad)->ArgName("story")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_GamePlaySceneLoad)
+    ->ArgNames({"story", "warm"})
+    ->Args({1, 0})
+    ->Args({0, 0})
+    ->Args({1, 1})
+    ->Args({0, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10);
 
 }  // namespace

@@ -143,16 +143,34 @@ std::vector<Row> Rows(const Results& r) {
         if (!small || !large || *small <= 0) return std::nullopt;
         return (*large / 95000.0) / (*small / 9500.0);
     };
+    auto ratio = [&r](Source a, Source b) {
+        return [&r, a, b]() -> std::optional<double> {
+            auto x = r.Get(a), y = r.Get(b);
+            if (!x || !y || *y <= 0) return std::nullopt;
+            return *x / *y;
+        };
+    };
+    const std::string fov = "BM_FieldOfViewSingleTarget100/extra:";
+    const std::string rendered = "BM_GamePlayRenderedFrame/waves:";
     return {
-        {"Free-roam frame, 100 enemies (ten waves) fighting, traffic", "ms", 1e3, Goal::AtMost, 1.0,
+        {"Free-roam frame, 100 enemies (ten waves) fighting, traffic", "ms", 1e3, Goal::AtMost, 0.6,
          get(frame100, "real_time")},
-        {"Free-roam frame, 1000 enemies (a hundred waves)", "ms", 1e3, Goal::AtMost, 10.0, get(frame1000, "real_time")},
+        {"Free-roam frame, 1000 enemies (a hundred waves)", "ms", 1e3, Goal::AtMost, 5.0, get(frame1000, "real_time")},
         {"Free-roam frame without enemies (city, hero, traffic)", "ms", 1e3, Goal::Reported, 0, get(frame0, "real_time")},
         {"  cost per enemy at 100 (frame above the empty one)", "us", 1e6, Goal::Reported, 0, perEnemy(frame100)},
         {"  cost per enemy at 1000", "us", 1e6, Goal::Reported, 0, perEnemy(frame1000)},
-        {"  cost per enemy, 1000 against 100", "x", 1.0, Goal::AtMost, 1.5, perEnemyRatio},
+        {"  cost per enemy, 1000 against 100", "x", 1.0, Goal::AtMost, 1.2, perEnemyRatio},
+        {"A minute of 1000 enemies: median frame (thread CPU time)", "ms", 1.0, Goal::Reported, 0,
+         get("BM_FreeRoamFrameSpread/", "median_ms")},
+        {"  the worst frame", "ms", 1.0, Goal::Reported, 0, get("BM_FreeRoamFrameSpread/", "worst_ms")},
+        {"  the worst frame against the median", "x", 1.0, Goal::AtMost, 2.0,
+         get("BM_FreeRoamFrameSpread/", "worst_over_median")},
         {"FieldOfView single-target search, 100 enemies in 200 units", "us", 1e6, Goal::AtMost, 2.0,
-         get("BM_FieldOfViewSingleTarget100/", "per_search")},
+         get(fov + "0/", "per_search")},
+        {"  with 120 far colliders on the target layer", "us", 1e6, Goal::Reported, 0, get(fov + "120/", "per_search")},
+        {"  with 400 far colliders on the target layer", "us", 1e6, Goal::Reported, 0, get(fov + "400/", "per_search")},
+        {"  400 far colliders against none", "x", 1.0, Goal::AtMost, 1.5,
+         ratio({fov + "400/", "per_search"}, {fov + "0/", "per_search"})},
         {"SaveProgress, full roster, no flush (memory file system)", "us", 1e6, Goal::AtMost, 100.0,
          get("BM_SaveProgress/disk:0/flush:0", "real_time")},
         {"SaveProgress, full roster, no flush (disk: rename writes back)", "us", 1e6, Goal::Reported, 0,
@@ -169,17 +187,33 @@ std::vector<Row> Rows(const Results& r) {
          get("BM_DelayedCallScheduleAndFire", "ns_per_call")},
         {"Resuming a waiting timed sequence", "ns", 1e9, Goal::AtMost, 100.0,
          get("BM_SequenceResume", "ns_per_resume")},
-        {"Loading the gameplay scene (free roam), navigation mesh included", "ms", 1e3, Goal::AtMost, 150.0,
-         get("BM_GamePlaySceneLoad/story:0/", "real_time")},
+        {"Loading the gameplay scene (free roam), baked navigation mesh", "ms", 1e3, Goal::AtMost, 40.0,
+         get("BM_GamePlaySceneLoad/story:0/warm:1/", "real_time")},
+        {"  the same for story level 1", "ms", 1e3, Goal::AtMost, 40.0,
+         get("BM_GamePlaySceneLoad/story:1/warm:1/", "real_time")},
+        {"  free roam on a first run (the mesh built and baked)", "ms", 1e3, Goal::AtMost, 150.0,
+         get("BM_GamePlaySceneLoad/story:0/warm:0/", "real_time")},
         {"  of which the navigation mesh", "ms", 1.0, Goal::Reported, 0,
-         get("BM_GamePlaySceneLoad/story:0/", "navmesh_ms")},
-        {"  the same for story level 1", "ms", 1e3, Goal::Reported, 0, get("BM_GamePlaySceneLoad/story:1/", "real_time")},
-        {"Headless autoplay of free roam, 100 enemies, against real time", "x", 1.0, Goal::AtLeast, 15.0,
+         get("BM_GamePlaySceneLoad/story:0/warm:0/", "navmesh_ms")},
+        {"  story level 1 on a first run", "ms", 1e3, Goal::AtMost, 150.0,
+         get("BM_GamePlaySceneLoad/story:1/warm:0/", "real_time")},
+        {"Headless autoplay of free roam, 100 enemies, against real time", "x", 1.0, Goal::AtLeast, 25.0,
          get("BM_HeadlessAutoplayFreeRoam/waves:10/", "x_realtime")},
         {"  the same run with nobody playing", "x", 1.0, Goal::Reported, 0,
          get("BM_HeadlessFreeRoam/waves:10/", "x_realtime")},
+        {"Rendered frame, collection and submission: story level 1", "us", 1e6, Goal::Reported, 0,
+         get("BM_StoryLevel1RenderedFrame/", "real_time")},
+        {"  draw calls", "", 1.0, Goal::AtMost, 150.0, get("BM_StoryLevel1RenderedFrame/", "draw_calls")},
+        {"Rendered frame, collection and submission: 100 enemies", "ms", 1e3, Goal::AtMost, 0.3,
+         get(rendered + "10/", "real_time")},
+        {"  draw calls", "", 1.0, Goal::AtMost, 150.0, get(rendered + "10/", "draw_calls")},
+        {"Rendered frame, collection and submission: 1000 enemies", "ms", 1e3, Goal::AtMost, 2.0,
+         get(rendered + "100/", "real_time")},
+        {"  draw calls", "", 1.0, Goal::AtMost, 300.0, get(rendered + "100/", "draw_calls")},
+        {"  the city alone (no enemies)", "ms", 1e3, Goal::Reported, 0, get(rendered + "0/", "real_time")},
         {"Gameplay frame at 1280x720, Mesa software OpenGL", "ms", 1e3, Goal::Reported, 0,
          get("BM_GamePlayFrameSoftwareGL/", "real_time")},
+        {"  its draw calls", "", 1.0, Goal::Reported, 0, get("BM_GamePlayFrameSoftwareGL/", "draw_calls")},
     };
 }
 

@@ -46,6 +46,7 @@ enum class BoneBindMode : int32_t { Follow = 0, Override = 1 };
 
 class Animator : public Component {
 public:
+    static constexpr uint32_t kFamily = kFamilyAnimator;
     // The state machine to play; may be set or replaced at any time (the animator restarts it).
     std::shared_ptr<const AnimatorController> controller;
     // Playback speed of every layer.

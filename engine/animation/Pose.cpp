@@ -101,7 +101,8 @@ void Pose::ModelMatrices(const Skeleton& skeleton, std::vector<Mat4>& out) const
     for (size_t i = 0; i < n; ++i) {
         Mat4 local = Mat4::TRS(position[i], rotation[i], scale[i]);
         const int p = skeleton.bones[i].parent;
-        out[i] = p >= 0 ? out[static_cast<size_t>(p)] * local : local;
+        // Products of TRS matrices stay affine: the affine product gives the same values faster.
+        out[i] = p >= 0 ? out[static_cast<size_t>(p)].MultiplyAffine(local) : local;
     }
 }
 

@@ -54,6 +54,21 @@ enum HookBits : uint32_t {
     kHookApplicationPause = 1u << 7,
 };
 
+// Fast type tests for the component classes scene-wide code looks for most (the UI walk, the
+// render phase finding a body's animator): such a class declares `static constexpr uint32_t kFamily` with its own bit and
+// its bases' bits, and GetComponent of it compares bits instead of casting. Classes derived from
+// one without a bit of their own inherit its bits, and are found as it.
+enum ComponentFamily : uint32_t {
+    kFamilyUIRect = 1u << 0,
+    kFamilyCanvas = 1u << 1,
+    kFamilyGraphic = 1u << 2,
+    kFamilyImage = 1u << 3,
+    kFamilyText = 1u << 4,
+    kFamilySlider = 1u << 5,
+    kFamilyButton = 1u << 6,
+    kFamilyAnimator = 1u << 7,
+};
+
 class Component : public Object {
 public:
     Component() = default;
@@ -96,6 +111,8 @@ public:
 
     const MethodTable& Methods() const { return *methods_; }
     uint32_t Hooks() const { return hooks_; }
+    // The ComponentFamily bits of the component's class (0 for most classes).
+    uint32_t Families() const { return families_; }
     static const MethodTable& StaticMethods();
 
     // --- Lifecycle hooks (override what you use) ---
@@ -123,6 +140,7 @@ private:
     SceneObject* object_ = nullptr;
     const MethodTable* methods_ = nullptr;
     uint32_t hooks_ = 0;
+    uint32_t families_ = 0;
     bool enabled_ = true;
     bool awoken_ = false;
     bool enableCalled_ = false;  // OnEnable ran and OnDisable is owed

@@ -206,6 +206,17 @@ Mat4 Mat4::operator*(const Mat4& o) const {
     return r;
 }
 
+Mat4 Mat4::MultiplyAffine(const Mat4& o) const {
+    // Each sum in operator*'s order; the terms it adds for the last row (zeros and one) are exact.
+    Mat4 r;
+    for (int c = 0; c < 3; ++c)
+        for (int row = 0; row < 3; ++row)
+            r.m[c][row] = m[0][row] * o.m[c][0] + m[1][row] * o.m[c][1] + m[2][row] * o.m[c][2];
+    for (int row = 0; row < 3; ++row)
+        r.m[3][row] = m[0][row] * o.m[3][0] + m[1][row] * o.m[3][1] + m[2][row] * o.m[3][2] + m[3][row];
+    return r;
+}
+
 Vec3 Mat4::MultiplyPoint(const Vec3& p) const {
     return {m[0][0] * p.x + m[1][0] * p.y + m[2][0] * p.z + m[3][0],
             m[0][1] * p.x + m[1][1] * p.y + m[2][1] * p.z + m[3][1],
@@ -253,5 +264,25 @@ float SmoothDamp(float current, float target, float& velocity, float smoothTime,
     return output;
 }
 }  // namespace math
+
+}  // namespace engine
+
+namespace engine {
+
+Bounds Bounds::Union(const Bounds& o) const {
+    Vec3 a = min(), b = max(), c = o.min(), d = o.max();
+    return FromMinMax({std::min(a.x, c.x), std::min(a.y, c.y), std::min(a.z, c.z)},
+                      {std::max(b.x, d.x), std::max(b.y, d.y), std::max(b.z, d.z)});
+}
+
+Bounds Bounds::Transformed(const Mat4& m) const {
+    // The centre moves as a point; each extent spreads over the axes by the matrix's magnitudes.
+    Bounds r;
+    r.center = m.MultiplyPoint(center);
+    for (int row = 0; row < 3; ++row)
+        r.extents[row] = std::fabs(m.m[0][row]) * extents.x + std::fabs(m.m[1][row]) * extents.y +
+                         std::fabs(m.m[2][row]) * extents.z;
+    return r;
+}
 
 }  // namespace engine

@@ -160,9 +160,35 @@ struct Mat4 {
     static Mat4 Perspective(float fovYDeg, float aspect, float nearZ, float farZ);
     static Mat4 Ortho(float left, float right, float bottom, float top, float nearZ, float farZ);
     Mat4 operator*(const Mat4& o) const;
+    // The product when both matrices are affine (last row 0 0 0 1, as TRS makes them): the same
+    // values as operator*, with a quarter of the work left out.
+    Mat4 MultiplyAffine(const Mat4& o) const;
     Vec3 MultiplyPoint(const Vec3& p) const;
     Vec3 MultiplyVector(const Vec3& v) const;
     Mat4 InverseAffine() const;
+};
+
+// An axis-aligned box in world space.
+struct Bounds {
+    Vec3 center{};
+    Vec3 extents{};  // half the size
+
+    Vec3 min() const { return center - extents; }
+    Vec3 max() const { return center + extents; }
+    Vec3 size() const { return extents * 2.0f; }
+    static Bounds FromMinMax(const Vec3& lo, const Vec3& hi) { return {(lo + hi) * 0.5f, (hi - lo) * 0.5f}; }
+    bool Contains(const Vec3& p) const {
+        Vec3 lo = min(), hi = max();
+        return p.x >= lo.x && p.x <= hi.x && p.y >= lo.y && p.y <= hi.y && p.z >= lo.z && p.z <= hi.z;
+    }
+    bool Intersects(const Bounds& o) const {
+        Vec3 a = min(), b = max(), c = o.min(), d = o.max();
+        return a.x <= d.x && b.x >= c.x && a.y <= d.y && b.y >= c.y && a.z <= d.z && b.z >= c.z;
+    }
+    // The smallest box holding both.
+    Bounds Union(const Bounds& o) const;
+    // The box around this one (in `m`'s source space) carried through the affine matrix `m`.
+    Bounds Transformed(const Mat4& m) const;
 };
 
 namespace math {

@@ -17,12 +17,27 @@ SceneObject::SceneObject(Scene& scene, std::string name) : scene_(&scene), name_
 
 SceneObject::~SceneObject() = default;
 
+void SceneObject::SetName(std::string n) {
+    if (n == name_) return;
+    scene_->Unlist(this);
+    name_ = std::move(n);
+    scene_->List(this);
+}
+
+void SceneObject::SetTag(std::string t) {
+    if (t == tag_) return;
+    scene_->Unlist(this);
+    tag_ = std::move(t);
+    scene_->List(this);
+}
+
 void SceneObject::SetLayer(int layer) { layer_ = layer < 0 ? 0 : (layer > 31 ? 31 : layer); }
 
-void SceneObject::Attach(std::unique_ptr<Component> c, uint32_t hooks, const MethodTable* methods) {
+void SceneObject::Attach(std::unique_ptr<Component> c, uint32_t hooks, uint32_t families, const MethodTable* methods) {
     Component* raw = c.get();
     raw->object_ = this;
     raw->hooks_ = hooks;
+    raw->families_ = families;
     raw->methods_ = methods;
     components_.push_back(std::move(c));
     scene_->QueuePending(raw);

@@ -20,9 +20,9 @@ public:
     ~SceneObject() override;
 
     const std::string& name() const { return name_; }
-    void SetName(std::string n) { name_ = std::move(n); }
+    void SetName(std::string n);
     const std::string& tag() const { return tag_; }
-    void SetTag(std::string t) { tag_ = std::move(t); }
+    void SetTag(std::string t);
     bool CompareTag(std::string_view t) const { return tag_ == t; }
     int layer() const { return layer_; }
     void SetLayer(int layer);
@@ -61,7 +61,7 @@ private:
     friend class Scene;
     friend class Component;
     friend class Transform;
-    void Attach(std::unique_ptr<Component> c, uint32_t hooks, const MethodTable* methods);
+    void Attach(std::unique_ptr<Component> c, uint32_t hooks, uint32_t families, const MethodTable* methods);
     void PropagateActive(bool parentActive);
     // Visits T components depth-first; stops when `fn` returns false. Returns false if stopped.
     template <typename T, typename Fn> bool VisitChildren(bool includeInactive, Fn&& fn) const;
@@ -76,6 +76,8 @@ private:
     Transform* transform_ = nullptr;
     std::vector<std::unique_ptr<Component>> components_;
     int sceneIndex_ = -1;
+    // Places in the scene's lookups by name and by tag (-1: not listed).
+    int nameSlot_ = -1, tagSlot_ = -1;
 };
 
 // --- Template implementations ---
@@ -99,21 +101,38 @@ struct ComponentTraits {
             h |= kHookApplicationPause;
         return h;
     }
+    static constexpr uint32_t Families() {
+        if constexpr (requires { T::kFamily; })
+            return T::kFamily;
+        else
+            return 0;
+    }
 };
+
+// Whether `c` is a T: by family bits when T has them, else by a cast.
+template <typename T>
+T* ComponentAs(Component* c) {
+    if constexpr (ComponentTraits<T>::Families() != 0) {
+        constexpr uint32_t bits = ComponentTraits<T>::Families();
+        return (c->Families() & bits) == bits ? static_cast<T*>(c) : nullptr;
+    } else {
+        return dynamic_cast<T*>(c);
+    }
+}
 
 template <typename T, typename... Args>
 T& SceneObject::AddComponent(Args&&... args) {
     static_assert(std::is_base_of_v<Component, T>, "AddComponent needs a Component type");
     auto c = std::make_unique<T>(std::forward<Args>(args)...);
     T& ref = *c;
-    Attach(std::move(c), ComponentTraits<T>::Hooks(), &T::StaticMethods());
+    Attach(std::move(c), ComponentTraits<T>::Hooks(), ComponentTraits<T>::Families(), &T::StaticMethods());
     return ref;
 }
 
 template <typename T>
 T* SceneObject::GetComponent() const {
     for (const auto& c : components_)
-        if (auto* p = dynamic_cast<T*>(c.get()); p && !c->IsDestroyRequested()) return p;
+        if (auto* p = ComponentAs<T>(c.get()); p && !c->IsDestroyRequested()) return p;
     return nullptr;
 }
 
@@ -121,7 +140,7 @@ template <typename T>
 std::vector<T*> SceneObject::GetComponents() const {
     std::vector<T*> out;
     for (const auto& c : components_)
-        if (auto* p = dynamic_cast<T*>(c.get()); p && !c->IsDestroyRequested()) out.push_back(p);
+        if (auto* p = ComponentAs<T>(c.get()); p && !c->IsDestroyRequested()) out.push_back(p);
     return out;
 }
 
@@ -129,7 +148,7 @@ template <typename T, typename Fn>
 bool SceneObject::VisitChildren(bool includeInactive, Fn&& fn) const {
     if (!includeInactive && !activeInHierarchy_) return true;
     for (const auto& c : components_)
-        if (auto* p = dynamic_cast<T*>(c.get()); p && !c->IsDestroyRequested())
+        if (auto* p = ComponentAs<T>(c.get()); p && !c->IsDestroyRequested())
             if (!fn(p)) return false;
     for (Transform* child : transform_->children())
         if (!child->gameObject().template VisitChildren<T>(includeInactive, fn)) return false;

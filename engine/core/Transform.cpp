@@ -21,9 +21,10 @@ void Transform::UpdateWorld() const {
     if (!dirty_) return;
     if (parent_) {
         const Mat4& pm = parent_->localToWorldMatrix();
-        worldPosition_ = pm.MultiplyPoint(localPosition_);
         worldRotation_ = (parent_->rotation() * localRotation_).Normalized();
-        worldMatrix_ = pm * Mat4::TRS(localPosition_, localRotation_, localScale_);
+        worldMatrix_ = pm.MultiplyAffine(Mat4::TRS(localPosition_, localRotation_, localScale_));
+        // The product's translation is the parent's matrix applied to the local position.
+        worldPosition_ = {worldMatrix_.m[3][0], worldMatrix_.m[3][1], worldMatrix_.m[3][2]};
     } else {
         worldPosition_ = localPosition_;
         worldRotation_ = localRotation_;

@@ -8,6 +8,7 @@
 #include "engine/core/Time.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/RigidBody.h"
 
 namespace engine {
@@ -132,6 +133,7 @@ void Vehicle::FixedUpdate() {
     brake = std::max(brake, hand);
 
     // Suspension rays first: the drive is shared among the driven wheels that touch the ground.
+    PhysicsWorld& world = gameObject().scene().GetSystem<PhysicsWorld>();
     std::vector<Contact>& contacts = contacts_;
     contacts.assign(wheels.size(), Contact{});
     int drivenGrounded = 0;
@@ -140,12 +142,10 @@ void Vehicle::FixedUpdate() {
         const Vec3 mount = tr.TransformPoint(w.localPosition);
         const float lift = w.radius * kRayLift;
         const float reach = suspensionLength + w.radius;
-        Physics::RaycastAll(mount + up * lift, -up, hits_, reach + lift, groundMask, QueryTriggerInteraction::Ignore);
-        for (const RaycastHit& h : hits_) {
-            if (h.collider && h.collider->attachedRigidbody() == rb) continue;  // our own chassis
+        // The nearest ground below the mount, through our own chassis.
+        RaycastHit h;
+        if (world.Raycast(mount + up * lift, -up, reach + lift, groundMask, QueryTriggerInteraction::Ignore, &h, rb))
             contacts[i] = {true, h.point, h.normal, h.distance - lift};  // from the mount; below 0 above it
-            break;
-        }
         if (contacts[i].hit && w.driven) ++drivenGrounded;
     }
 

@@ -116,7 +116,6 @@ private:
     std::vector<WheelState> state_;
     // Reused each physics step.
     std::vector<Contact> contacts_;
-    std::vector<RaycastHit> hits_;
     float steerAngle_ = 0.0f;
     bool warnedNoBody_ = false;
     bool parked_ = false;  // switched off: stands still when switched on again

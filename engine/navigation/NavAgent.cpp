@@ -70,6 +70,7 @@ bool NavAgent::Warp(const Vec3& position) {
 }
 
 void NavAgent::ResetPath() {
+    pathPending_ = false;  // a waiting search is dropped too
     hasPath_ = false;
     corners_.clear();
     corner_ = 0;
@@ -95,8 +96,22 @@ bool NavAgent::SetDestination(const Vec3& target) {
         // Keep the route; the end follows the target on the planned end's floor height.
         corners_.back() = {target.x, corners_.back().y, target.z};
         destination_ = corners_.back();
+        pathPending_ = false;
         return true;
     }
+    if (!nav.MaySearchNow()) {
+        // The frame's searches are used up: wait for a turn, following the old path meanwhile.
+        pendingTarget_ = target;
+        pathPending_ = true;
+        nav.Wait(this);
+        return true;
+    }
+    pathPending_ = false;
+    return Search(nav, target);
+}
+
+bool NavAgent::Search(NavigationSystem& nav, const Vec3& target) {
+    nav.CountSearch();
     NavigationSystem::Impl& impl = nav.impl();
     NavMeshPathStatus status;
     // Planned apart, so a failure keeps the old path; swapping keeps both buffers' storage, which
@@ -105,12 +120,20 @@ bool NavAgent::SetDestination(const Vec3& target) {
     if (!impl.Plan(polyRef_, meshPosition_, target, impl.Filter(areaMask), planned_, status)) return false;
     corners_.swap(planned_);
     plannedTarget_ = target;
-    plannedAt_ = now;
+    plannedAt_ = Time::timeAsDouble();
     corner_ = corners_.size() > 1 ? 1 : 0;  // the first corner is where the agent stands
     pathStatus_ = status;
     hasPath_ = true;
     destination_ = corners_.back();
     return true;
+}
+
+void NavAgent::SearchPending(NavigationSystem& nav) {
+    pathPending_ = false;
+    if (!isOnNavMesh() || transform().worldVersion() != syncedVersion_) {
+        if (!Place(nav, transform().position())) return;
+    }
+    Search(nav, pendingTarget_);
 }
 
 float NavAgent::remainingDistance() const {

@@ -1,8 +1,10 @@
 // NavAgent: moves its object along paths on the navigation mesh.
 //
-// SetDestination plans a path at once; each frame (animation phase) the agent accelerates along
-// it, turns toward its motion, stays on the mesh surface and stops within stoppingDistance of
-// the end. Moving the transform from game code places the agent there (snapped to the mesh).
+// SetDestination plans a path at once, unless the frame's path searches are used up (see
+// NavigationSystem::maxPathSearchesPerFrame): then the search waits its turn (pathPending) while
+// the agent goes on along its old path, and is made in a later frame's animation phase. Each
+// frame (animation phase) the agent accelerates along its path, turns toward its motion, stays
+// on the mesh surface and stops within stoppingDistance of the end. Moving the transform from game code places the agent there (snapped to the mesh).
 // An agent that is not near the mesh logs one warning and stays put; it joins the mesh when it
 // is moved near it. There is no avoidance between agents.
 #pragma once
@@ -41,7 +43,8 @@ public:
     ~NavAgent() override;
 
     // Plans a path to the point on the mesh nearest `target`. False when no path can be made
-    // (then the agent keeps what it was doing).
+    // (then the agent keeps what it was doing). True also when the search waits its turn; if it
+    // fails then, the agent keeps what it was doing.
     bool SetDestination(const Vec3& target);
     Vec3 destination() const { return destination_; }
     // Along-path distance to the end; 0 without a path.
@@ -49,7 +52,8 @@ public:
     Vec3 velocity() const { return velocity_; }
     void SetVelocity(const Vec3& v) { velocity_ = v; }
     bool hasPath() const { return hasPath_; }
-    bool pathPending() const { return false; }
+    // A search for the last destination waits for a later frame.
+    bool pathPending() const { return pathPending_; }
     NavMeshPathStatus pathStatus() const { return pathStatus_; }
     bool isOnNavMesh() const;
     // The corner the agent is heading for.
@@ -67,6 +71,10 @@ private:
     friend class NavigationSystem;
     void Step(NavigationSystem& nav, float dt);
     bool Place(NavigationSystem& nav, const Vec3& position);
+    // The Detour search toward `target`; false (the old path kept) when none can be made.
+    bool Search(NavigationSystem& nav, const Vec3& target);
+    // The search that waited its turn.
+    void SearchPending(NavigationSystem& nav);
 
     static constexpr size_t kReservedCorners = 32;
     // A destination that crept less than this since the last plan, within kReplanInterval of it,
@@ -91,6 +99,9 @@ private:
     uint32_t syncedVersion_ = 0xffffffffu;
     bool warned_ = false;
     bool placed_ = false;
+    bool pathPending_ = false;
+    bool waiting_ = false;  // in the system's queue
+    Vec3 pendingTarget_{};
 };
 
 }  // namespace engine

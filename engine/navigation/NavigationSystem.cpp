@@ -17,7 +17,9 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
+#include "engine/core/Time.h"
 #include "engine/navigation/NavAgent.h"
+#include "engine/navigation/NavMeshCache.h"
 #include "engine/navigation/NavigationImpl.h"
 #include "engine/physics/BoxCollider.h"
 
@@ -398,13 +400,103 @@ void NavigationSystem::Build() {
             boxes.push_back(nb);
         }
     }
+    if (!settings.useCache || boxes.empty()) {
+        BuildFromBoxes(boxes);
+        return;
+    }
+    const auto started = std::chrono::steady_clock::now();
+    const std::string key = NavMeshCache::Key(boxes, settings);
+    if (LoadBaked(key)) {
+        lastBuildMs_ = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+        return;
+    }
     BuildFromBoxes(boxes);
+    SaveBaked(key);
+}
+
+bool NavigationSystem::LoadBaked(const std::string& key) {
+    NavMeshCache::Baked baked;
+    std::string why;
+    if (!NavMeshCache::Load(key, baked, why)) {
+        if (!why.empty())
+            Log::Warning("The navigation mesh cache file " + NavMeshCache::PathFor(key) + " is " + why +
+                         "; the mesh is built again.");
+        return false;
+    }
+    impl_->Reset();
+    for (NavAgent* a : agents_)
+        if (a) a->placed_ = false;  // their polygons are gone
+    dtNavMeshParams params{};
+    dtVcopy(params.orig, baked.origin);
+    params.tileWidth = baked.tileWidth;
+    params.tileHeight = baked.tileHeight;
+    params.maxTiles = baked.maxTiles;
+    params.maxPolys = baked.maxPolys;
+    impl_->mesh = dtAllocNavMesh();
+    bool ok = impl_->mesh && dtStatusSucceed(impl_->mesh->init(&params));
+    for (size_t i = 0; ok && i < baked.tiles.size(); ++i) {
+        const std::string& t = baked.tiles[i];
+        auto* data = static_cast<unsigned char*>(dtAlloc(static_cast<int>(t.size()), DT_ALLOC_PERM));
+        if (!data) {
+            ok = false;
+            break;
+        }
+        std::memcpy(data, t.data(), t.size());
+        if (dtStatusFailed(impl_->mesh->addTile(data, static_cast<int>(t.size()), DT_TILE_FREE_DATA, 0, nullptr))) {
+            dtFree(data);
+            ok = false;
+            break;
+        }
+        ++impl_->tiles;
+    }
+    if (ok) {
+        impl_->query = dtAllocNavMeshQuery();
+        ok = impl_->query && dtStatusSucceed(impl_->query->init(impl_->mesh, 4096));
+    }
+    if (!ok) {
+        Log::Warning("The navigation mesh cache file " + NavMeshCache::PathFor(key) +
+                     " does not load into Detour; the mesh is built again.");
+        impl_->Reset();
+        return false;
+    }
+    for (int i = 0; i < impl_->mesh->getMaxTiles(); ++i) {
+        const dtMeshTile* tile = static_cast<const dtNavMesh*>(impl_->mesh)->getTile(i);
+        if (tile && tile->header) impl_->polygons += tile->header->polyCount;
+    }
+    impl_->cellHeight = baked.cellHeight;
+    builtCellSize_ = baked.cellSize;
+    built_ = true;
+    lastFromCache_ = true;
+    return true;
+}
+
+void NavigationSystem::SaveBaked(const std::string& key) {
+    if (!impl_->mesh || !impl_->query || impl_->polygons == 0) return;
+    NavMeshCache::Baked baked;
+    const dtNavMeshParams* params = impl_->mesh->getParams();
+    dtVcopy(baked.origin, params->orig);
+    baked.tileWidth = params->tileWidth;
+    baked.tileHeight = params->tileHeight;
+    baked.maxTiles = params->maxTiles;
+    baked.maxPolys = params->maxPolys;
+    baked.cellHeight = impl_->cellHeight;
+    baked.cellSize = builtCellSize_;
+    const dtNavMesh* mesh = impl_->mesh;
+    for (int i = 0; i < mesh->getMaxTiles(); ++i) {
+        const dtMeshTile* tile = mesh->getTile(i);
+        if (tile && tile->header && tile->data && tile->dataSize > 0)
+            baked.tiles.emplace_back(reinterpret_cast<const char*>(tile->data), static_cast<size_t>(tile->dataSize));
+    }
+    std::string why;
+    if (!NavMeshCache::Save(key, baked, why))
+        Log::Warning("The navigation mesh could not be kept in the cache (" + why + "); the next load builds it again.");
 }
 
 void NavigationSystem::BuildFromBoxes(const std::vector<NavBox>& boxes) {
     auto started = std::chrono::steady_clock::now();
     impl_->Reset();
     built_ = true;
+    lastFromCache_ = false;
     for (NavAgent* a : agents_)
         if (a) a->placed_ = false;  // their polygons are gone
     if (boxes.empty()) {
@@ -586,15 +678,57 @@ void NavigationSystem::AddAgent(NavAgent* a) {
 }
 
 void NavigationSystem::RemoveAgent(NavAgent* a) {
+    if (a->waiting_) {
+        std::replace(waiting_.begin() + static_cast<std::ptrdiff_t>(waitingHead_), waiting_.end(), a,
+                     static_cast<NavAgent*>(nullptr));
+        a->waiting_ = false;
+        a->pathPending_ = false;
+    }
     if (a->registryIndex_ < 0) return;
     agents_[static_cast<size_t>(a->registryIndex_)] = nullptr;
     a->registryIndex_ = -1;
     ++freeAgents_;
 }
 
+bool NavigationSystem::MaySearchNow() {
+    if (searchFrame_ != Time::frameCount()) {
+        searchFrame_ = Time::frameCount();
+        searchesThisFrame_ = 0;
+    }
+    return waitingHead_ == waiting_.size() && searchesThisFrame_ < std::max(1, maxPathSearchesPerFrame);
+}
+
+void NavigationSystem::Wait(NavAgent* a) {
+    if (a->waiting_) return;
+    a->waiting_ = true;
+    waiting_.push_back(a);
+}
+
+void NavigationSystem::ServeWaiting() {
+    if (searchFrame_ != Time::frameCount()) {
+        searchFrame_ = Time::frameCount();
+        searchesThisFrame_ = 0;
+    }
+    const int budget = std::max(1, maxPathSearchesPerFrame);
+    while (waitingHead_ < waiting_.size() && searchesThisFrame_ < budget) {
+        NavAgent* a = waiting_[waitingHead_++];
+        if (!a) continue;  // removed while it waited
+        a->waiting_ = false;
+        // An agent on its way out is not worth a search.
+        if (a->pathPending_ && a->isActiveAndEnabled() && !a->IsDestroyRequested() &&
+            !a->gameObject().IsDestroyRequested())
+            Scene::Guard(a, "NavAgent", [&] { a->SearchPending(*this); });
+    }
+    if (waitingHead_ == waiting_.size()) {
+        waiting_.clear();
+        waitingHead_ = 0;
+    }
+}
+
 void NavigationSystem::Animate(float dt) {
     // The first frame of a scene with static geometry builds its mesh.
     if (!built_) Build();
+    ServeWaiting();
     const size_t n = agents_.size();
     for (size_t i = 0; i < n; ++i) {
         NavAgent* a = agents_[i];

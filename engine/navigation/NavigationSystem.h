@@ -1,11 +1,14 @@
 // NavigationSystem: the scene's navigation mesh (Recast/Detour inside) and its agents.
 //
 // The mesh is tiled; each tile is rasterised from the triangles of the static boxes that touch
-// it, so a city-sized scene builds quickly. Agents move in the animation phase of each frame.
+// it, so a city-sized scene builds quickly; and a scene's mesh is baked to the cache folder, so
+// the next load of the same scene reads it back (NavMeshCache). Agents move in the animation
+// phase of each frame.
 #pragma once
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/core/Math.h"
@@ -36,6 +39,9 @@ struct NavMeshBuildSettings {
     bool detailMesh = true;
     // Worker threads for the tiles (0: one per core the process may run on, at most 8).
     int buildThreads = 0;
+    // A mesh built from the scene is baked to the cache folder and loaded from there while the
+    // static boxes and these settings stay the same (NavMeshCache).
+    bool useCache = true;
 };
 
 // A solid box of static geometry: world centre, half extents along its own axes, rotation.
@@ -53,6 +59,10 @@ public:
     void Animate(float dt) override;
 
     NavMeshBuildSettings settings;
+    // Path searches agents may start in one frame. A SetDestination that needs a search beyond
+    // them waits its turn (pathPending), first come first served, so many agents asking at once
+    // (a wave that spawned together wandering off together) spread their searches over frames.
+    int maxPathSearchesPerFrame = 32;
 
     // Builds from the scene's static colliders now (done automatically on first use).
     void Build();
@@ -65,6 +75,8 @@ public:
     int polygonCount() const;
     int tileCount() const;
     double lastBuildMilliseconds() const { return lastBuildMs_; }
+    // Whether the last Build loaded the mesh from the cache instead of building it.
+    bool lastBuildFromCache() const { return lastFromCache_; }
     // Horizontal cell size the last build used (settings.cellSize or coarser for a large scene).
     float builtCellSize() const { return builtCellSize_; }
 
@@ -73,6 +85,10 @@ public:
 
     void AddAgent(NavAgent* a);
     void RemoveAgent(NavAgent* a);
+    // Agents' path searches since the system was made (statistics for tests and benchmarks).
+    uint64_t pathSearches() const { return searches_; }
+    // Agents whose path search waits for a later frame.
+    size_t waitingSearches() const { return waiting_.size(); }
 
     struct Impl;
     Impl& impl() { return *impl_; }
@@ -82,11 +98,27 @@ public:
 private:
     Scene& scene_;
     std::unique_ptr<Impl> impl_;
+    bool LoadBaked(const std::string& key);
+    void SaveBaked(const std::string& key);
+
     bool built_ = false;
+    bool lastFromCache_ = false;
     double lastBuildMs_ = 0.0;
     float builtCellSize_ = 0.0f;
     std::vector<NavAgent*> agents_;  // null slots are free
     int freeAgents_ = 0;
+
+    friend class NavAgent;
+    // Whether an agent may search now: none is waiting and this frame's searches are not used up.
+    bool MaySearchNow();
+    void CountSearch() { ++searches_; ++searchesThisFrame_; }
+    void Wait(NavAgent* a);
+    void ServeWaiting();
+    std::vector<NavAgent*> waiting_;  // first come first served
+    size_t waitingHead_ = 0;
+    uint64_t searchFrame_ = ~0ull;
+    int searchesThisFrame_ = 0;
+    uint64_t searches_ = 0;
 };
 
 }  // namespace engine

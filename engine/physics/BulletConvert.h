@@ -21,29 +21,24 @@ inline Quat FromBt(const btQuaternion& q) {
 }
 inline btTransform ToBt(const Vec3& p, const Quat& q) { return btTransform(ToBt(q.Normalized()), ToBt(p)); }
 
-// FNV-1a over the bytes of a few floats: a cheap change detector for shape fields.
+// A cheap change detector for shape fields: FNV-1a over whole 32-bit words (the world checks
+// every moving collider's shape at each synchronisation, so this is on a hot path).
 class SignatureBuilder {
 public:
     SignatureBuilder& Add(float f) {
         uint32_t bits;
         std::memcpy(&bits, &f, sizeof bits);
-        for (int i = 0; i < 4; ++i) {
-            hash_ ^= (bits >> (8 * i)) & 0xffu;
-            hash_ *= 1099511628211ull;
-        }
-        return *this;
+        return Word(bits);
     }
     SignatureBuilder& Add(const Vec3& v) { return Add(v.x).Add(v.y).Add(v.z); }
-    SignatureBuilder& Add(uint64_t v) {
-        for (int i = 0; i < 8; ++i) {
-            hash_ ^= (v >> (8 * i)) & 0xffu;
-            hash_ *= 1099511628211ull;
-        }
-        return *this;
-    }
+    SignatureBuilder& Add(uint64_t v) { return Word(static_cast<uint32_t>(v)).Word(static_cast<uint32_t>(v >> 32)); }
     uint64_t Get() const { return hash_; }
 
 private:
+    SignatureBuilder& Word(uint32_t w) {
+        hash_ = (hash_ ^ w) * 1099511628211ull;
+        return *this;
+    }
     uint64_t hash_ = 1469598103934665603ull;
 };
 

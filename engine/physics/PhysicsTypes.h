@@ -43,23 +43,6 @@ enum RigidbodyConstraints : uint32_t {
 // walls cannot be skipped (use it for bullets).
 enum class CollisionDetectionMode : int32_t { Discrete = 0, Continuous = 1 };
 
-// An axis-aligned box in world space.
-struct Bounds {
-    Vec3 center{};
-    Vec3 extents{};  // half the size
-
-    Vec3 min() const { return center - extents; }
-    Vec3 max() const { return center + extents; }
-    Vec3 size() const { return extents * 2.0f; }
-    static Bounds FromMinMax(const Vec3& lo, const Vec3& hi) { return {(lo + hi) * 0.5f, (hi - lo) * 0.5f}; }
-    bool Contains(const Vec3& p) const {
-        Vec3 lo = min(), hi = max();
-        return p.x >= lo.x && p.x <= hi.x && p.y >= lo.y && p.y <= hi.y && p.z >= lo.z && p.z <= hi.z;
-    }
-    bool Intersects(const Bounds& o) const {
-        Vec3 a = min(), b = max(), c = o.min(), d = o.max();
-        return a.x <= d.x && b.x >= c.x && a.y <= d.y && b.y >= c.y && a.z <= d.z && b.z >= c.z;
-    }
-};
+// Bounds (world-space boxes) live in engine/core/Math.h, shared with the renderer.
 
 }  // namespace engine

@@ -1,6 +1,7 @@
 #include "engine/physics/PhysicsWorld.h"
 
 #include <BulletCollision/CollisionShapes/btCompoundShape.h>
+#include <BulletCollision/BroadphaseCollision/btDbvt.h>
 #include <BulletCollision/CollisionShapes/btEmptyShape.h>
 #include <BulletCollision/CollisionShapes/btSphereShape.h>
 
@@ -101,8 +102,16 @@ struct PhysicsWorld::Impl {
         std::vector<RaycastHit>* all = nullptr;
         btVector3 from, to;
         RaycastHit best;
+        const void* ignoreBody = nullptr;  // a RigidBody whose objects the ray passes through
+        const btCollisionObject* ignoreObject = nullptr;  // its Bullet body
         explicit RayCallback(const QueryFilter& f) : filter(f) {}
-        bool needsCollision(btBroadphaseProxy* proxy) const override { return filter.Accept(proxy); }
+        bool needsCollision(btBroadphaseProxy* proxy) const override {
+            if (ignoreBody) {
+                auto* obj = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+                if (obj == ignoreObject || obj->getUserPointer() == ignoreBody) return false;
+            }
+            return filter.Accept(proxy);
+        }
         btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
             if (r.m_hitFraction <= kStartFraction) return m_closestHitFraction;
             int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : 0;
@@ -199,6 +208,21 @@ struct PhysicsWorld::Impl {
     LayerFilter filter;
     std::vector<ContactPoint> contacts;  // contact points of this step's pairs
     uint32_t queryStamp = 0;
+};
+
+struct PhysicsWorld::LayerIndex {
+    btDbvt tree;
+    std::vector<btDbvtNode*> leaves;  // per slot of the layer's list; null until refreshed
+    uint64_t epoch = ~0ull;
+
+    // A collider's box in the tree reaches this far beyond its broadphase box, so small moves
+    // leave the tree alone.
+    static constexpr btScalar kMargin = btScalar(0.5);
+
+    void Drop(size_t slot) {
+        if (slot < leaves.size() && leaves[slot]) tree.remove(leaves[slot]);
+        if (slot < leaves.size()) leaves[slot] = nullptr;
+    }
 };
 
 // --- Construction ---
@@ -488,6 +512,42 @@ void PhysicsWorld::ListLayer(Collider* c) {
     c->listedLayer_ = layer;
     c->layerSlot_ = static_cast<int>(list.size());
     list.push_back(c);
+    if (LayerIndex* index = layerIndex_[layer].get()) {
+        index->leaves.push_back(nullptr);
+        index->epoch = ~0ull;  // the new collider goes in at the next query
+    }
+}
+
+PhysicsWorld::LayerIndex& PhysicsWorld::IndexOf(int layer) {
+    std::unique_ptr<LayerIndex>& index = layerIndex_[layer];
+    if (!index) {
+        index = std::make_unique<LayerIndex>();
+        index->leaves.assign(byLayer_[layer].size(), nullptr);
+    }
+    if (index->epoch != syncEpoch_) {
+        index->epoch = syncEpoch_;
+        const auto& list = byLayer_[layer];
+        for (size_t slot = 0; slot < list.size(); ++slot) {
+            Collider* c = list[slot];
+            const btCollisionObject* obj = c->inWorldObject_ ? c->object_.get()
+                                           : (c->body_ && c->body_->inWorld_ ? c->body_->body_.get() : nullptr);
+            const btBroadphaseProxy* proxy = obj ? obj->getBroadphaseHandle() : nullptr;
+            if (!proxy) {
+                index->Drop(slot);
+                continue;
+            }
+            const btDbvtVolume box = btDbvtVolume::FromMM(proxy->m_aabbMin, proxy->m_aabbMax);
+            btDbvtNode*& leaf = index->leaves[slot];
+            if (leaf && leaf->volume.Contain(box)) continue;
+            btDbvtVolume fat = box;
+            fat.Expand(btVector3(LayerIndex::kMargin, LayerIndex::kMargin, LayerIndex::kMargin));
+            if (leaf)
+                index->tree.update(leaf, fat);
+            else
+                leaf = index->tree.insert(fat, c);
+        }
+    }
+    return *index;
 }
 
 void PhysicsWorld::UnlistLayer(Collider* c) {
@@ -495,6 +555,12 @@ void PhysicsWorld::UnlistLayer(Collider* c) {
     auto& list = byLayer_[c->listedLayer_];
     size_t slot = static_cast<size_t>(c->layerSlot_);
     if (slot < list.size() && list[slot] == c) {
+        if (LayerIndex* index = layerIndex_[c->listedLayer_].get()) {
+            // The index's leaves move as the list does.
+            index->Drop(slot);
+            index->leaves[slot] = index->leaves.back();
+            index->leaves.pop_back();
+        }
         list[slot] = list.back();
         list[slot]->layerSlot_ = static_cast<int>(slot);
         list.pop_back();
@@ -807,6 +873,22 @@ void PhysicsWorld::SyncBody(RigidBody* b, float dt, bool beforeStep) {
     (void)dt;
 }
 
+void PhysicsWorld::SyncBodyForQueries(RigidBody* b) {
+    if (!b->body_ || !b->inWorld_ || b->shapeDirty_ || b->gameObject().layer() != b->appliedLayer_) {
+        SyncBody(b, 0.0f, false);
+        return;
+    }
+    Transform& t = b->transform();
+    if (t.worldVersion() == b->syncedVersion_) return;
+    // A transform moved by game code teleports the body (as SyncBody does).
+    b->syncedVersion_ = t.worldVersion();
+    btRigidBody* body = b->body_.get();
+    body->setWorldTransform(ToBt(t.position(), t.rotation()));
+    body->setInterpolationWorldTransform(body->getWorldTransform());
+    impl_->world.updateSingleAabb(body);
+    if (!b->isKinematic) body->activate(true);
+}
+
 void PhysicsWorld::SyncCollider(Collider* c) {
     Transform& t = c->transform();
     if (c->isTrigger != c->syncedTrigger_ || c->gameObject().layer() != c->syncedLayer_) {
@@ -866,12 +948,20 @@ void PhysicsWorld::SyncAll(bool beforeStep, float dt) {
         SyncCollider(c);
     }
     if (topologyDirty_) RebuildTopology();  // a trigger or layer switch re-attached something
-    for (RigidBody* b : bodies_)
-        if (b) SyncBody(b, dt, beforeStep);
+    if (beforeStep) {
+        for (RigidBody* b : bodies_)
+            if (b) SyncBody(b, dt, true);
+    } else {
+        // Queries see poses, shapes and layers; mass, gravity, drag, constraints and the
+        // kinematic switch matter only to the step, which applies them.
+        for (RigidBody* b : bodies_)
+            if (b) SyncBodyForQueries(b);
+    }
     if (beforeStep && !joints_.empty()) SyncJoints();
     syncedFrame_ = Time::frameCount();
     syncedInFixed_ = Time::inFixedStep();
     syncedStep_ = steps_;
+    ++syncEpoch_;
 }
 
 void PhysicsWorld::SyncQueriesOnce() {
@@ -1196,13 +1286,17 @@ void PhysicsWorld::Deliver(Collider* self, Collider* other, const Event& e, bool
 // --- Queries ---
 
 bool PhysicsWorld::Raycast(const Vec3& origin, const Vec3& direction, float maxDistance, LayerMask mask,
-                           QueryTriggerInteraction triggers, RaycastHit* hit) {
+                           QueryTriggerInteraction triggers, RaycastHit* hit, const RigidBody* ignore) {
     Vec3 dir = direction.Normalized();
     if (dir == Vec3::Zero() || !(maxDistance > 0.0f)) return false;
     SyncQueriesOnce();
     bool hitTriggers = triggers == QueryTriggerInteraction::UseGlobal ? queriesHitTriggers
                                                                       : triggers == QueryTriggerInteraction::Collide;
     Impl::RayCallback cb({this, mask, hitTriggers});
+    if (ignore) {
+        cb.ignoreBody = ignore;
+        cb.ignoreObject = ignore->body_.get();
+    }
     cb.from = ToBt(origin);
     cb.to = ToBt(origin + dir * std::min(maxDistance, kMaxQueryDistance));
     impl_->world.rayTest(cb.from, cb.to, cb);
@@ -1268,28 +1362,56 @@ int PhysicsWorld::OverlapSphere(const Vec3& center, float radius, LayerMask mask
     cb.stamp = impl_->queryStamp;
 
     // A mask of sparse layers (the hero among a thousand enemies) tests its few colliders
-    // directly instead of walking the broadphase over everything around.
+    // directly instead of walking the broadphase over everything around; a mask of layers with
+    // more than a few finds its candidates in the layers' own trees first, while they are small
+    // enough to refresh cheaply or a small part of the world (a huge layer is refreshed at a
+    // cost the broadphase walk undercuts). Both take the candidates in the same order (layer,
+    // then place in the layer's list), so a layer growing past the first limit answers as before.
     constexpr size_t kDirectLimit = 32;
+    constexpr size_t kIndexedLimit = 512;
+    constexpr size_t kIndexedShare = 4;  // or at most a quarter of the world's colliders
     size_t candidates = 0;
     for (int l = 0; l < 32; ++l)
         if (MaskHasLayer(mask, l)) candidates += byLayer_[l].size();
-    if (candidates > kDirectLimit) {
+    const bool indexed = candidates > kDirectLimit;
+    if (indexed && candidates > kIndexedLimit && candidates * kIndexedShare > static_cast<size_t>(colliderCount())) {
         impl_->world.contactTest(&probe, cb);
         return cb.count;
     }
     Bounds query{center, {radius, radius, radius}};
-    for (int l = 0; l < 32; ++l) {
-        if (!MaskHasLayer(mask, l)) continue;
-        for (size_t i = 0; i < byLayer_[l].size(); ++i) {
-            Collider* c = byLayer_[l][i];
-            if (!hitTriggers && c->isTrigger) continue;
-            const btCollisionObject* obj = c->inWorldObject_ ? c->object_.get()
-                                           : (c->body_ && c->body_->inWorld_ ? c->body_->body_.get() : nullptr);
-            if (!obj || !c->bounds().Intersects(query)) continue;
-            cb.only = c;
-            impl_->world.contactPairTest(&probe, const_cast<btCollisionObject*>(obj), cb);
-            if (stopAtFirst && cb.count > 0) return cb.count;
+    auto test = [&](Collider* c) {
+        if (!hitTriggers && c->isTrigger) return false;
+        const btCollisionObject* obj = c->inWorldObject_ ? c->object_.get()
+                                       : (c->body_ && c->body_->inWorld_ ? c->body_->body_.get() : nullptr);
+        if (!obj || !c->bounds().Intersects(query)) return false;
+        cb.only = c;
+        impl_->world.contactPairTest(&probe, const_cast<btCollisionObject*>(obj), cb);
+        return stopAtFirst && cb.count > 0;
+    };
+    if (!indexed) {
+        for (int l = 0; l < 32; ++l) {
+            if (!MaskHasLayer(mask, l)) continue;
+            for (size_t i = 0; i < byLayer_[l].size(); ++i)
+                if (test(byLayer_[l][i])) return cb.count;
         }
+        return cb.count;
+    }
+    struct Gather : btDbvt::ICollide {
+        std::vector<Collider*>* out;
+        void Process(const btDbvtNode* leaf) override { out->push_back(static_cast<Collider*>(leaf->data)); }
+    };
+    std::vector<Collider*>& found = overlapScratch_;
+    const btDbvtVolume box = btDbvtVolume::FromCR(ToBt(center), btScalar(radius));
+    for (int l = 0; l < 32; ++l) {
+        if (!MaskHasLayer(mask, l) || byLayer_[l].empty()) continue;
+        LayerIndex& index = IndexOf(l);
+        found.clear();
+        Gather gather;
+        gather.out = &found;
+        index.tree.collideTV(index.tree.m_root, box, gather);
+        std::sort(found.begin(), found.end(), [](const Collider* a, const Collider* b) { return a->layerSlot_ < b->layerSlot_; });
+        for (Collider* c : found)
+            if (test(c)) return cb.count;
     }
     return cb.count;
 }

@@ -41,8 +41,10 @@ public:
     LayerMask LayerCollisionMask(int layer) const;
 
     // --- Queries (see Physics) ---
+    // With `ignore` the ray passes through that body's parts and the triggers that follow it (a
+    // vehicle's wheel rays start inside its own chassis).
     bool Raycast(const Vec3& origin, const Vec3& direction, float maxDistance, LayerMask mask,
-                 QueryTriggerInteraction triggers, RaycastHit* hit);
+                 QueryTriggerInteraction triggers, RaycastHit* hit, const RigidBody* ignore = nullptr);
     void RaycastAll(const Vec3& origin, const Vec3& direction, float maxDistance, LayerMask mask,
                     QueryTriggerInteraction triggers, std::vector<RaycastHit>& out);
     bool SphereCast(const Vec3& origin, float radius, const Vec3& direction, float maxDistance, LayerMask mask,
@@ -103,6 +105,8 @@ private:
     void RebuildBodyShape(RigidBody* b);
     void SyncCollider(Collider* c);
     void SyncBody(RigidBody* b, float dt, bool beforeStep);
+    // What a query needs of a body: its pose, shape and layer.
+    void SyncBodyForQueries(RigidBody* b);
     void CreateBody(RigidBody* b);
     void ReAddBody(RigidBody* b);
     void ApplyConstantForces();
@@ -131,10 +135,18 @@ private:
     int freeColliders_ = 0, freeBodies_ = 0, freeForces_ = 0;
     std::vector<Collider*> dirty_;
     std::vector<Collider*> membersScratch_;  // RemoveBody's list of the body's colliders
+    std::vector<Collider*> overlapScratch_;  // OverlapSphere's candidates from a layer's tree
     // Attached colliders per layer: a query for a sparse layer visits only these.
     std::vector<Collider*> byLayer_[32];
     void ListLayer(Collider* c);
     void UnlistLayer(Collider* c);
+    // A tree of one layer's broadphase boxes, made for a layer that holds more colliders than
+    // are worth testing one by one but is a small part of the world, and brought up to date at
+    // most once per synchronisation, when a query needs it.
+    struct LayerIndex;
+    std::unique_ptr<LayerIndex> layerIndex_[32];
+    LayerIndex& IndexOf(int layer);
+    uint64_t syncEpoch_ = 0;  // counts synchronisations: an index older than this is refreshed
     bool topologyDirty_ = false;
     bool inStep_ = false;
 

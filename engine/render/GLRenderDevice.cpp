@@ -5,10 +5,11 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-
+#include <cstddef>
 #include <unordered_map>
 
 #include "engine/assets/ModelAsset.h"
+#include "engine/render/DrawPlan.h"
 #include "engine/render/GLShaders.h"
 #include "engine/render/PrimitiveMeshes.h"
 
@@ -60,27 +61,21 @@ GLuint Link(const char* vs, const char* fs, std::string& error) {
 
 void SetColor3(GLint loc, Color c) { glUniform3f(loc, c.r, c.g, c.b); }
 
-// Upper 3x3 of the inverse transpose: normals stay perpendicular under non-uniform scale.
-std::array<float, 9> NormalMatrix(const Mat4& model) {
-    Mat4 inv = model.InverseAffine();
-    std::array<float, 9> n{};
-    for (int c = 0; c < 3; ++c)
-        for (int r = 0; r < 3; ++r) n[static_cast<size_t>(c * 3 + r)] = inv.m[r][c];
-    return n;
-}
-
-struct UnlitVertex {
-    float x, y, z;
-    float r, g, b, a;
-    float u, v, round;
+// Per-instance attributes of the mesh and depth programs: locations and byte offsets in
+// InstanceRecord. Locations 0 to 4 are the mesh's own (position, normal, texture coordinates,
+// joints, weights).
+struct InstanceAttribute {
+    GLuint location;
+    GLint size;
+    size_t offset;
 };
-
-struct UIVertex {
-    float x, y;
-    float u, v;
-    float r, g, b, a;
-    float kind, shape, method, origin;
-    float fill, w, h;
+constexpr InstanceAttribute kInstanceAttributes[] = {
+    {5, 4, offsetof(InstanceRecord, model)},          {6, 4, offsetof(InstanceRecord, model) + 16},
+    {7, 4, offsetof(InstanceRecord, model) + 32},     {8, 4, offsetof(InstanceRecord, model) + 48},
+    {9, 3, offsetof(InstanceRecord, normal)},         {10, 3, offsetof(InstanceRecord, normal) + 12},
+    {11, 3, offsetof(InstanceRecord, normal) + 24},   {12, 4, offsetof(InstanceRecord, color)},
+    {13, 4, offsetof(InstanceRecord, patternColor)},  {14, 4, offsetof(InstanceRecord, texture)},
+    {15, 4, offsetof(InstanceRecord, flags)},
 };
 
 }  // namespace
@@ -103,12 +98,11 @@ struct GLRenderDevice::Impl {
     // Models' meshes by id, uploaded on first draw and dropped when unused for a while.
     std::unordered_map<uint64_t, MeshGL> models;
     uint64_t frameNumber = 0;
+    GLuint instanceVbo = 0;
+    // Joint matrices of the frame's skinned instances, read by the shaders as a buffer texture.
+    GLuint jointBuffer = 0, jointTex = 0;
     // The shadow map: depth from the light.
-    static constexpr int kShadowSize = 2048;
     GLuint shadowFbo = 0, shadowTex = 0;
-    Mat4 shadowMatrix;
-    bool shadowOn = false;
-    float shadowTexelMetres = 0.0f;
     GLuint emptyVao = 0;
     GLuint unlitVao = 0, unlitVbo = 0;
     GLuint uiVao = 0, uiVbo = 0;
@@ -117,20 +111,18 @@ struct GLRenderDevice::Impl {
     int atlasW = 0, atlasH = 0;
 
     struct {
-        GLint model, viewProj, normalMat, color, patternColor, pattern, texScale, texOffset, emissive, lightDir,
-            lightColor, ambientSky, ambientGround, cameraPos, fogMode, fogColor, fogParams, skinned, joints,
-            shadowMatrix, shadowOn, shadowMap, shadowTexel, shadowOffset;
+        GLint viewProj, lightDir, lightColor, ambientSky, ambientGround, cameraPos, fogMode, fogColor, fogParams,
+            joints, shadowMatrix, shadowOn, shadowMap, shadowTexel, shadowOffset;
     } mu{};
     struct {
-        GLint model, viewProj, skinned, joints;
+        GLint viewProj, joints;
     } du{};
     struct {
         GLint right, up, forward, tan, sky, horizon;
     } su{};
     GLint unlitViewProj = -1, uiScreen = -1, uiAtlas = -1;
 
-    std::vector<UnlitVertex> unlit;
-    std::vector<UIVertex> ui;
+    DrawPlan plan;
 
     bool Init(std::string& error) {
         meshProg = Link(glsl::kMeshVertex, glsl::kMeshFragment, error);
@@ -141,20 +133,17 @@ struct GLRenderDevice::Impl {
         if (!depthProg) return false;
 
         auto loc = [](GLuint p, const char* n) { return glGetUniformLocation(p, n); };
-        mu = {loc(meshProg, "uModel"),     loc(meshProg, "uViewProj"),    loc(meshProg, "uNormalMat"),
-              loc(meshProg, "uColor"),     loc(meshProg, "uPatternColor"), loc(meshProg, "uPattern"),
-              loc(meshProg, "uTexScale"),  loc(meshProg, "uTexOffset"),   loc(meshProg, "uEmissive"),
-              loc(meshProg, "uLightDir"),  loc(meshProg, "uLightColor"),  loc(meshProg, "uAmbientSky"),
-              loc(meshProg, "uAmbientGround"), loc(meshProg, "uCameraPos"), loc(meshProg, "uFogMode"),
-              loc(meshProg, "uFogColor"),  loc(meshProg, "uFogParams"),   loc(meshProg, "uSkinned"),
-              loc(meshProg, "uJoints"),    loc(meshProg, "uShadowMatrix"), loc(meshProg, "uShadowOn"),
-              loc(meshProg, "uShadowMap"), loc(meshProg, "uShadowTexel"), loc(meshProg, "uShadowOffset")};
-        du = {loc(depthProg, "uModel"), loc(depthProg, "uViewProj"), loc(depthProg, "uSkinned"), loc(depthProg, "uJoints")};
+        mu = {loc(meshProg, "uViewProj"),    loc(meshProg, "uLightDir"),     loc(meshProg, "uLightColor"),
+              loc(meshProg, "uAmbientSky"),  loc(meshProg, "uAmbientGround"), loc(meshProg, "uCameraPos"),
+              loc(meshProg, "uFogMode"),     loc(meshProg, "uFogColor"),     loc(meshProg, "uFogParams"),
+              loc(meshProg, "uJoints"),      loc(meshProg, "uShadowMatrix"), loc(meshProg, "uShadowOn"),
+              loc(meshProg, "uShadowMap"),   loc(meshProg, "uShadowTexel"),  loc(meshProg, "uShadowOffset")};
+        du = {loc(depthProg, "uViewProj"), loc(depthProg, "uJoints")};
 
         glGenTextures(1, &shadowTex);
         glBindTexture(GL_TEXTURE_2D, shadowTex);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowSize, kShadowSize, 0, GL_DEPTH_COMPONENT, GL_FLOAT,
-                     nullptr);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowMapSize, kShadowMapSize, 0, GL_DEPTH_COMPONENT,
+                     GL_FLOAT, nullptr);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -173,6 +162,14 @@ struct GLRenderDevice::Impl {
         uiScreen = loc(uiProg, "uScreen");
         uiAtlas = loc(uiProg, "uAtlas");
 
+        glGenBuffers(1, &jointBuffer);
+        glBindBuffer(GL_TEXTURE_BUFFER, jointBuffer);
+        glBufferData(GL_TEXTURE_BUFFER, sizeof(Mat4), nullptr, GL_STREAM_DRAW);
+        glGenTextures(1, &jointTex);
+        glBindTexture(GL_TEXTURE_BUFFER, jointTex);
+        glTexBuffer(GL_TEXTURE_BUFFER, GL_RGBA32F, jointBuffer);
+
+        glGenBuffers(1, &instanceVbo);
         for (int t = 0; t < kPrimitiveTypeCount; ++t) {
             MeshData d = BuildPrimitiveMesh(static_cast<PrimitiveType>(t));
             MeshGL& g = meshes[static_cast<size_t>(t)];
@@ -193,6 +190,7 @@ struct GLRenderDevice::Impl {
             glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(3 * sizeof(float)));
             glEnableVertexAttribArray(2);
             glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(6 * sizeof(float)));
+            SetUpInstances();
             g.count = static_cast<GLsizei>(d.indices.size());
         }
         glGenVertexArrays(1, &emptyVao);
@@ -245,6 +243,25 @@ struct GLRenderDevice::Impl {
         return glGetError() == GL_NO_ERROR;
     }
 
+    // The bound vertex array reads the instance attributes from the instance buffer, one step per
+    // instance; each batch points them at its range.
+    void SetUpInstances() {
+        glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
+        for (const InstanceAttribute& a : kInstanceAttributes) {
+            glEnableVertexAttribArray(a.location);
+            glVertexAttribDivisor(a.location, 1);
+        }
+        PointInstances(0);
+    }
+
+    // Points the bound vertex array's instance attributes at the instance buffer from `first` on.
+    void PointInstances(uint32_t first) {
+        const size_t base = static_cast<size_t>(first) * sizeof(InstanceRecord);
+        for (const InstanceAttribute& a : kInstanceAttributes)
+            glVertexAttribPointer(a.location, a.size, GL_FLOAT, GL_FALSE, sizeof(InstanceRecord),
+                                  reinterpret_cast<void*>(base + a.offset));
+    }
+
     void ReleaseMesh(MeshGL& g) {
         glDeleteBuffers(1, &g.vbo);
         glDeleteBuffers(1, &g.ebo);
@@ -286,6 +303,7 @@ struct GLRenderDevice::Impl {
             glEnableVertexAttribArray(a);
             glVertexAttribPointer(a, sizes[a], GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsets[a] * sizeof(float)));
         }
+        SetUpInstances();
         g.count = static_cast<GLsizei>(mesh.indices.size());
         return g;
     }
@@ -302,48 +320,30 @@ struct GLRenderDevice::Impl {
         }
     }
 
-    // Binds the mesh of a draw and sets its skinning uniforms; returns its index count.
-    GLsizei BindDraw(const RenderFrame& f, const MeshDraw& d, GLint skinnedLoc, GLint jointsLoc) {
-        if (d.custom) {
-            const MeshGL& g = ModelMeshGL(*d.custom);
-            glBindVertexArray(g.vao);
-            const bool skinned = d.firstJoint >= 0 && d.custom->skinned() &&
-                                 static_cast<size_t>(d.firstJoint) + d.custom->jointBones.size() <= f.joints.size();
-            glUniform1i(skinnedLoc, skinned ? 1 : 0);
-            if (skinned)
-                glUniformMatrix4fv(jointsLoc, static_cast<GLsizei>(std::min<size_t>(d.custom->jointBones.size(), 64)),
-                                   GL_FALSE, &f.joints[static_cast<size_t>(d.firstJoint)].m[0][0]);
-            return g.count;
-        }
-        const MeshGL& g = meshes[static_cast<size_t>(d.mesh)];
+    // Binds the vertex array of a batch's mesh; returns its index count.
+    GLsizei BindMesh(const DrawBatch& b) {
+        const MeshGL& g = b.custom ? ModelMeshGL(*b.custom) : meshes[static_cast<size_t>(b.mesh)];
         glBindVertexArray(g.vao);
-        glUniform1i(skinnedLoc, 0);
         return g.count;
     }
 
-    void DrawShadowMap(const RenderFrame& f) {
-        shadowOn = f.shadows && f.lightColor.r + f.lightColor.g + f.lightColor.b > 0.0f;
-        if (!shadowOn) return;
-        // Light space: looking along the light. The square is snapped to whole texels of the map
-        // so that its edges do not crawl as the camera moves.
-        const Quat facing = Quat::LookRotation(f.lightDirection, std::fabs(f.lightDirection.y) > 0.99f ? Vec3::Forward() : Vec3::Up());
-        const Mat4 lightView = Mat4::TRS(Vec3::Zero(), facing, Vec3::One()).InverseAffine();
-        const float half = f.shadowRange * 0.5f;
-        const float texel = f.shadowRange / kShadowSize;
-        Vec3 c = lightView.MultiplyPoint(f.shadowFocus);
-        c.x = std::floor(c.x / texel) * texel;
-        c.y = std::floor(c.y / texel) * texel;
-        const float depth = 200.0f;  // tall buildings behind the square still cast into it
-        const Mat4 proj = Mat4::Ortho(c.x - half, c.x + half, c.y - half, c.y + half, c.z - depth, c.z + depth);
-        const Mat4 lightViewProj = proj * lightView;
-        Mat4 bias;
-        bias.m[0][0] = bias.m[1][1] = bias.m[2][2] = 0.5f;
-        bias.m[3][0] = bias.m[3][1] = bias.m[3][2] = 0.5f;
-        shadowMatrix = bias * lightViewProj;
-        shadowTexelMetres = texel;
+    // The instance data and the joints of the frame, sent once for both passes.
+    void Upload(const RenderFrame& f) {
+        glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(plan.instances.size() * sizeof(InstanceRecord)),
+                     plan.instances.data(), GL_STREAM_DRAW);
+        glBindBuffer(GL_TEXTURE_BUFFER, jointBuffer);
+        glBufferData(GL_TEXTURE_BUFFER, static_cast<GLsizeiptr>(std::max<size_t>(f.joints.size(), 1) * sizeof(Mat4)),
+                     f.joints.empty() ? nullptr : f.joints.data(), GL_STREAM_DRAW);
+        glActiveTexture(GL_TEXTURE2);
+        glBindTexture(GL_TEXTURE_BUFFER, jointTex);
+        glActiveTexture(GL_TEXTURE0);
+    }
 
+    void DrawShadowMap() {
+        if (!plan.shadows) return;
         glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
-        glViewport(0, 0, kShadowSize, kShadowSize);
+        glViewport(0, 0, kShadowMapSize, kShadowMapSize);
         glClear(GL_DEPTH_BUFFER_BIT);
         glEnable(GL_DEPTH_TEST);
         glDepthFunc(GL_LESS);
@@ -352,12 +352,14 @@ struct GLRenderDevice::Impl {
         glEnable(GL_POLYGON_OFFSET_FILL);
         glPolygonOffset(1.5f, 3.0f);
         glUseProgram(depthProg);
-        glUniformMatrix4fv(du.viewProj, 1, GL_FALSE, &lightViewProj.m[0][0]);
-        for (const MeshDraw& d : f.meshes) {
-            if (d.material.color.a < 0.999f || d.material.emissive) continue;
-            glUniformMatrix4fv(du.model, 1, GL_FALSE, &d.model.m[0][0]);
-            const GLsizei count = BindDraw(f, d, du.skinned, du.joints);
-            glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_INT, nullptr);
+        glUniformMatrix4fv(du.viewProj, 1, GL_FALSE, &plan.shadowViewProjection.m[0][0]);
+        glUniform1i(du.joints, 2);
+        glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
+        for (const DrawBatch& b : plan.batches) {
+            if (b.shadowCount == 0) continue;
+            const GLsizei count = BindMesh(b);
+            PointInstances(b.shadowFirst);
+            glDrawElementsInstanced(GL_TRIANGLES, count, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(b.shadowCount));
         }
         glDisable(GL_POLYGON_OFFSET_FILL);
     }
@@ -368,11 +370,10 @@ struct GLRenderDevice::Impl {
         if (shadowFbo) glDeleteFramebuffers(1, &shadowFbo);
         if (shadowTex) glDeleteTextures(1, &shadowTex);
         glDeleteProgram(depthProg);
-        for (MeshGL& g : meshes) {
-            glDeleteBuffers(1, &g.vbo);
-            glDeleteBuffers(1, &g.ebo);
-            glDeleteVertexArrays(1, &g.vao);
-        }
+        glDeleteTextures(1, &jointTex);
+        glDeleteBuffers(1, &jointBuffer);
+        glDeleteBuffers(1, &instanceVbo);
+        for (MeshGL& g : meshes) ReleaseMesh(g);
         glDeleteVertexArrays(1, &emptyVao);
         glDeleteBuffers(1, &unlitVbo);
         glDeleteVertexArrays(1, &unlitVao);
@@ -438,129 +439,55 @@ struct GLRenderDevice::Impl {
         glDepthMask(GL_TRUE);
     }
 
-    void DrawMesh(const RenderFrame& f, const MeshDraw& d) {
-        const GLsizei count = SetMaterial(d.model, d.material) ? BindDraw(f, d, mu.skinned, mu.joints) : 0;
-        glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_INT, nullptr);
-    }
-
-    bool SetMaterial(const Mat4& model, const Material& m) {
-        glUniformMatrix4fv(mu.model, 1, GL_FALSE, &model.m[0][0]);
-        auto n = NormalMatrix(model);
-        glUniformMatrix3fv(mu.normalMat, 1, GL_FALSE, n.data());
-        glUniform4f(mu.color, m.color.r, m.color.g, m.color.b, m.color.a);
-        glUniform4f(mu.patternColor, m.patternColor.r, m.patternColor.g, m.patternColor.b, m.patternColor.a);
-        glUniform1i(mu.pattern, static_cast<int>(m.pattern));
-        glUniform2f(mu.texScale, m.mainTextureScale.x, m.mainTextureScale.y);
-        glUniform2f(mu.texOffset, m.mainTextureOffset.x - std::floor(m.mainTextureOffset.x),
-                    m.mainTextureOffset.y - std::floor(m.mainTextureOffset.y));
-        glUniform1i(mu.emissive, m.emissive ? 1 : 0);
-        return true;
-    }
-
-    void DrawMesh(PrimitiveType type, const Mat4& model, const Material& m) {
-        glUniform1i(mu.skinned, 0);
-        glUniformMatrix4fv(mu.model, 1, GL_FALSE, &model.m[0][0]);
-        auto n = NormalMatrix(model);
-        glUniformMatrix3fv(mu.normalMat, 1, GL_FALSE, n.data());
-        glUniform4f(mu.color, m.color.r, m.color.g, m.color.b, m.color.a);
-        glUniform4f(mu.patternColor, m.patternColor.r, m.patternColor.g, m.patternColor.b, m.patternColor.a);
-        glUniform1i(mu.pattern, static_cast<int>(m.pattern));
-        glUniform2f(mu.texScale, m.mainTextureScale.x, m.mainTextureScale.y);
-        // Offsets repeat; keeping only the fraction saves float precision on long scrolls.
-        glUniform2f(mu.texOffset, m.mainTextureOffset.x - std::floor(m.mainTextureOffset.x),
-                    m.mainTextureOffset.y - std::floor(m.mainTextureOffset.y));
-        glUniform1i(mu.emissive, m.emissive ? 1 : 0);
-        const MeshGL& g = meshes[static_cast<size_t>(type)];
-        glBindVertexArray(g.vao);
-        glDrawElements(GL_TRIANGLES, g.count, GL_UNSIGNED_INT, nullptr);
-    }
-
     void DrawMeshes(const RenderFrame& f, const Mat4& viewProj) {
+        if (plan.batches.empty()) return;
         glUseProgram(meshProg);
         glUniformMatrix4fv(mu.viewProj, 1, GL_FALSE, &viewProj.m[0][0]);
         glUniform3f(mu.lightDir, f.lightDirection.x, f.lightDirection.y, f.lightDirection.z);
         SetColor3(mu.lightColor, f.lightColor);
         SetColor3(mu.ambientSky, f.ambientSky);
         SetColor3(mu.ambientGround, f.ambientGround);
-        glUniformMatrix4fv(mu.shadowMatrix, 1, GL_FALSE, &shadowMatrix.m[0][0]);
-        glUniform1i(mu.shadowOn, shadowOn ? 1 : 0);
-        glUniform1i(mu.shadowMap, 1);
-        glUniform1f(mu.shadowTexel, 1.0f / kShadowSize);
-        // About a texel and a half along the normal.
-        glUniform1f(mu.shadowOffset, shadowTexelMetres * 1.5f);
-        glActiveTexture(GL_TEXTURE1);
-        glBindTexture(GL_TEXTURE_2D, shadowTex);
-        glActiveTexture(GL_TEXTURE0);
         glUniform3f(mu.cameraPos, f.cameraPosition.x, f.cameraPosition.y, f.cameraPosition.z);
         glUniform1i(mu.fogMode, f.fogMode);
         SetColor3(mu.fogColor, f.fogColor);
         glUniform3f(mu.fogParams, f.fogDensity, f.fogStart, f.fogEnd);
+        Mat4 bias;
+        bias.m[0][0] = bias.m[1][1] = bias.m[2][2] = 0.5f;
+        bias.m[3][0] = bias.m[3][1] = bias.m[3][2] = 0.5f;
+        const Mat4 shadowMatrix = bias * plan.shadowViewProjection;
+        glUniformMatrix4fv(mu.shadowMatrix, 1, GL_FALSE, &shadowMatrix.m[0][0]);
+        glUniform1i(mu.shadowOn, plan.shadows ? 1 : 0);
+        glUniform1i(mu.shadowMap, 1);
+        glUniform1f(mu.shadowTexel, 1.0f / kShadowMapSize);
+        // About a texel and a half along the normal.
+        glUniform1f(mu.shadowOffset, plan.shadowTexelMetres * 1.5f);
+        glUniform1i(mu.joints, 2);
+        glActiveTexture(GL_TEXTURE1);
+        glBindTexture(GL_TEXTURE_2D, shadowTex);
+        glActiveTexture(GL_TEXTURE0);
 
+        glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
         glEnable(GL_DEPTH_TEST);
         glDepthFunc(GL_LESS);
         glDisable(GL_BLEND);
-        std::vector<const MeshDraw*> transparent;
-        for (const MeshDraw& d : f.meshes) {
-            if (d.material.color.a < 0.999f) {
-                transparent.push_back(&d);
-                continue;
+        bool blending = false;
+        for (const DrawBatch& b : plan.batches) {
+            if (b.count == 0) continue;
+            if (b.transparent && !blending) {
+                glEnable(GL_BLEND);
+                glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+                glDepthMask(GL_FALSE);
+                blending = true;
             }
-            DrawMesh(f, d);
+            const GLsizei count = BindMesh(b);
+            PointInstances(b.first);
+            glDrawElementsInstanced(GL_TRIANGLES, count, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(b.count));
         }
-        // Cube particles: small lit-free boxes.
-        Material cube;
-        cube.emissive = true;
-        for (const ParticleDraw& p : f.particles) {
-            if (!p.cube) continue;
-            cube.color = {p.color.r, p.color.g, p.color.b, 1.0f};
-            if (p.color.a <= 0.05f) continue;
-            DrawMesh(PrimitiveType::Box, Mat4::TRS(p.position, Quat::Identity(), Vec3::One() * p.size), cube);
-        }
-        if (!transparent.empty()) {
-            // Far to near, so nearer surfaces blend over farther ones.
-            auto dist = [&](const MeshDraw* d) {
-                Vec3 c{d->model.m[3][0], d->model.m[3][1], d->model.m[3][2]};
-                return (c - f.cameraPosition).SqrMagnitude();
-            };
-            std::sort(transparent.begin(), transparent.end(), [&](auto* a, auto* b) { return dist(a) > dist(b); });
-            glEnable(GL_BLEND);
-            glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-            glDepthMask(GL_FALSE);
-            for (const MeshDraw* d : transparent) DrawMesh(f, *d);
-            glDepthMask(GL_TRUE);
-        }
+        if (blending) glDepthMask(GL_TRUE);
     }
 
-    void DrawUnlit(const RenderFrame& f, const Mat4& viewProj) {
-        unlit.clear();
-        Vec3 right{f.view.m[0][0], f.view.m[1][0], f.view.m[2][0]};
-        Vec3 up{f.view.m[0][1], f.view.m[1][1], f.view.m[2][1]};
-        auto quad = [&](Vec3 a, Vec3 b, Vec3 c, Vec3 d, Color col, bool round) {
-            float r = round ? 1.0f : 0.0f;
-            UnlitVertex va{a.x, a.y, a.z, col.r, col.g, col.b, col.a, 0, 0, r};
-            UnlitVertex vb{b.x, b.y, b.z, col.r, col.g, col.b, col.a, 0, 1, r};
-            UnlitVertex vc{c.x, c.y, c.z, col.r, col.g, col.b, col.a, 1, 1, r};
-            UnlitVertex vd{d.x, d.y, d.z, col.r, col.g, col.b, col.a, 1, 0, r};
-            unlit.insert(unlit.end(), {va, vb, vc, va, vc, vd});
-        };
-        for (const LineDraw& l : f.lines) {
-            float hw = std::max(l.width, 0.001f) * 0.5f;
-            for (size_t i = 0; i + 1 < l.points.size(); ++i) {
-                Vec3 a = l.points[i], b = l.points[i + 1];
-                Vec3 dir = b - a;
-                Vec3 toCam = f.cameraPosition - (a + b) * 0.5f;
-                Vec3 side = Cross(dir, toCam).Normalized();
-                if (side.SqrMagnitude() < 0.5f) side = right;
-                side *= hw;
-                quad(a - side, a + side, b + side, b - side, l.color, false);
-            }
-        }
-        for (const ParticleDraw& p : f.particles) {
-            if (p.cube) continue;
-            Vec3 r = right * (p.size * 0.5f), u = up * (p.size * 0.5f);
-            quad(p.position - r - u, p.position - r + u, p.position + r + u, p.position + r - u, p.color, true);
-        }
-        if (unlit.empty()) return;
+    void DrawUnlit(const Mat4& viewProj) {
+        if (plan.unlit.empty()) return;
         glUseProgram(unlitProg);
         glUniformMatrix4fv(unlitViewProj, 1, GL_FALSE, &viewProj.m[0][0]);
         glEnable(GL_DEPTH_TEST);
@@ -569,9 +496,9 @@ struct GLRenderDevice::Impl {
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         glBindVertexArray(unlitVao);
         glBindBuffer(GL_ARRAY_BUFFER, unlitVbo);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(unlit.size() * sizeof(UnlitVertex)), unlit.data(),
-                     GL_STREAM_DRAW);
-        glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(unlit.size()));
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(plan.unlit.size() * sizeof(UnlitVertex)),
+                     plan.unlit.data(), GL_STREAM_DRAW);
+        glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(plan.unlit.size()));
         glDepthMask(GL_TRUE);
     }
 
@@ -590,31 +517,7 @@ struct GLRenderDevice::Impl {
     }
 
     void DrawUI(const RenderFrame& f) {
-        if (f.ui.empty()) return;
-        ui.clear();
-        ui.reserve(f.ui.size() * 6);
-        for (const UIQuad& q : f.ui) {
-            float kind = static_cast<float>(q.kind), shape = static_cast<float>(q.shape);
-            float method = static_cast<float>(q.fillMethod), origin = static_cast<float>(q.fillOrigin);
-            float w = q.x1 - q.x0, h = q.y1 - q.y0;
-            auto v = [&](float x, float y, float u, float vv) {
-                return UIVertex{x, y, u, vv, q.color.r, q.color.g, q.color.b, q.color.a, kind, shape, method, origin,
-                                q.fillAmount, w, h};
-            };
-            UIVertex a, b, c, d;  // bottom-left, top-left, top-right, bottom-right
-            if (q.kind == UIQuad::Kind::Glyph) {
-                a = v(q.x0, q.y0, q.u0, q.v1);
-                b = v(q.x0, q.y1, q.u0, q.v0);
-                c = v(q.x1, q.y1, q.u1, q.v0);
-                d = v(q.x1, q.y0, q.u1, q.v1);
-            } else {
-                a = v(q.x0, q.y0, 0, 0);
-                b = v(q.x0, q.y1, 0, 1);
-                c = v(q.x1, q.y1, 1, 1);
-                d = v(q.x1, q.y0, 1, 0);
-            }
-            ui.insert(ui.end(), {a, b, c, a, c, d});
-        }
+        if (plan.ui.empty()) return;
         UploadAtlas(f.atlas);
         glUseProgram(uiProg);
         glUniform2f(uiScreen, static_cast<float>(f.width), static_cast<float>(f.height));
@@ -626,16 +529,20 @@ struct GLRenderDevice::Impl {
         glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
         glBindVertexArray(uiVao);
         glBindBuffer(GL_ARRAY_BUFFER, uiVbo);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(ui.size() * sizeof(UIVertex)), ui.data(), GL_STREAM_DRAW);
-        glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(ui.size()));
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(plan.ui.size() * sizeof(UIVertex)), plan.ui.data(),
+                     GL_STREAM_DRAW);
+        glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(plan.ui.size()));
     }
 
     void Draw(const RenderFrame& f) {
+        plan.Build(f);
         int w = std::max(1, f.width), h = std::max(1, f.height);
         ++frameNumber;
         glDisable(GL_CULL_FACE);
-        if (f.hasCamera) DrawShadowMap(f);
-        else shadowOn = false;
+        if (f.hasCamera) {
+            Upload(f);
+            DrawShadowMap();
+        }
         EnsureTarget(w, h);
         lastW = w;
         lastH = h;
@@ -645,10 +552,10 @@ struct GLRenderDevice::Impl {
         glClearColor(f.clearColor.r, f.clearColor.g, f.clearColor.b, 1.0f);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         if (f.hasCamera) {
-            if (f.skybox) DrawSky(f);
+            if (plan.sky) DrawSky(f);
             Mat4 viewProj = f.projection * f.view;
             DrawMeshes(f, viewProj);
-            DrawUnlit(f, viewProj);
+            DrawUnlit(viewProj);
         }
         DrawUI(f);
         glBindVertexArray(0);
@@ -708,5 +615,9 @@ bool GLRenderDevice::ReadPixels(PixelImage& out) {
 }
 
 const std::string& GLRenderDevice::description() const { return impl_->description; }
+
+void GLRenderDevice::SetBatching(bool on) { impl_->plan.batching = on; }
+
+int GLRenderDevice::lastDrawCalls() const { return impl_->plan.drawCalls(); }
 
 }  // namespace engine

@@ -3,59 +3,84 @@
 
 namespace engine::glsl {
 
-// Meshes, built-in or a model's; skinned ones blend four joint matrices per vertex.
+// Meshes, built-in or a model's, drawn instanced: the model and normal matrices and the
+// material's values come per instance (DrawPlan's InstanceRecord). Skinned instances blend four
+// joint matrices per vertex, read from the frame's joint buffer from their first joint on.
 inline constexpr const char* kMeshVertex = R"(#version 330 core
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUV;
 layout(location = 3) in vec4 aJoints;
 layout(location = 4) in vec4 aWeights;
-uniform mat4 uModel;
+layout(location = 5) in mat4 iModel;
+layout(location = 9) in mat3 iNormal;
+layout(location = 12) in vec4 iColor;
+layout(location = 13) in vec4 iPatternColor;
+layout(location = 14) in vec4 iTexture;  // scale u, v; offset u, v
+layout(location = 15) in vec4 iFlags;    // pattern, emissive, first joint (-1: not skinned)
 uniform mat4 uViewProj;
-uniform mat3 uNormalMat;
-uniform int uSkinned;
-uniform mat4 uJoints[64];
+uniform samplerBuffer uJoints;
 uniform mat4 uShadowMatrix;
 uniform float uShadowOffset;  // metres along the normal: keeps lit faces off their own depth
 out vec3 vWorld;
 out vec3 vNormal;
 out vec2 vUV;
 out vec4 vShadow;
+flat out vec4 vColor;
+flat out vec4 vPatternColor;
+flat out vec4 vTexture;
+flat out int vPattern;
+flat out int vEmissive;
+mat4 joint(int i) {
+    return mat4(texelFetch(uJoints, i * 4), texelFetch(uJoints, i * 4 + 1), texelFetch(uJoints, i * 4 + 2),
+                texelFetch(uJoints, i * 4 + 3));
+}
 void main() {
     vec4 p = vec4(aPos, 1.0);
     vec3 n = aNormal;
-    if (uSkinned != 0) {
-        mat4 skin = aWeights.x * uJoints[int(aJoints.x)] + aWeights.y * uJoints[int(aJoints.y)] +
-                    aWeights.z * uJoints[int(aJoints.z)] + aWeights.w * uJoints[int(aJoints.w)];
+    if (iFlags.z > -0.5) {
+        int first = int(iFlags.z + 0.5);
+        mat4 skin = aWeights.x * joint(first + int(aJoints.x)) + aWeights.y * joint(first + int(aJoints.y)) +
+                    aWeights.z * joint(first + int(aJoints.z)) + aWeights.w * joint(first + int(aJoints.w));
         p = skin * p;
         n = mat3(skin) * n;
     }
-    vec4 w = uModel * p;
+    vec4 w = iModel * p;
     vWorld = w.xyz;
-    vNormal = uNormalMat * n;
+    vNormal = iNormal * n;
     vUV = aUV;
     vShadow = uShadowMatrix * vec4(w.xyz + normalize(vNormal) * uShadowOffset, 1.0);
+    vColor = iColor;
+    vPatternColor = iPatternColor;
+    vTexture = iTexture;
+    vPattern = int(iFlags.x + 0.5);
+    vEmissive = int(iFlags.y + 0.5);
     gl_Position = uViewProj * w;
 }
 )";
 
-// Depth from the light, for the shadow map.
+// Depth from the light, for the shadow map: the same instances.
 inline constexpr const char* kDepthVertex = R"(#version 330 core
 layout(location = 0) in vec3 aPos;
 layout(location = 3) in vec4 aJoints;
 layout(location = 4) in vec4 aWeights;
-uniform mat4 uModel;
+layout(location = 5) in mat4 iModel;
+layout(location = 15) in vec4 iFlags;
 uniform mat4 uViewProj;
-uniform int uSkinned;
-uniform mat4 uJoints[64];
+uniform samplerBuffer uJoints;
+mat4 joint(int i) {
+    return mat4(texelFetch(uJoints, i * 4), texelFetch(uJoints, i * 4 + 1), texelFetch(uJoints, i * 4 + 2),
+                texelFetch(uJoints, i * 4 + 3));
+}
 void main() {
     vec4 p = vec4(aPos, 1.0);
-    if (uSkinned != 0) {
-        mat4 skin = aWeights.x * uJoints[int(aJoints.x)] + aWeights.y * uJoints[int(aJoints.y)] +
-                    aWeights.z * uJoints[int(aJoints.z)] + aWeights.w * uJoints[int(aJoints.w)];
+    if (iFlags.z > -0.5) {
+        int first = int(iFlags.z + 0.5);
+        mat4 skin = aWeights.x * joint(first + int(aJoints.x)) + aWeights.y * joint(first + int(aJoints.y)) +
+                    aWeights.z * joint(first + int(aJoints.z)) + aWeights.w * joint(first + int(aJoints.w));
         p = skin * p;
     }
-    gl_Position = uViewProj * (uModel * p);
+    gl_Position = uViewProj * (iModel * p);
 }
 )";
 
@@ -68,12 +93,11 @@ in vec3 vWorld;
 in vec3 vNormal;
 in vec2 vUV;
 in vec4 vShadow;
-uniform vec4 uColor;
-uniform vec4 uPatternColor;
-uniform int uPattern;
-uniform vec2 uTexScale;
-uniform vec2 uTexOffset;
-uniform int uEmissive;
+flat in vec4 vColor;
+flat in vec4 vPatternColor;
+flat in vec4 vTexture;
+flat in int vPattern;
+flat in int vEmissive;
 uniform vec3 uLightDir;
 uniform vec3 uLightColor;
 uniform vec3 uAmbientSky;
@@ -94,22 +118,23 @@ float vnoise(vec2 p) {
     return mix(mix(hash(i), hash(i + vec2(1, 0)), f.x), mix(hash(i + vec2(0, 1)), hash(i + vec2(1, 1)), f.x), f.y);
 }
 float pattern(vec2 uv) {
-    if (uPattern == 1) return mod(floor(uv.x) + floor(uv.y), 2.0);
-    if (uPattern == 2) return step(0.5, fract(uv.y));
-    if (uPattern == 3) {
+    int kind = vPattern;
+    if (kind == 1) return mod(floor(uv.x) + floor(uv.y), 2.0);
+    if (kind == 2) return step(0.5, fract(uv.y));
+    if (kind == 3) {
         vec2 f = fract(uv);
         float l = min(min(f.x, 1.0 - f.x), min(f.y, 1.0 - f.y));
         vec2 w = fwidth(uv);
         return 1.0 - smoothstep(0.03, 0.03 + max(w.x, w.y), l);
     }
-    if (uPattern == 4) return vnoise(uv * 8.0) * 0.6 + vnoise(uv * 23.0) * 0.4;
-    if (uPattern == 5) {
+    if (kind == 4) return vnoise(uv * 8.0) * 0.6 + vnoise(uv * 23.0) * 0.4;
+    if (kind == 5) {
         vec2 b = uv * vec2(2.0, 4.0);
         if (mod(floor(b.y), 2.0) > 0.5) b.x += 0.5;
         vec2 f = fract(b);
         return (f.x < 0.06 || f.y < 0.12) ? 1.0 : 0.0;
     }
-    if (uPattern == 6) return fract(uv.y * 4.0) < 0.35 ? 1.0 : 0.0;
+    if (kind == 6) return fract(uv.y * 4.0) < 0.35 ? 1.0 : 0.0;
     return 0.0;
 }
 // Share of the light that reaches this point: 1 lit, 0 in shadow; a 3x3 filter softens the
@@ -124,10 +149,10 @@ float lit(vec3 n) {
     return s / 9.0;
 }
 void main() {
-    vec2 uv = vUV * uTexScale + uTexOffset;
-    vec3 base = mix(uColor.rgb, uPatternColor.rgb, pattern(uv));
+    vec2 uv = vUV * vTexture.xy + vTexture.zw;
+    vec3 base = mix(vColor.rgb, vPatternColor.rgb, pattern(uv));
     vec3 c = base;
-    if (uEmissive == 0) {
+    if (vEmissive == 0) {
         vec3 n = normalize(vNormal);
         float d = max(dot(n, -uLightDir), 0.0);
         vec3 ambient = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);
@@ -138,7 +163,7 @@ void main() {
     if (uFogMode == 0) f = clamp((uFogParams.z - dist) / max(uFogParams.z - uFogParams.y, 1e-3), 0.0, 1.0);
     else if (uFogMode == 1) f = exp(-uFogParams.x * dist);
     else if (uFogMode == 2) { float k = uFogParams.x * dist; f = exp(-k * k); }
-    fragColor = vec4(mix(uFogColor, c, f), uColor.a);
+    fragColor = vec4(mix(uFogColor, c, f), vColor.a);
 }
 )";
 

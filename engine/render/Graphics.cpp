@@ -5,11 +5,13 @@
 #include "engine/animation/Animator.h"
 #include "engine/core/SceneObject.h"
 #include "engine/render/Camera.h"
+#include "engine/render/Frustum.h"
 #include "engine/render/Light.h"
 #include "engine/render/LineRenderer.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/RenderDevice.h"
+#include "engine/render/RenderRegistry.h"
 #include "engine/render/RenderSettings.h"
 #include "engine/render/Screen.h"
 #include "engine/render/SkinnedMeshRenderer.h"
@@ -24,16 +26,6 @@ namespace {
 uint64_t& FrameCounter() {
     static uint64_t n = 0;
     return n;
-}
-
-Material MaterialOf(const Renderer& r) {
-    static const Material kDefault = [] {
-        Material m;
-        m.name = "Default";
-        m.color = {0.6f, 0.6f, 0.6f, 1.0f};
-        return m;
-    }();
-    return r.material ? *r.material : kDefault;
 }
 
 Color Multiply(Color a, Color b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
@@ -78,10 +70,13 @@ void CollectCamera(Scene& scene, int w, int h, RenderFrame& out) {
     out.clearColor = cam->backgroundColor;
 }
 
-void CollectLight(Scene& scene, RenderFrame& out) {
+// Destruction waits for the end of the frame; what is on its way out is not drawn.
+bool Gone(const Component& c) { return c.IsDestroyRequested() || c.gameObject().IsDestroyRequested(); }
+
+void CollectLight(const RenderRegistry& registry, RenderFrame& out) {
     const Light* best = nullptr;
-    for (const Light* l : scene.FindObjectsOfType<Light>())
-        if (l->enabled() && (!best || l->intensity > best->intensity)) best = l;
+    for (const Light* l : registry.lights())
+        if (!Gone(*l) && (!best || l->intensity > best->intensity)) best = l;
     if (!best) return;
     Vec3 d = best->direction().Normalized();
     if (d.SqrMagnitude() > 0) out.lightDirection = d;
@@ -90,98 +85,59 @@ void CollectLight(Scene& scene, RenderFrame& out) {
     out.lightColor = {best->color.r * k, best->color.g * k, best->color.b * k, 1.0f};
 }
 
-// A model's meshes posed by its animator: rigid parts on their bones' matrices, skinned meshes
-// in the skeleton's frame with their joints' matrices.
-void CollectModel(SkinnedMeshRenderer& r, RenderFrame& out) {
-    const ModelAsset& model = *r.model;
-    Animator* anim = r.PoseSource();
-    if (anim && anim->skeleton != model.skeleton) anim = nullptr;  // another body's animator
-    static std::vector<Mat4> rest;
-    const std::vector<Mat4>* bones = nullptr;
-    if (anim) {
-        bones = &anim->BoneMatrices();
-    } else {
-        Pose p;
-        p.SetRest(*model.skeleton);
-        p.ModelMatrices(*model.skeleton, rest);
-        bones = &rest;
+// Renderers whose bounds meet the view append their draws; so do those outside it that may cast
+// a shadow into the shadowed square (their meshes marked out of view). Particle systems in view
+// append theirs.
+void CollectDrawables(const RenderRegistry& registry, bool cull, RenderFrame& out) {
+    const Frustum view = cull ? Frustum::FromMatrix(out.projection * out.view) : Frustum::Everything();
+    const bool shadows = out.shadows && out.lightColor.r + out.lightColor.g + out.lightColor.b > 0.0f;
+    const Frustum casters = cull ? Frustum::FromMatrix(ShadowViewProjection(out)) : Frustum::Everything();
+    for (Renderer* r : registry.renderers()) {
+        if (Gone(*r)) continue;
+        ++out.renderersConsidered;
+        Bounds b;
+        if (!r->WorldBounds(b)) continue;
+        const bool inView = view.Intersects(b);
+        if (!inView && !(shadows && r->CastsShadows() && casters.Intersects(b))) {
+            ++out.renderersCulled;
+            continue;
+        }
+        const size_t first = out.meshes.size();
+        r->Collect(out);
+        if (!inView) {
+            ++out.renderersShadowOnly;
+            for (size_t i = first; i < out.meshes.size(); ++i) out.meshes[i].inView = false;
+        }
     }
-    const Mat4& space = anim ? anim->transform().localToWorldMatrix() : r.transform().localToWorldMatrix();
-    for (const ModelMesh& mesh : model.meshes) {
-        MeshDraw d;
-        d.custom = &mesh;
-        d.owner = r.model;
-        const ModelMaterial* mm = mesh.material >= 0 ? &model.materials[static_cast<size_t>(mesh.material)] : nullptr;
-        d.material.name = mm ? mm->name : "Default";
-        d.material.color = mm ? mm->baseColor : Color{0.6f, 0.6f, 0.6f, 1.0f};
-        d.material.emissive = mm && mm->emissive;
-        if (r.material && (!mm || mm->name == "Body" || model.standIn)) {
-            d.material.color = r.material->color;
-            d.material.emissive = r.material->emissive;
+    for (const ParticleSystem* ps : registry.particleSystems()) {
+        if (Gone(*ps)) continue;
+        Bounds b;
+        if (!ps->ParticleBounds(b)) continue;
+        ++out.renderersConsidered;
+        if (!view.Intersects(b)) {
+            ++out.renderersCulled;
+            continue;
         }
-        if (mesh.skinned()) {
-            d.model = space;
-            d.firstJoint = static_cast<int32_t>(out.joints.size());
-            for (size_t j = 0; j < mesh.jointBones.size(); ++j) {
-                const int b = mesh.jointBones[j];
-                const Mat4 m = b >= 0 && b < static_cast<int>(bones->size()) ? (*bones)[static_cast<size_t>(b)] : Mat4{};
-                out.joints.push_back(m * mesh.inverseBinds[j]);
-            }
-        } else {
-            const int b = mesh.bone;
-            d.model = b >= 0 && b < static_cast<int>(bones->size()) ? space * (*bones)[static_cast<size_t>(b)] : space;
-        }
-        out.meshes.push_back(std::move(d));
-    }
-}
-
-void CollectDrawables(Scene& scene, RenderFrame& out) {
-    for (const auto& obj : scene.objects()) {
-        if (obj->IsDestroyRequested() || !obj->activeInHierarchy()) continue;
-        for (const auto& comp : obj->components()) {
-            Component* c = comp.get();
-            if (c->IsDestroyRequested() || !c->enabled()) continue;
-            if (auto* mr = dynamic_cast<MeshRenderer*>(c)) {
-                out.meshes.push_back({mr->mesh,
-                                      obj->transform().localToWorldMatrix() *
-                                          Mat4::TRS(mr->center, Quat::Identity(), mr->size),
-                                      MaterialOf(*mr)});
-            } else if (auto* sk = dynamic_cast<SkinnedMeshRenderer*>(c)) {
-                if (sk->model) {
-                    CollectModel(*sk, out);
-                    continue;
-                }
-                const Mat4& world = obj->transform().localToWorldMatrix();
-                Material m = MaterialOf(*sk);
-                if (sk->parts.empty()) {
-                    const float h = SkinnedMeshRenderer::kDefaultHeight;
-                    out.meshes.push_back({PrimitiveType::Capsule,
-                                          world * Mat4::TRS({0, h * 0.5f, 0}, Quat::Identity(), {h / 3, h / 2, h / 3}),
-                                          m});
-                }
-                for (const MeshPart& p : sk->parts)
-                    out.meshes.push_back({p.mesh, world * Mat4::TRS(p.center, Quat::Euler(p.eulerAngles), p.size), m});
-            } else if (auto* lr = dynamic_cast<LineRenderer*>(c)) {
-                if (lr->positionCount() < 2) continue;
-                Color col = lr->material ? Multiply(lr->color, lr->material->color) : lr->color;
-                out.lines.push_back({lr->WorldPositions(), lr->width, col});
-            } else if (auto* ps = dynamic_cast<ParticleSystem*>(c)) {
-                bool cube = ps->renderMode == ParticleSystem::RenderMode::Cube;
-                for (const auto& p : ps->particles()) out.particles.push_back({p.position, p.size, ps->ColorAt(p), cube});
-            }
-        }
+        bool cube = ps->renderMode == ParticleSystem::RenderMode::Cube;
+        for (const auto& p : ps->particles()) out.particles.push_back({p.position, p.size, ps->ColorAt(p), cube});
     }
 }
 }  // namespace
 
 void Graphics::BuildFrame(Scene& scene, int width, int height, RenderFrame& out) {
+    BuildFrame(scene, width, height, out, Options{});
+}
+
+void Graphics::BuildFrame(Scene& scene, int width, int height, RenderFrame& out, const Options& options) {
     out.Clear();
     out.width = width;
     out.height = height;
     CollectCamera(scene, width, height, out);
     if (out.hasCamera) {
-        CollectLight(scene, out);
-        CollectDrawables(scene, out);
+        if (const RenderRegistry* registry = RenderRegistry::Find(scene)) {
+            CollectLight(*registry, out);
+            CollectDrawables(*registry, options.cull, out);
+        }
     }
     UIPass::Build(scene, width, height, out.ui);
     out.atlas = FontLibrary::Get().Atlas();

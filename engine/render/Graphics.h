@@ -1,6 +1,6 @@
 // Graphics: the render phase of the frame. Collects the active scene (camera, light, settings,
 // meshes, lines, particles, then the UI pass) into a RenderFrame and draws it on the current
-// RenderDevice.
+// RenderDevice. What is collected comes from the scene's RenderRegistry, culled against the view.
 #pragma once
 
 #include "engine/render/RenderFrame.h"
@@ -14,8 +14,14 @@ class Graphics {
 public:
     // Registers the render phase with the engine.
     static void Install(Engine& engine);
+    struct Options {
+        // Leave out renderers whose bounds lie outside the view. Off only to check that culling
+        // changes no pixel.
+        bool cull = true;
+    };
     // Collects `scene` for a `width` x `height` frame.
     static void BuildFrame(Scene& scene, int width, int height, RenderFrame& out);
+    static void BuildFrame(Scene& scene, int width, int height, RenderFrame& out, const Options& options);
     // Collects the active scene at the Screen size and draws it on the current device.
     static void RenderNow();
     // Frames drawn through RenderNow since start.

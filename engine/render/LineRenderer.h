@@ -24,6 +24,13 @@ public:
     Vec3 GetPosition(int index) const;
     // The positions in world space.
     std::vector<Vec3> WorldPositions() const;
+
+    bool WorldBounds(Bounds& out) override;
+    void Collect(RenderFrame& frame) override;
+    bool CastsShadows() const override { return false; }
+
+private:
+    std::vector<Vec3> world_;  // WorldPositions as of the last WorldBounds
 };
 
 }  // namespace engine

@@ -13,6 +13,20 @@ public:
     Vec3 center{0.0f, 0.0f, 0.0f};
     // Extra scale of the mesh on top of the transform's.
     Vec3 size{1.0f, 1.0f, 1.0f};
+
+    bool WorldBounds(Bounds& out) override;
+    void Collect(RenderFrame& frame) override;
+
+private:
+    // World data as of the transform version and fields it was made from. Static scenery makes
+    // it once: its draw is baked.
+    uint32_t cachedVersion_ = 0xffffffffu;
+    PrimitiveType cachedMesh_ = PrimitiveType::Box;
+    Vec3 cachedCenter_, cachedSize_;
+    Mat4 model_;
+    NormalMatrix normal_;
+    bool normalFresh_ = false;
+    Bounds bounds_;
 };
 
 }  // namespace engine

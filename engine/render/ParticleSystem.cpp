@@ -5,6 +5,7 @@
 
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
+#include "engine/render/RenderRegistry.h"
 
 namespace engine {
 
@@ -59,12 +60,33 @@ void ParticleSystem::Clear(bool withChildren) {
 }
 
 void ParticleSystem::OnEnable() {
+    RenderRegistry::Of(gameObject().scene()).Add(this);
     if (playOnAwake) StartCycle();
 }
 
 void ParticleSystem::OnDisable() {
     playing_ = emitting_ = false;
     particles_.clear();
+    if (registry_) registry_->Remove(this);
+}
+
+ParticleSystem::~ParticleSystem() {
+    if (registry_) registry_->Remove(this);
+}
+
+bool ParticleSystem::ParticleBounds(Bounds& out) const {
+    if (particles_.empty()) return false;
+    Vec3 lo = particles_[0].position, hi = lo;
+    float biggest = 0;
+    for (const Particle& p : particles_) {
+        lo = {std::min(lo.x, p.position.x), std::min(lo.y, p.position.y), std::min(lo.z, p.position.z)};
+        hi = {std::max(hi.x, p.position.x), std::max(hi.y, p.position.y), std::max(hi.z, p.position.z)};
+        biggest = std::max(biggest, p.size);
+    }
+    // A cube's corner reaches sqrt(3) / 2 of its size from its centre (a billboard's less).
+    const Vec3 pad = Vec3::One() * (biggest * 0.9f);
+    out = Bounds::FromMinMax(lo - pad, hi + pad);
+    return true;
 }
 
 void ParticleSystem::Update() { Simulate(Time::deltaTime()); }

@@ -14,6 +14,8 @@
 
 namespace engine {
 
+class RenderRegistry;
+
 class ParticleSystem : public Component {
 public:
     enum class RenderMode { Billboard, Cube };
@@ -63,8 +65,13 @@ public:
     // Colour of a particle at its age.
     Color ColorAt(const Particle& p) const;
 
+    // The box around the live particles (each as big as its size); false with none alive.
+    bool ParticleBounds(Bounds& out) const;
+
+    // Besides playing on awake, these list the system with the scene's RenderRegistry.
     void OnEnable() override;
     void OnDisable() override;
+    ~ParticleSystem() override;
     void Update() override;
     // Advances the simulation by `dt` seconds (Update calls it with the frame's game time).
     void Simulate(float dt);
@@ -79,6 +86,10 @@ private:
     float cycleTime_ = 0.0f;
     float rateAccumulator_ = 0.0f;
     uint32_t rng_ = 0x9e3779b9u;  // own generator: effects never disturb the game's random source
+
+    friend class RenderRegistry;
+    RenderRegistry* registry_ = nullptr;
+    int registrySlot_ = -1;
 };
 
 }  // namespace engine

@@ -132,4 +132,16 @@ MeshData BuildPrimitiveMesh(PrimitiveType type) {
     return std::move(b.m);
 }
 
+Bounds PrimitiveBounds(PrimitiveType type) {
+    switch (type) {
+        case PrimitiveType::Capsule:
+        case PrimitiveType::Cylinder: return {{0, 0, 0}, {0.5f, 1.0f, 0.5f}};
+        case PrimitiveType::Plane: return {{0, 0, 0}, {5.0f, 0.0f, 5.0f}};
+        case PrimitiveType::Box:
+        case PrimitiveType::Sphere:
+        case PrimitiveType::Cone: break;
+    }
+    return {{0, 0, 0}, {0.5f, 0.5f, 0.5f}};
+}
+
 }  // namespace engine

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/core/Math.h"
 #include "engine/render/Primitive.h"
 
 namespace engine {
@@ -18,5 +19,7 @@ struct MeshData {
 };
 
 MeshData BuildPrimitiveMesh(PrimitiveType type);
+// The box around a built-in mesh at scale 1, centred on its origin.
+Bounds PrimitiveBounds(PrimitiveType type);
 
 }  // namespace engine

@@ -1,5 +1,7 @@
 // RenderFrame: everything one frame draws, collected from the scene by Graphics::BuildFrame and
-// handed to a RenderDevice. Plain data, so the collection can be tested without a GPU.
+// handed to a RenderDevice. Plain data, so the collection can be tested without a GPU. Only what
+// the camera can see is in it, and what may cast a shadow into the shadowed square: renderers
+// whose bounds lie outside both are left out.
 #pragma once
 
 #include <cstdint>
@@ -15,19 +17,40 @@ namespace engine {
 class ModelAsset;
 struct ModelMesh;
 
-struct MeshDraw {
-    MeshDraw() = default;
-    MeshDraw(PrimitiveType m, const Mat4& world, Material mat) : mesh(m), model(world), material(std::move(mat)) {}
+// What the mesh shader needs of a Material: plain values, so frames copy no names or handles.
+struct DrawMaterial {
+    Color color = Color::White();
+    Color patternColor{0.2f, 0.2f, 0.2f, 1.0f};
+    Vec2 texScale{1.0f, 1.0f};
+    Vec2 texOffset{0.0f, 0.0f};  // fractional part only: patterns repeat
+    int32_t pattern = 0;         // TexturePattern as int
+    int32_t emissive = 0;
 
+    static DrawMaterial From(const Material& m);
+    bool opaque() const { return color.a >= 0.999f; }
+};
+
+// Upper 3x3 of a model matrix's inverse transpose, column-major: normals stay perpendicular
+// under non-uniform scale.
+struct NormalMatrix {
+    float m[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+    static NormalMatrix Of(const Mat4& model);
+};
+
+// One instance of a mesh, built-in or a model's. Devices draw all instances of one mesh in one
+// call, so the frame's order among opaque meshes is not the drawing order.
+struct MeshDraw {
     PrimitiveType mesh = PrimitiveType::Box;
-    Mat4 model;
-    Material material;  // copied: the frame does not keep scene objects alive
-    // A model's mesh instead of the built-in one; `owner` keeps it alive for the frame.
+    // A model's mesh instead of the built-in one (RenderFrame::models keeps it alive).
     const ModelMesh* custom = nullptr;
-    std::shared_ptr<const ModelAsset> owner;
-    // Skinned meshes: their joint matrices start here in RenderFrame::joints (model is then the
-    // skeleton's frame).
+    Mat4 model;  // skinned meshes: the skeleton's frame
+    NormalMatrix normal;
+    DrawMaterial material;
+    // Skinned meshes: their joint matrices start here in RenderFrame::joints.
     int32_t firstJoint = -1;
+    // In the camera's view; otherwise the mesh is in the frame for its shadow alone.
+    bool inView = true;
+    bool castShadows = true;
 };
 
 struct LineDraw {
@@ -97,6 +120,10 @@ struct RenderFrame {
 
     std::vector<MeshDraw> meshes;
     std::vector<Mat4> joints;
+    // The models the meshes come from, held for the frame (the frame keeps no scene object
+    // alive, but a model's meshes must outlive the renderer that drew them until drawn).
+    std::vector<std::shared_ptr<const ModelAsset>> models;
+    void KeepAlive(const std::shared_ptr<const ModelAsset>& model);
     std::vector<LineDraw> lines;
     std::vector<ParticleDraw> particles;
 
@@ -104,7 +131,21 @@ struct RenderFrame {
     std::vector<UIQuad> ui;
     GlyphAtlasView atlas;
 
+    // Collection statistics: renderers looked at, those left out as outside the view and the
+    // shadowed square, and those kept for their shadow alone.
+    int renderersConsidered = 0;
+    int renderersCulled = 0;
+    int renderersShadowOnly = 0;
+
     void Clear();
 };
+
+// The sun's shadow map covers the shadowed square with this many texels a side.
+inline constexpr int kShadowMapSize = 2048;
+
+// The light's view and orthographic projection over the frame's shadowed square, snapped to
+// whole texels of the shadow map so its edges do not crawl as the camera moves. Shared by the
+// collection, which keeps the meshes that may cast into it, and the devices, which draw them.
+Mat4 ShadowViewProjection(const RenderFrame& f, float* texelMetres = nullptr);
 
 }  // namespace engine

@@ -4,9 +4,11 @@
 // without an animator). The renderer's material, when set, paints the model's material named
 // "Body" (the characters are re-skinned this way); other materials keep the file's colours.
 // Without a model it draws `parts`, primitives in the object's local space in its material,
-// or a capsule when there are none.
+// or a capsule when there are none. The body is culled as one: its bounds hold every mesh in
+// its current pose.
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "engine/assets/ModelAsset.h"
@@ -22,6 +24,8 @@ struct MeshPart {
     Vec3 center{0.0f, 0.0f, 0.0f};      // local space of the renderer's object
     Vec3 size{1.0f, 1.0f, 1.0f};
     Vec3 eulerAngles{0.0f, 0.0f, 0.0f};  // degrees
+
+    bool operator==(const MeshPart&) const = default;
 };
 
 class SkinnedMeshRenderer : public Renderer {
@@ -42,6 +46,37 @@ public:
     static std::vector<MeshPart> Humanoid(float height = kDefaultHeight);
     // A car body `length` long along +Z, on the origin.
     static std::vector<MeshPart> Car(float length = 4.0f);
+
+    bool WorldBounds(Bounds& out) override;
+    void Collect(RenderFrame& frame) override;
+    bool CastsShadows() const override { return castShadows; }
+
+private:
+    void RefreshLocal();
+    // The model's pose now: the bones' matrices (from the animator, or the rest pose), and the
+    // frame the model stands in.
+    const std::vector<Mat4>& PoseNow(Mat4& space);
+    bool ModelBounds(Bounds& out);
+    void CollectModel(RenderFrame& frame);
+
+    // How far the model reaches from its origin in any pose (ModelBounds), made once per model.
+    std::weak_ptr<const ModelAsset> boundsOf_;
+    float reach_ = 0.0f;
+    bool affineBinds_ = false;
+    std::vector<Mat4> rest_;
+    Mat4 space_;
+
+    // Local matrices and bounds of the parts as of `shapedFrom_`; world draws as of the
+    // transform version.
+    std::vector<MeshPart> shapedFrom_;
+    bool shaped_ = false;
+    std::vector<Mat4> partLocal_;
+    std::vector<PrimitiveType> partMesh_;
+    Bounds localBounds_;
+    uint32_t cachedVersion_ = 0xffffffffu;
+    std::vector<MeshDraw> draws_;  // materials filled in when collected
+    bool drawsFresh_ = false;
+    Bounds bounds_;
 };
 
 }  // namespace engine

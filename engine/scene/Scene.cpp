@@ -11,6 +11,9 @@ Scene::SeqRecord* Scene::current_ = nullptr;
 Scene::Scene(std::string name, int buildIndex) : name_(std::move(name)), buildIndex_(buildIndex) {}
 
 Scene::~Scene() {
+    tearingDown_ = true;  // the lookups go with the scene
+    byName_.clear();
+    byTag_.clear();
     // Coroutine frames first: their locals may point at components.
     for (auto& r : sequences_)
         if (r->root) r->root.destroy();
@@ -31,6 +34,7 @@ SceneObject* Scene::CreateObject(std::string name, Transform* parent) {
     objects_.push_back(std::make_unique<SceneObject>(*this, std::move(name)));
     SceneObject* obj = objects_.back().get();
     obj->sceneIndex_ = static_cast<int>(objects_.size()) - 1;
+    List(obj);
     if (parent) obj->transform().SetParent(parent, false);
     return obj;
 }
@@ -57,28 +61,78 @@ SceneObject* Scene::Instantiate(const PrefabRef& prefab, const Vec3& position, c
     return Instantiate(*prefab, position, rotation, parent);
 }
 
+namespace {
+constexpr const char* kDefaultTag = "Untagged";
+}
+
+void Scene::List(SceneObject* obj) {
+    if (tearingDown_) return;
+    auto add = [obj](Lookup& lookup, const std::string& key, int& slot) {
+        auto it = lookup.find(std::string_view(key));
+        if (it == lookup.end()) it = lookup.emplace(key, std::vector<SceneObject*>{}).first;
+        slot = static_cast<int>(it->second.size());
+        it->second.push_back(obj);
+    };
+    add(byName_, obj->name_, obj->nameSlot_);
+    if (obj->tag_ != kDefaultTag) add(byTag_, obj->tag_, obj->tagSlot_);
+}
+
+void Scene::Unlist(SceneObject* obj) {
+    auto drop = [obj](Lookup& lookup, const std::string& key, int& slot, int SceneObject::*slotOf) {
+        if (slot < 0) return;
+        auto it = lookup.find(std::string_view(key));
+        if (it != lookup.end() && static_cast<size_t>(slot) < it->second.size() && it->second[static_cast<size_t>(slot)] == obj) {
+            std::vector<SceneObject*>& bucket = it->second;
+            bucket[static_cast<size_t>(slot)] = bucket.back();
+            bucket[static_cast<size_t>(slot)]->*slotOf = slot;
+            bucket.pop_back();
+        }
+        slot = -1;
+    };
+    drop(byName_, obj->name_, obj->nameSlot_, &SceneObject::nameSlot_);
+    drop(byTag_, obj->tag_, obj->tagSlot_, &SceneObject::tagSlot_);
+}
+
+template <typename Accept>
+SceneObject* Scene::FirstInOrder(const Lookup& lookup, std::string_view key, Accept&& accept) {
+    auto it = lookup.find(key);
+    if (it == lookup.end()) return nullptr;
+    SceneObject* best = nullptr;
+    for (SceneObject* o : it->second)
+        if ((!best || o->sceneIndex_ < best->sceneIndex_) && accept(*o)) best = o;
+    return best;
+}
+
 SceneObject* Scene::Find(std::string_view name) const {
-    for (const auto& o : objects_)
-        if (o->activeInHierarchy() && !o->IsDestroyRequested() && o->name() == name) return o.get();
-    return nullptr;
+    return FirstInOrder(byName_, name, [](const SceneObject& o) { return o.activeInHierarchy() && !o.IsDestroyRequested(); });
 }
 
 SceneObject* Scene::FindIncludingInactive(std::string_view name) const {
-    for (const auto& o : objects_)
-        if (!o->IsDestroyRequested() && o->name() == name) return o.get();
-    return nullptr;
+    return FirstInOrder(byName_, name, [](const SceneObject& o) { return !o.IsDestroyRequested(); });
 }
 
 SceneObject* Scene::FindWithTag(std::string_view tag) const {
-    for (const auto& o : objects_)
-        if (o->activeInHierarchy() && !o->IsDestroyRequested() && o->tag() == tag) return o.get();
-    return nullptr;
+    if (tag == kDefaultTag) {
+        for (const auto& o : objects_)
+            if (o->activeInHierarchy() && !o->IsDestroyRequested() && o->tag() == tag) return o.get();
+        return nullptr;
+    }
+    return FirstInOrder(byTag_, tag, [](const SceneObject& o) { return o.activeInHierarchy() && !o.IsDestroyRequested(); });
 }
 
 std::vector<SceneObject*> Scene::FindObjectsWithTag(std::string_view tag) const {
     std::vector<SceneObject*> out;
-    for (const auto& o : objects_)
-        if (o->activeInHierarchy() && !o->IsDestroyRequested() && o->tag() == tag) out.push_back(o.get());
+    if (tag == kDefaultTag) {
+        for (const auto& o : objects_)
+            if (o->activeInHierarchy() && !o->IsDestroyRequested() && o->tag() == tag) out.push_back(o.get());
+        return out;
+    }
+    auto it = byTag_.find(tag);
+    if (it == byTag_.end()) return out;
+    for (SceneObject* o : it->second)
+        if (o->activeInHierarchy() && !o->IsDestroyRequested()) out.push_back(o);
+    // Scene order, as a walk over the scene finds them.
+    std::sort(out.begin(), out.end(), [](const SceneObject* a, const SceneObject* b) { return a->sceneIndex_ < b->sceneIndex_; });
     return out;
 }
 
@@ -327,6 +381,7 @@ void Scene::DestroyNow(SceneObject* obj) {
         sib.erase(std::remove(sib.begin(), sib.end(), &obj->transform()), sib.end());
         obj->transform().parent_ = nullptr;
     }
+    Unlist(obj);
     // Swap-remove from the scene's list.
     int idx = obj->sceneIndex_;
     if (idx >= 0 && static_cast<size_t>(idx) < objects_.size() && objects_[static_cast<size_t>(idx)].get() == obj) {

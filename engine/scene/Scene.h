@@ -126,6 +126,22 @@ private:
     friend struct NextFrame;
     friend struct Until;
 
+    // Objects by name and by tag, so lookups visit the objects that match instead of the whole
+    // scene; the default tag is not listed (most objects have it). Kept as objects are made,
+    // renamed, retagged and destroyed.
+    struct NameHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+    using Lookup = std::unordered_map<std::string, std::vector<SceneObject*>, NameHash, std::equal_to<>>;
+    Lookup byName_, byTag_;
+    bool tearingDown_ = false;
+    void List(SceneObject* obj);
+    void Unlist(SceneObject* obj);
+    // The first object of `bucket` in scene order that `accept` takes.
+    template <typename Accept>
+    static SceneObject* FirstInOrder(const Lookup& lookup, std::string_view key, Accept&& accept);
+
     // Lifecycle plumbing.
     void Register(SceneObject* obj);
     void QueuePending(Component* c);

@@ -21,6 +21,10 @@ std::string& ConfigOverride() {
     static std::string s;
     return s;
 }
+std::string& CacheOverride() {
+    static std::string s;
+    return s;
+}
 std::string Env(const char* name) {
     const char* v = std::getenv(name);
     return v && *v ? std::string(v) : std::string();
@@ -83,7 +87,15 @@ std::string Paths::ConfigFolder() {
     return Ensure(Home() + "/.config/gearshift");
 }
 
+std::string Paths::CacheFolder() {
+    if (!CacheOverride().empty()) return Ensure(CacheOverride());
+    if (std::string d = Env("GEARSHIFT_CACHE_DIR"); !d.empty()) return Ensure(d);
+    if (std::string x = XdgEnv("XDG_CACHE_HOME"); !x.empty()) return Ensure(Join(x, "gearshift"));
+    return Ensure(Home() + "/.cache/gearshift");
+}
+
 void Paths::SetDataFolder(const std::string& dir) { DataOverride() = dir; }
+void Paths::SetCacheFolder(const std::string& dir) { CacheOverride() = dir; }
 void Paths::SetConfigFolder(const std::string& dir) { ConfigOverride() = dir; }
 
 std::string Paths::Join(const std::string& folder, const std::string& file) {

@@ -2,6 +2,7 @@
 
 #include "engine/core/SceneObject.h"
 #include "engine/scene/Scene.h"
+#include "engine/ui/UIEventSystem.h"
 
 namespace engine {
 
@@ -18,6 +19,16 @@ namespace engine {
 Graphic* Button::TargetGraphic() const {
     if (Graphic* g = targetGraphic.Get()) return g;
     return GetComponent<Graphic>();
+}
+
+void Button::OnEnable() { gameObject().scene().GetSystem<UIEventSystem>().AddButton(this); }
+
+void Button::OnDisable() {
+    if (listedIn_) listedIn_->RemoveButton(this);
+}
+
+Button::~Button() {
+    if (listedIn_) listedIn_->RemoveButton(this);
 }
 
 Color Button::CurrentTint() const {

@@ -9,8 +9,11 @@
 
 namespace engine {
 
+class UIEventSystem;
+
 class Button : public Component {
 public:
+    static constexpr uint32_t kFamily = kFamilyButton;
     bool interactable = true;
     Color normalColor = Color::White();
     Color highlightedColor{0.9f, 0.9f, 0.9f, 1.0f};
@@ -28,8 +31,16 @@ public:
     // targetGraphic, or the Graphic on the own object.
     Graphic* TargetGraphic() const;
 
+    // Enabled buttons are listed with the scene's UIEventSystem (the UI pass tints from it).
+    void OnEnable() override;
+    void OnDisable() override;
+    ~Button() override;
+
 private:
+    friend class UIEventSystem;
     bool highlighted_ = false;
+    UIEventSystem* listedIn_ = nullptr;
+    int listSlot_ = -1;
 };
 
 }  // namespace engine

@@ -14,6 +14,7 @@ namespace engine {
 
 class Canvas : public Component {
 public:
+    static constexpr uint32_t kFamily = kFamilyCanvas;
     enum class RenderMode { ScreenSpaceOverlay, WorldSpace };
 
     static constexpr float kDefaultWidth = 1280.0f;

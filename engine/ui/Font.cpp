@@ -102,6 +102,7 @@ struct FontLibrary::Impl {
     Face faces[3];  // regular, bold, fallback
     std::vector<uint8_t> atlas = std::vector<uint8_t>(static_cast<size_t>(kAtlasSize) * kAtlasSize, 0);
     uint64_t version = 1;
+    uint64_t generation = 1;
     int penX = 1, penY = 1, shelfH = 0;
     std::unordered_map<uint64_t, Glyph> glyphs;
 
@@ -139,6 +140,7 @@ struct FontLibrary::Impl {
         penX = penY = 1;
         shelfH = 0;
         ++version;
+        ++generation;
     }
 
     // Room for a w x h bitmap; false when the atlas is full.
@@ -265,6 +267,8 @@ void FontLibrary::BeginFrame() {
     Impl& m = *impl_;
     if (m.penY > static_cast<int>(kAtlasResetFill * kAtlasSize)) m.ClearAtlas();
 }
+
+uint64_t FontLibrary::atlasGeneration() const { return impl_->generation; }
 
 GlyphAtlasView FontLibrary::Atlas() const {
     return {impl_->atlas.data(), kAtlasSize, kAtlasSize, impl_->version};

@@ -55,6 +55,8 @@ public:
     // during the frame stay valid until it is drawn.
     void BeginFrame();
     GlyphAtlasView Atlas() const;
+    // Changes whenever the atlas was emptied: glyphs placed before then are no longer valid.
+    uint64_t atlasGeneration() const;
 
 private:
     FontLibrary();

@@ -8,6 +8,7 @@ namespace engine {
 
 class Graphic : public Component {
 public:
+    static constexpr uint32_t kFamily = kFamilyGraphic;
     Color color = Color::White();
     bool raycastTarget = true;
 };

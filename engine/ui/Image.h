@@ -12,6 +12,7 @@ namespace engine {
 
 class Image : public Graphic {
 public:
+    static constexpr uint32_t kFamily = kFamilyGraphic | kFamilyImage;
     enum class Type { Simple, Filled };
     enum class FillMethod { Horizontal, Vertical, Radial360 };
 

@@ -12,6 +12,7 @@ namespace engine {
 
 class Slider : public Component {
 public:
+    static constexpr uint32_t kFamily = kFamilySlider;
     float minValue = 0.0f;
     float maxValue = 1.0f;
     bool interactable = false;

@@ -12,6 +12,7 @@ enum class TextAnchor { UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCe
 
 class Text : public Graphic {
 public:
+    static constexpr uint32_t kFamily = kFamilyGraphic | kFamilyText;
     std::string text;
     int fontSize = 24;
     TextAnchor alignment = TextAnchor::MiddleCenter;

@@ -18,36 +18,37 @@ std::vector<Canvas*> UITree::SortedCanvases(Scene& scene) {
 
 void UITree::SortedCanvases(Scene& scene, bool screenSpaceOnly, std::vector<Canvas*>& out) {
     out.clear();
-    // The enabled canvases the scene's hit test lists, in scene order (as a scene-wide lookup
-    // finds them; component order on one object); a scene without one has no canvas.
-    if (const UIEventSystem* ui = scene.FindSystem<UIEventSystem>()) {
-        for (Canvas* c : ui->enabledCanvases()) {
-            const SceneObject& o = c->gameObject();
-            if (c->IsDestroyRequested() || o.IsDestroyRequested() || !o.activeInHierarchy() || !c->enabled()) continue;
-            if (screenSpaceOnly && c->renderMode == Canvas::RenderMode::WorldSpace) continue;
-            out.push_back(c);
-        }
+    // The enabled canvases the scene's hit test lists; a scene without one has no canvas.
+    UIEventSystem* ui = scene.FindSystem<UIEventSystem>();
+    if (!ui) return;
+    for (Canvas* c : ui->SortedEnabledCanvases()) {
+        const SceneObject& o = c->gameObject();
+        if (c->IsDestroyRequested() || o.IsDestroyRequested() || !o.activeInHierarchy() || !c->enabled()) continue;
+        if (screenSpaceOnly && c->renderMode == Canvas::RenderMode::WorldSpace) continue;
+        bool nested = false;
+        for (const Transform* p = c->transform().parent(); p && !nested; p = p->parent())
+            nested = p->gameObject().GetComponent<Canvas>() != nullptr;
+        if (!nested) out.push_back(c);
     }
-    out.erase(std::remove_if(out.begin(), out.end(),
-                             [](const Canvas* c) {
-                                 for (const Transform* p = c->transform().parent(); p; p = p->parent())
-                                     if (p->gameObject().GetComponent<Canvas>()) return true;
-                                 return false;
-                             }),
-              out.end());
-    // Ascending sortingOrder, then scene order (component order on one object). One sort with
-    // the whole key, as a stable sort would need a buffer every frame.
+}
+
+const std::vector<Canvas*>& UIEventSystem::SortedEnabledCanvases() {
+    // Ascending sortingOrder, then scene order (component order on one object). The list stays
+    // sorted from frame to frame, so checking costs a pass and sorting happens after changes.
     auto componentIndex = [](const Canvas* c) {
         const auto& comps = c->gameObject().components();
         for (size_t k = 0; k < comps.size(); ++k)
             if (comps[k].get() == c) return k;
         return comps.size();
     };
-    std::sort(out.begin(), out.end(), [&](const Canvas* a, const Canvas* b) {
+    auto before = [&](const Canvas* a, const Canvas* b) {
         if (a->sortingOrder != b->sortingOrder) return a->sortingOrder < b->sortingOrder;
         int ia = a->gameObject().sceneIndex(), ib = b->gameObject().sceneIndex();
         return ia != ib ? ia < ib : componentIndex(a) < componentIndex(b);
-    });
+    };
+    if (!std::is_sorted(canvases_.begin(), canvases_.end(), before))
+        std::sort(canvases_.begin(), canvases_.end(), before);
+    return canvases_;
 }
 
 void UIEventSystem::AddCanvas(Canvas* c) {
@@ -61,6 +62,27 @@ void UIEventSystem::RemoveCanvas(Canvas* c) {
     canvases_.pop_back();
 }
 
+void UIEventSystem::AddButton(Button* b) {
+    if (b->listSlot_ >= 0) return;
+    b->listSlot_ = static_cast<int>(buttons_.size());
+    b->listedIn_ = this;
+    buttons_.push_back(b);
+}
+
+void UIEventSystem::RemoveButton(Button* b) {
+    const int slot = b->listSlot_;
+    b->listedIn_ = nullptr;
+    b->listSlot_ = -1;
+    if (slot < 0 || static_cast<size_t>(slot) >= buttons_.size() || buttons_[static_cast<size_t>(slot)] != b) return;
+    buttons_[static_cast<size_t>(slot)] = buttons_.back();
+    buttons_[static_cast<size_t>(slot)]->listSlot_ = slot;
+    buttons_.pop_back();
+}
+
+UIEventSystem::~UIEventSystem() {
+    for (Button* b : buttons_) b->listedIn_ = nullptr, b->listSlot_ = -1;
+}
+
 namespace {
 
 // The object whose own area catches clicks: an enabled raycast-target Graphic, or a Button with
@@ -68,7 +90,7 @@ namespace {
 bool CatchesClicks(const SceneObject& obj) {
     bool hasGraphic = false;
     for (const auto& c : obj.components()) {
-        const auto* g = dynamic_cast<const Graphic*>(c.get());
+        const auto* g = ComponentAs<Graphic>(c.get());
         if (!g || g->IsDestroyRequested()) continue;
         hasGraphic = true;
         if (g->enabled() && g->raycastTarget) return true;
@@ -114,7 +136,7 @@ Button* UIEventSystem::ButtonAt(Scene& scene, Vec2 screen) {
     if (!target) return nullptr;
     for (const Transform* t = &target->transform(); t; t = t->parent()) {
         for (const auto& c : t->gameObject().components()) {
-            auto* b = dynamic_cast<Button*>(c.get());
+            auto* b = ComponentAs<Button>(c.get());
             if (!b || b->IsDestroyRequested() || !b->enabled()) continue;
             // The nearest button takes the click, or swallows it when it is not interactable.
             return b->interactable && b->isActiveAndEnabled() ? b : nullptr;

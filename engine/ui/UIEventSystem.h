@@ -50,12 +50,20 @@ public:
 
     // Canvases whose OnEnable ran and OnDisable is owed, in no particular order.
     const std::vector<Canvas*>& enabledCanvases() const { return canvases_; }
+    // The same in draw order: ascending sortingOrder, then scene order.
+    const std::vector<Canvas*>& SortedEnabledCanvases();
     void AddCanvas(Canvas* c);
     void RemoveCanvas(Canvas* c);
+    // Buttons whose OnEnable ran and OnDisable is owed, in no particular order.
+    const std::vector<Button*>& enabledButtons() const { return buttons_; }
+    void AddButton(Button* b);
+    void RemoveButton(Button* b);
+    ~UIEventSystem() override;
 
 private:
     Scene& scene_;
     std::vector<Canvas*> canvases_;
+    std::vector<Button*> buttons_;
     Ref<Button> hovered_;
     uint64_t delivered_ = 0;
 };

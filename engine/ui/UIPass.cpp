@@ -1,5 +1,6 @@
 #include "engine/ui/UIPass.h"
 
+#include <algorithm>
 #include <cmath>
 #include <unordered_map>
 
@@ -10,6 +11,7 @@
 #include "engine/ui/Slider.h"
 #include "engine/ui/TextLayout.h"
 #include "engine/scene/Scene.h"
+#include "engine/ui/UIEventSystem.h"
 #include "engine/ui/UITree.h"
 
 namespace engine {
@@ -24,16 +26,22 @@ struct CanvasPlacement {
     Vec2 size;             // reference pixels
 };
 
-bool Place(const Canvas& canvas, int w, int h, CanvasPlacement& out) {
+// The camera world-space canvases face, with its view matrix worked out once per pass.
+struct Viewer {
+    const Camera* camera = nullptr;
+    Mat4 view;
+};
+
+bool Place(const Canvas& canvas, int w, int h, const Viewer& viewer, CanvasPlacement& out) {
     if (canvas.renderMode == Canvas::RenderMode::ScreenSpaceOverlay) {
         out.scale = canvas.ScaleFor(static_cast<float>(w), static_cast<float>(h));
         out.size = {static_cast<float>(w) / out.scale, static_cast<float>(h) / out.scale};
         return true;
     }
     // World space: a panel centred on the object, sized by its distance, facing the viewer.
-    const Camera* cam = Camera::current();
+    const Camera* cam = viewer.camera;
     if (!cam || &cam->gameObject().scene() != &canvas.gameObject().scene()) return false;
-    Vec3 v = cam->worldToCameraMatrix().MultiplyPoint(canvas.transform().position());
+    Vec3 v = viewer.view.MultiplyPoint(canvas.transform().position());
     if (v.z <= cam->nearClipPlane || v.z >= cam->farClipPlane) return false;
     float tanHalf = std::tan(std::clamp(cam->fieldOfView, 1.0f, 179.0f) * kDeg2Rad * 0.5f);
     float aspect = static_cast<float>(w) / static_cast<float>(std::max(1, h));
@@ -44,7 +52,10 @@ bool Place(const Canvas& canvas, int w, int h, CanvasPlacement& out) {
     out.size = canvas.referenceResolution;
     out.ox = px - out.size.x * out.scale * 0.5f;
     out.oy = py - out.size.y * out.scale * 0.5f;
-    return out.scale > 0 && std::isfinite(out.scale);
+    if (!(out.scale > 0) || !std::isfinite(out.scale)) return false;
+    // A panel wholly off the screen (a health bar beside the view) draws nothing: skip its walk.
+    const float right = out.ox + out.size.x * out.scale, top = out.oy + out.size.y * out.scale;
+    return right >= 0 && top >= 0 && out.ox <= static_cast<float>(w) && out.oy <= static_cast<float>(h);
 }
 
 UIQuad ShapeQuad(const Rect& r, Color c, int shape) {
@@ -59,6 +70,81 @@ UIQuad ShapeQuad(const Rect& r, Color c, int shape) {
     return q;
 }
 
+// Laid-out text, memoised per Text component: the key holds everything the layout depends on,
+// so an entry is reused only when it would come out the same. Entries not used in a pass go.
+struct TextKey {
+    std::string text;
+    Color color;
+    int fontSize;
+    float scale;
+    TextAnchor alignment;
+    bool wrap, rich, bold;
+    float lineSpacing;
+    Rect rect;
+    uint64_t atlasGeneration;
+    bool operator==(const TextKey& o) const {
+        return text == o.text && color == o.color && fontSize == o.fontSize && scale == o.scale &&
+               alignment == o.alignment && wrap == o.wrap && rich == o.rich && bold == o.bold &&
+               lineSpacing == o.lineSpacing && rect.x == o.rect.x && rect.y == o.rect.y &&
+               rect.width == o.rect.width && rect.height == o.rect.height && atlasGeneration == o.atlasGeneration;
+    }
+};
+
+struct TextEntry {
+    TextKey key;
+    std::vector<PlacedGlyph> glyphs;
+    uint64_t usedInPass = 0;
+};
+
+class TextCache {
+public:
+    void BeginPass() { ++pass_; }
+    const std::vector<PlacedGlyph>& Glyphs(const Text& text, const Rect& px, float scale, Color col) {
+        TextEntry& e = entries_[&text];
+        e.usedInPass = pass_;
+        scratch_.text = text.text;
+        scratch_.color = col;
+        scratch_.fontSize = text.fontSize;
+        scratch_.scale = scale;
+        scratch_.alignment = text.alignment;
+        scratch_.wrap = text.horizontalWrap;
+        scratch_.rich = text.richText;
+        scratch_.bold = text.bold;
+        scratch_.lineSpacing = text.lineSpacing;
+        scratch_.rect = px;
+        scratch_.atlasGeneration = FontLibrary::Get().atlasGeneration();
+        if (!e.glyphs.empty() && e.key == scratch_) return e.glyphs;
+        Color opaque{col.r, col.g, col.b, 1.0f};
+        std::vector<TextRun> runs = text.richText ? RichText::Parse(text.text, opaque, text.bold)
+                                                  : std::vector<TextRun>{{text.text, opaque, text.bold}};
+        TextLayout::Params params;
+        params.fontSize = text.fontSize;
+        params.scale = scale;
+        params.alignment = text.alignment;
+        params.wrap = text.horizontalWrap;
+        params.lineSpacing = text.lineSpacing;
+        params.alpha = col.a;
+        e.glyphs = TextLayout::Layout(runs, px, params).glyphs;
+        // Laying out may have emptied the atlas: key the entry by the generation it ended in.
+        scratch_.atlasGeneration = FontLibrary::Get().atlasGeneration();
+        e.key = scratch_;
+        return e.glyphs;
+    }
+    void EndPass() {
+        std::erase_if(entries_, [&](const auto& kv) { return kv.second.usedInPass != pass_; });
+    }
+
+private:
+    std::unordered_map<const Text*, TextEntry> entries_;
+    TextKey scratch_{};
+    uint64_t pass_ = 0;
+};
+
+TextCache& Texts() {
+    static TextCache cache;
+    return cache;
+}
+
 }  // namespace
 
 void UIPass::Build(Scene& scene, int w, int h, std::vector<UIQuad>& out) {
@@ -66,26 +152,36 @@ void UIPass::Build(Scene& scene, int w, int h, std::vector<UIQuad>& out) {
     if (canvases.empty()) return;
     FontLibrary::Get().BeginFrame();
 
-    // Buttons tint their target graphics by state.
-    std::unordered_map<const Graphic*, Color> tints;
-    for (Button* b : scene.FindObjectsOfType<Button>())
-        if (b->enabled())
-            if (const Graphic* g = b->TargetGraphic()) tints[g] = b->CurrentTint();
+    // Buttons tint their target graphics by state (the listed buttons: enabled, on active objects).
+    static std::vector<std::pair<const Graphic*, Color>> tints;
+    tints.clear();
+    if (const UIEventSystem* events = scene.FindSystem<UIEventSystem>())
+        for (const Button* b : events->enabledButtons())
+            if (!b->IsDestroyRequested() && !b->gameObject().IsDestroyRequested())
+                if (const Graphic* g = b->TargetGraphic()) tints.emplace_back(g, b->CurrentTint());
+    std::sort(tints.begin(), tints.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     auto tinted = [&](const Graphic& g, Color c) {
-        auto it = tints.find(&g);
-        return it == tints.end() ? c : Mul(c, it->second);
+        auto it = std::lower_bound(tints.begin(), tints.end(), &g,
+                                   [](const auto& e, const Graphic* key) { return e.first < key; });
+        return it == tints.end() || it->first != &g ? c : Mul(c, it->second);
     };
+
+    Viewer viewer;
+    viewer.camera = Camera::current();
+    if (viewer.camera) viewer.view = viewer.camera->worldToCameraMatrix();
+    TextCache& texts = Texts();
+    texts.BeginPass();
 
     for (const Canvas* canvas : canvases) {
         CanvasPlacement place;
-        if (!Place(*canvas, w, h, place)) continue;
+        if (!Place(*canvas, w, h, viewer, place)) continue;
         UITree::Walk(*canvas, place.size, [&](SceneObject& obj, const Rect& r) {
             Rect px{place.ox + r.x * place.scale, place.oy + r.y * place.scale, r.width * place.scale,
                     r.height * place.scale};
             for (const auto& comp : obj.components()) {
                 Component* c = comp.get();
                 if (c->IsDestroyRequested() || !c->enabled()) continue;
-                if (auto* img = dynamic_cast<Image*>(c)) {
+                if (auto* img = ComponentAs<Image>(c)) {
                     Color col = img->color;
                     int shape = 0;
                     if (img->sprite) {
@@ -102,21 +198,11 @@ void UIPass::Build(Scene& scene, int w, int h, std::vector<UIQuad>& out) {
                         q.fillAmount = img->fillAmount();
                     }
                     out.push_back(q);
-                } else if (auto* text = dynamic_cast<Text*>(c)) {
+                } else if (auto* text = ComponentAs<Text>(c)) {
                     if (text->text.empty()) continue;
                     Color col = tinted(*text, text->color);
                     if (col.a <= 0) continue;
-                    Color opaque{col.r, col.g, col.b, 1.0f};
-                    std::vector<TextRun> runs = text->richText ? RichText::Parse(text->text, opaque, text->bold)
-                                                               : std::vector<TextRun>{{text->text, opaque, text->bold}};
-                    TextLayout::Params params;
-                    params.fontSize = text->fontSize;
-                    params.scale = place.scale;
-                    params.alignment = text->alignment;
-                    params.wrap = text->horizontalWrap;
-                    params.lineSpacing = text->lineSpacing;
-                    params.alpha = col.a;
-                    for (const PlacedGlyph& g : TextLayout::Layout(runs, px, params).glyphs) {
+                    for (const PlacedGlyph& g : texts.Glyphs(*text, px, place.scale, col)) {
                         UIQuad q;
                         q.kind = UIQuad::Kind::Glyph;
                         q.x0 = g.x0;
@@ -130,7 +216,7 @@ void UIPass::Build(Scene& scene, int w, int h, std::vector<UIQuad>& out) {
                         q.color = g.color;
                         out.push_back(q);
                     }
-                } else if (auto* slider = dynamic_cast<Slider*>(c)) {
+                } else if (auto* slider = ComponentAs<Slider>(c)) {
                     if (UIRect* fill = slider->fillRect.Get()) {
                         // Children are laid out after this element: the fill follows the value now.
                         fill->anchorMin.x = 0.0f;
@@ -145,6 +231,7 @@ void UIPass::Build(Scene& scene, int w, int h, std::vector<UIQuad>& out) {
             }
         });
     }
+    texts.EndPass();
 }
 
 }  // namespace engine

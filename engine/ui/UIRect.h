@@ -18,6 +18,7 @@ struct Rect {
 
 class UIRect : public Component {
 public:
+    static constexpr uint32_t kFamily = kFamilyUIRect;
     Vec2 anchorMin{0.5f, 0.5f};
     Vec2 anchorMax{0.5f, 0.5f};
     Vec2 pivot{0.5f, 0.5f};

@@ -208,3 +208,100 @@ TEST_F(PhysicsTest, OverlapSphereGivesTheSameAnswerForCrowdedAndSparseLayers) {
 }
 
 }  // namespace
+
+namespace {
+
+// A layer with more colliders than are tested one by one is searched in its own tree; a huge
+// layer that is most of the world, through the broadphase. Either way the answer is the
+// colliders the sphere touches, found again after they move, leave or change layer; and the tree
+// route keeps the one-by-one route's order (the layer's list).
+class CrowdedLayerQueryTest : public PhysicsTest {
+protected:
+    static constexpr int kLayer = 4;
+    static constexpr int kMembers = 48;  // more than the one-by-one limit
+
+    // Members: unit boxes on a 12 x 4 grid, 3 m apart (with `bulk` more far off on the layer);
+    // scenery: `others` boxes far off on layer 0.
+    void Build(int others, int bulk = 0) {
+        MakeScene([others, bulk](Scene& s) {
+            for (int i = 0; i < bulk; ++i)
+                Box(s, "B" + std::to_string(i), {-500.0f - static_cast<float>(i % 30) * 4, 0, static_cast<float>(i / 30) * 4},
+                    {1, 1, 1}, kLayer);
+            for (int i = 0; i < kMembers; ++i)
+                Box(s, "M" + std::to_string(i), {3.0f * static_cast<float>(i % 12), 0, 3.0f * static_cast<float>(i / 12)},
+                    {1, 1, 1}, kLayer, i % 5 == 0);
+            for (int i = 0; i < others; ++i)
+                Box(s, "S" + std::to_string(i), {500.0f + static_cast<float>(i % 20) * 4, 0, static_cast<float>(i / 20) * 4},
+                    {1, 1, 1}, 0);
+        });
+    }
+    // The members a sphere at `c` of radius `r` touches, by the boxes' own geometry, in creation
+    // order (the layer's list while nothing left it).
+    std::vector<std::string> Expected(Vec3 c, float r, bool triggers) {
+        std::vector<std::string> out;
+        for (int i = 0; i < kMembers; ++i) {
+            SceneObject* o = scene().Find("M" + std::to_string(i));
+            if (!o || o->layer() != kLayer || (!triggers && i % 5 == 0)) continue;
+            const Vec3 p = o->transform().position();
+            const Vec3 d{std::max(std::fabs(c.x - p.x) - 0.5f, 0.0f), std::max(std::fabs(c.y - p.y) - 0.5f, 0.0f),
+                         std::max(std::fabs(c.z - p.z) - 0.5f, 0.0f)};
+            if (d.Magnitude() <= r) out.push_back(o->name());
+        }
+        return out;
+    }
+    static std::vector<std::string> InOrder(const std::vector<Collider*>& found) {
+        std::vector<std::string> out;
+        for (Collider* c : found) out.push_back(c->name());
+        return out;
+    }
+    void ExpectAnswers(bool ordered) {
+        const struct {
+            Vec3 center;
+            float radius;
+        } spheres[] = {{{0, 0, 0}, 0.2f}, {{4.5f, 0, 1.5f}, 2.2f}, {{15, 0, 4.5f}, 6.0f}, {{40, 0, 40}, 3.0f}, {{16, 0, 5}, 100.0f}};
+        for (const auto& q : spheres)
+            for (bool triggers : {true, false}) {
+                SCOPED_TRACE(::testing::Message() << q.center << " r " << q.radius << (triggers ? " with" : " without")
+                                                  << " triggers");
+                std::vector<Collider*> found;
+                Physics::OverlapSphere(q.center, q.radius, found, LayerBit(kLayer),
+                                       triggers ? QueryTriggerInteraction::Collide : QueryTriggerInteraction::Ignore);
+                std::vector<std::string> got = InOrder(found), want = Expected(q.center, q.radius, triggers);
+                if (!ordered) {
+                    std::sort(got.begin(), got.end());
+                    std::sort(want.begin(), want.end());
+                }
+                EXPECT_EQ(got, want);
+                EXPECT_EQ(Physics::CheckSphere(q.center, q.radius, LayerBit(kLayer),
+                                               triggers ? QueryTriggerInteraction::Collide : QueryTriggerInteraction::Ignore),
+                          !want.empty());
+            }
+    }
+};
+
+TEST_F(CrowdedLayerQueryTest, ASmallPartOfTheWorldIsSearchedInItsOwnTreeInTheListsOrder) {
+    Build(400);
+    ExpectAnswers(true);
+    // Members move (some far past the tree's margin), one leaves, one changes layer, one comes.
+    scene().Find("M7")->transform().SetPosition({4.6f, 0, 1.0f});
+    scene().Find("M30")->transform().SetPosition({14.0f, 0.3f, 5.0f});
+    SceneObject::Destroy(scene().Find("M13"));
+    scene().Find("M20")->SetLayer(0);
+    Frames(1);
+    ExpectAnswers(false);  // the lists' order changed: the sets are compared
+    SceneObject* late = Box(scene(), "M47", {4.5f, 0, 2.0f}, {1, 1, 1}, kLayer);
+    late->SetName("Late");
+    std::vector<Collider*> found;
+    Physics::OverlapSphere({4.5f, 0, 2.0f}, 0.1f, found, LayerBit(kLayer));
+    EXPECT_EQ(InOrder(found), std::vector<std::string>{"Late"});
+}
+
+TEST_F(CrowdedLayerQueryTest, AHugeLayerThatIsMostOfTheWorldIsSearchedThroughTheBroadphase) {
+    Build(20, 600);
+    ExpectAnswers(false);
+    scene().Find("M7")->transform().SetPosition({4.6f, 0, 1.0f});
+    Frames(1);
+    ExpectAnswers(false);
+}
+
+}  // namespace

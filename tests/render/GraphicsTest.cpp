@@ -46,7 +46,7 @@ TEST_F(GraphicsTest, OnlyEnabledRenderersOnActiveObjectsAreDrawn) {
     Box("C", red).gameObject().SetActive(false);
     b.SetEnabled(false);
     EXPECT_EQ(Build().meshes.size(), 1u);
-    EXPECT_EQ(frame_.meshes[0].material.name, "Red");
+    EXPECT_EQ(frame_.meshes[0].material.color, Color::Red());
     a.SetEnabled(false);
     EXPECT_TRUE(Build().meshes.empty());
 }
@@ -61,10 +61,10 @@ TEST_F(GraphicsTest, SwappedMaterialAndScrolledOffsetReachTheFrame) {
     EXPECT_NE(left.material, shared);
     EXPECT_EQ(right.material, shared);
     EXPECT_FLOAT_EQ(shared->mainTextureOffset.y, 0.0f);
-    EXPECT_FLOAT_EQ(Build().meshes[0].material.mainTextureOffset.y, 0.06f);
+    EXPECT_FLOAT_EQ(Build().meshes[0].material.texOffset.y, 0.06f);
 
     right.SetMaterial(MakeMaterial("Hero 2", Color::Green()));
-    EXPECT_EQ(Build().meshes[1].material.name, "Hero 2");
+    EXPECT_EQ(Build().meshes[1].material.color, Color::Green());
     // Assigning a new shared material replaces the own copy.
     left.SetMaterial(shared);
     left.MaterialInstance().color = Color::Black();
@@ -92,7 +92,7 @@ TEST_F(GraphicsTest, SkinnedBodyDrawsItsPartsOrAStandInCapsule) {
     body.parts = SkinnedMeshRenderer::Humanoid();
     Build();
     EXPECT_EQ(frame_.meshes.size(), body.parts.size());
-    for (const MeshDraw& d : frame_.meshes) EXPECT_EQ(d.material.name, "Robot 3");
+    for (const MeshDraw& d : frame_.meshes) EXPECT_EQ(d.material.color, Color::Red());
 }
 
 TEST_F(GraphicsTest, LineRendererAddedAndRemovedAtRunTime) {

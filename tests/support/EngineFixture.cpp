@@ -25,6 +25,7 @@ TempDir::~TempDir() {
 EngineTest::EngineTest() {
     engine::Paths::SetDataFolder(data_.path());
     engine::Paths::SetConfigFolder(config_.path());
+    engine::Paths::SetCacheFolder(cache_.path());
     engine::Settings::Reload();
     engine::Random::Seed(1);
     auto device = std::make_unique<engine::NullAudioDevice>();
@@ -45,6 +46,7 @@ EngineTest::~EngineTest() {
     engine::Settings::Reload();
     engine::Paths::SetDataFolder("");
     engine::Paths::SetConfigFolder("");
+    engine::Paths::SetCacheFolder("");
 }
 
 engine::Scene& EngineTest::MakeScene(const std::function<void(engine::Scene&)>& build, const std::string& name) {

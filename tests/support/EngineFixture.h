@@ -49,9 +49,12 @@ protected:
 
     const std::string& dataDir() const { return data_.path(); }
     const std::string& configDir() const { return config_.path(); }
+    // The cache folder (baked navigation meshes), private to the test.
+    const std::string& cacheDir() const { return cache_.path(); }
 
     TempDir data_;
     TempDir config_;
+    TempDir cache_;
     engine::LogCapture log_;
     engine::ScriptedInput input_;
     engine::NullAudioDevice* audio_ = nullptr;

@@ -5,20 +5,58 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 
 #include "tests/support/Unprivileged.h"
 
 namespace testing_support {
 
+namespace {
+
+// The cache folder of this test process's program runs, unless a test names its own: runs never
+// share baked meshes with the user's cache. Open to the unprivileged user a run may switch to,
+// and removed when the process ends.
+class RunsCache {
+public:
+    RunsCache() {
+        std::string tmpl = (std::filesystem::temp_directory_path() / "gearshift-runs-cache-XXXXXX").string();
+        if (::mkdtemp(tmpl.data())) {
+            path_ = tmpl;
+            ::chmod(path_.c_str(), 0777);
+        }
+    }
+    ~RunsCache() {
+        std::error_code ec;
+        if (!path_.empty()) std::filesystem::remove_all(path_, ec);
+    }
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+const std::string& RunsCacheFolder() {
+    static RunsCache cache;
+    return cache.path();
+}
+
+}  // namespace
+
 std::filesystem::path GameProgramPath() {
     return std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path() / "app" / "gearshift";
 }
 
 int StartGameProgram(const GameRun& run) {
+    bool ownCache = true;
+    for (const auto& [k, v] : run.setEnv) ownCache = ownCache && k != "GEARSHIFT_CACHE_DIR";
+    for (const std::string& k : run.unsetEnv) ownCache = ownCache && k != "GEARSHIFT_CACHE_DIR";
+    const std::string cache = ownCache ? RunsCacheFolder() : std::string();
     // Everything the child needs is made before the fork: after it, only exec-safe calls.
     std::string prog = GameProgramPath().string();
     std::vector<std::string> args = run.args;
@@ -40,6 +78,7 @@ int StartGameProgram(const GameRun& run) {
         if (drop && (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0)) ::_exit(125);
         for (const std::string& k : run.unsetEnv)
             ::unsetenv(k.c_str());
+        if (!cache.empty()) ::setenv("GEARSHIFT_CACHE_DIR", cache.c_str(), 1);
         for (const auto& [k, v] : run.setEnv)
             ::setenv(k.c_str(), v.c_str(), 1);
         ::execv(prog.c_str(), argv.data());

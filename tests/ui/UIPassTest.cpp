@@ -172,3 +172,43 @@ TEST_F(UIPassTest, WorldSpaceCanvasFollowsItsObjectOnScreen) {
 }
 
 }  // namespace
+
+namespace {
+
+// Laid-out text is kept between frames: an unchanged label draws the same glyphs, and every
+// setting it is laid out by (text, colour, size, rect, wrap) changes the drawing at once.
+TEST_F(UIPassTest, KeptTextLayoutFollowsEveryChange) {
+    if (!FontLibrary::Get().available()) GTEST_SKIP() << "no system font";
+    UIRect& rect = Element("Label", {0, 0, 300, 60});
+    auto& t = rect.gameObject().AddComponent<Text>();
+    t.text = "Kills 3";
+    auto same = [](const std::vector<UIQuad>& a, const std::vector<UIQuad>& b) {
+        if (a.size() != b.size()) return false;
+        for (size_t i = 0; i < a.size(); ++i)
+            if (a[i].x0 != b[i].x0 || a[i].y0 != b[i].y0 || a[i].u0 != b[i].u0 || !(a[i].color == b[i].color)) return false;
+        return true;
+    };
+    const std::vector<UIQuad> first = Build();
+    ASSERT_EQ(first.size(), 6u);  // the space draws nothing
+    EXPECT_TRUE(same(Build(), first));
+    t.text = "Kills 4";
+    EXPECT_FALSE(same(Build(), first));
+    t.text = "Kills 3";
+    EXPECT_TRUE(same(Build(), first));
+    t.color = Color::Red();
+    EXPECT_EQ(Build()[0].color, Color::Red());
+    t.fontSize = 40;
+    const std::vector<UIQuad> bigger = Build();
+    EXPECT_GT(bigger[0].y1 - bigger[0].y0, first[0].y1 - first[0].y0);
+    rect.anchoredPosition = {100, 0};
+    EXPECT_NEAR(Build()[0].x0, bigger[0].x0 + 100.0f, 1e-3f);
+    // Two labels of the same text keep their own layouts.
+    auto& other = Element("Other", {0, 200, 300, 60}).gameObject().AddComponent<Text>();
+    other.text = t.text;
+    other.fontSize = t.fontSize;
+    const std::vector<UIQuad> both = Build();
+    ASSERT_EQ(both.size(), 12u);
+    EXPECT_GT(both[6].y0, both[0].y0 + 150.0f);
+}
+
+}  // namespace

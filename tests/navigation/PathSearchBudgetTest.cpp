@@ -1,0 +1,129 @@
+// Path searches beyond a frame's budget wait their turn: first come first served, the agent
+// going on along its old path meanwhile, every request served within a few frames.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "engine/navigation/NavAgent.h"
+#include "engine/navigation/NavMesh.h"
+#include "engine/navigation/NavigationSystem.h"
+#include "engine/physics/BoxCollider.h"
+#include "tests/support/EngineFixture.h"
+
+using namespace engine;
+using testing_support::EngineTest;
+
+namespace {
+
+class PathSearchBudgetTest : public EngineTest {
+protected:
+    static constexpr int kBudget = 4;
+    void SetUp() override {
+        MakeScene([](Scene& s) {
+            SceneObject* floor = s.CreateObject("Floor");
+            floor->SetStatic(true);
+            floor->transform().SetPosition({0, -0.5f, 0});
+            floor->AddComponent<BoxCollider>().size = {60, 1, 60};
+        });
+        nav().maxPathSearchesPerFrame = kBudget;
+        Frames(1);  // the mesh is built
+    }
+    NavigationSystem& nav() { return scene().GetSystem<NavigationSystem>(); }
+    NavAgent& Agent(Vec3 at) {
+        SceneObject* o = scene().CreateObject("Walker");
+        o->transform().SetPosition(at);
+        auto& a = o->AddComponent<NavAgent>();
+        a.speed = 4.0f;
+        a.acceleration = 40.0f;
+        return a;
+    }
+};
+
+TEST_F(PathSearchBudgetTest, SearchesBeyondTheBudgetWaitAndAreServedInOrder) {
+    std::vector<NavAgent*> agents;
+    for (int i = 0; i < 3 * kBudget; ++i) agents.push_back(&Agent({-20.0f + 3.0f * static_cast<float>(i), 0, -20}));
+    Frames(1);  // placed
+    const uint64_t before = nav().pathSearches();
+    for (NavAgent* a : agents) EXPECT_TRUE(a->SetDestination(a->transform().position() + Vec3{0, 0, 30}));
+    for (size_t i = 0; i < agents.size(); ++i) {
+        EXPECT_EQ(agents[i]->hasPath(), i < kBudget) << i;
+        EXPECT_EQ(agents[i]->pathPending(), i >= kBudget) << i;
+    }
+    EXPECT_EQ(nav().pathSearches() - before, static_cast<uint64_t>(kBudget));
+    EXPECT_EQ(nav().waitingSearches(), 2u * kBudget);
+    // Each frame's animation phase serves the next ones in line.
+    Frames(1);
+    for (size_t i = 0; i < agents.size(); ++i) EXPECT_EQ(agents[i]->pathPending(), i >= 2 * kBudget) << i;
+    Frames(1);
+    for (NavAgent* a : agents) {
+        EXPECT_FALSE(a->pathPending());
+        EXPECT_TRUE(a->hasPath());
+        EXPECT_NEAR(a->destination().z, 10.0f, 0.2f);
+    }
+    EXPECT_EQ(nav().pathSearches() - before, 3u * kBudget);
+    EXPECT_EQ(nav().waitingSearches(), 0u);
+}
+
+TEST_F(PathSearchBudgetTest, AWaitingAgentFollowsItsOldPathAndGetsItsNewestTarget) {
+    NavAgent& walker = Agent({0, 0, -20});
+    std::vector<NavAgent*> others;
+    for (int i = 0; i < kBudget; ++i) others.push_back(&Agent({-20.0f + 4.0f * static_cast<float>(i), 0, 20}));
+    Frames(1);
+    ASSERT_TRUE(walker.SetDestination({0, 0, 20}));
+    Frames(2);
+    const Vec3 start = walker.transform().position();
+    // The budget goes to the others first; the walker's new search waits.
+    for (NavAgent* a : others) a->SetDestination(a->transform().position() + Vec3{0, 0, -30});
+    ASSERT_TRUE(walker.SetDestination({20, 0, -20}));
+    ASSERT_TRUE(walker.pathPending());
+    const uint64_t searches = nav().pathSearches();
+    // Asked again while it waits: the newer target replaces the older, in the same place in line.
+    ASSERT_TRUE(walker.SetDestination({-20, 0, -20}));
+    EXPECT_EQ(nav().waitingSearches(), 1u);
+    EXPECT_GT(walker.transform().position().z, start.z - 1e-3f);  // still heading up its old path
+    Frames(1);
+    EXPECT_FALSE(walker.pathPending());
+    EXPECT_EQ(nav().pathSearches(), searches + 1);
+    EXPECT_NEAR(walker.destination().x, -20.0f, 0.2f);
+    EXPECT_NEAR(walker.destination().z, -20.0f, 0.2f);
+}
+
+TEST_F(PathSearchBudgetTest, WaitingSearchesOfDroppedAgentsAreForgotten) {
+    std::vector<NavAgent*> agents;
+    for (int i = 0; i < kBudget + 3; ++i) agents.push_back(&Agent({-20.0f + 3.0f * static_cast<float>(i), 0, 0}));
+    Frames(1);
+    for (NavAgent* a : agents) a->SetDestination(a->transform().position() + Vec3{0, 0, 15});
+    NavAgent* reset = agents[kBudget];
+    NavAgent* disabled = agents[kBudget + 1];
+    NavAgent* destroyed = agents[kBudget + 2];
+    reset->ResetPath();
+    disabled->SetEnabled(false);
+    SceneObject::Destroy(&destroyed->gameObject());
+    const uint64_t before = nav().pathSearches();
+    Frames(2);
+    EXPECT_EQ(nav().pathSearches(), before);  // none of the three searched
+    EXPECT_FALSE(reset->hasPath());
+    EXPECT_FALSE(reset->pathPending());
+    EXPECT_FALSE(disabled->pathPending());
+    EXPECT_EQ(nav().waitingSearches(), 0u);
+    EXPECT_EQ(log_.CountLevel(LogLevel::Error), 0);
+}
+
+TEST_F(PathSearchBudgetTest, AFailedWaitingSearchKeepsTheOldPath) {
+    NavAgent& walker = Agent({0, 0, -20});
+    std::vector<NavAgent*> others;
+    for (int i = 0; i < kBudget; ++i) others.push_back(&Agent({-20.0f + 4.0f * static_cast<float>(i), 0, 20}));
+    Frames(1);
+    ASSERT_TRUE(walker.SetDestination({0, 0, 20}));
+    for (NavAgent* a : others) a->SetDestination(a->transform().position() + Vec3{0, 0, -30});
+    Frames(1);
+    for (NavAgent* a : others) a->SetDestination(a->transform().position() + Vec3{5, 0, 0});
+    ASSERT_TRUE(walker.SetDestination({500, 0, 500}));  // nowhere near the mesh
+    ASSERT_TRUE(walker.pathPending());
+    Frames(1);
+    EXPECT_FALSE(walker.pathPending());
+    EXPECT_TRUE(walker.hasPath());
+    EXPECT_NEAR(walker.destination().z, 20.0f, 0.2f);
+}
+
+}  // namespace
