@@ -455,7 +455,7 @@ const Autoplay::Enemy* Autoplay::NearestEnemy(const std::vector<Enemy>& enemies,
 const content::SeenCar* Autoplay::NearestTraffic(const Vec3& from) const {
     const content::SeenCar* best = nullptr;
     float bestD = std::numeric_limits<float>::max();
-    for (const content::SeenCar& c : v_.traffic) {
+    for (const content::SeenCar& c : v_.Traffic()) {
         const float d = Distance(c.position, from);
         if (d < bestD) {
             bestD = d;

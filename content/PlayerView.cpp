@@ -164,11 +164,6 @@ PlayerView PlayerView::Look() {
         }
         v.enemies.push_back(seen);
     }
-    for (AIDriver* d : scene->FindObjectsOfType<AIDriver>()) {
-        SceneObject& o = d->gameObject();
-        const RigidBody* rb = o.GetComponent<RigidBody>();
-        v.traffic.push_back({o.transform().position(), rb ? rb->velocity() : Vec3::Zero()});
-    }
 
     // The objective's beacon (only the current one is lit).
     if (SceneObject* holder = scene->FindWithTag(contract::kGameControllerTag))
@@ -181,6 +176,18 @@ PlayerView PlayerView::Look() {
                                                                                         : SeenBeacon::Kind::Fight,
                                              point->transform().position()});
     return v;
+}
+
+const std::vector<SeenCar>& PlayerView::Traffic() const {
+    if (!trafficRead_ && scene_) {
+        trafficRead_ = true;
+        for (AIDriver* d : scene_->FindObjectsOfType<AIDriver>()) {
+            SceneObject& o = d->gameObject();
+            const RigidBody* rb = o.GetComponent<RigidBody>();
+            traffic_.push_back({o.transform().position(), rb ? rb->velocity() : Vec3::Zero()});
+        }
+    }
+    return traffic_;
 }
 
 const std::vector<SeenButton>& PlayerView::Buttons() const {

@@ -79,7 +79,8 @@ public:
     std::string scene;
     HeroView hero;
     std::vector<SeenEnemy> enemies;  // alive, on the minimap or on screen
-    std::vector<SeenCar> traffic;
+    // The computer-driven cars (gathered when first asked for).
+    const std::vector<SeenCar>& Traffic() const;
     std::vector<SeenBeacon> beacons;
     // Every button a click would press now (gathered when first asked for).
     const std::vector<SeenButton>& Buttons() const;
@@ -121,6 +122,8 @@ private:
     const engine::Camera* camera_ = nullptr;
     mutable bool buttonsRead_ = false;
     mutable std::vector<SeenButton> buttons_;
+    mutable bool trafficRead_ = false;
+    mutable std::vector<SeenCar> traffic_;
     mutable std::deque<SeenButton> asked_;  // what Button answered, kept where it was answered
 };
 

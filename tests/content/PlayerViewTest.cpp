@@ -91,7 +91,7 @@ TEST_F(PlayerViewTest, TheHeroTheHudAndTheObjectivesBeaconAreThere) {
     EXPECT_EQ(v.streetsX.size(), 8u);
     EXPECT_GE(v.coins, 0);
     EXPECT_EQ(v.unlockedLevel, 1);
-    EXPECT_FALSE(v.traffic.empty());
+    EXPECT_FALSE(v.Traffic().empty());
     std::set<std::string> names;
     for (const content::SeenButton& b : v.Buttons()) names.insert(b.name);
     EXPECT_TRUE(names.count(content::hud::kPauseButton));
