@@ -9,10 +9,12 @@
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/RenderSettings.h"
+#include "game_flow/SceneContract.h"
 
 namespace content {
 
 using namespace engine;
+namespace contract = game::contract;
 
 namespace {
 
@@ -193,10 +195,10 @@ City BuildCity(Scene& scene) {
     SceneObject* buildings = b.Group("Buildings", top);
     bool walkWallSeen = false;
     for (const CityBuilding& bd : layout.buildings()) {
-        auto facade = MakeMaterial(bd.name, bd.color, bd.layer == 11 ? TexturePattern::Bricks : TexturePattern::Grid,
-                                   bd.layer == 11 ? Color{0.85f, 0.78f, 0.7f, 1} : Color{0.15f, 0.18f, 0.24f, 1},
+        auto facade = MakeMaterial(bd.name, bd.color, bd.layer == contract::kWalkableWallLayer ? TexturePattern::Bricks : TexturePattern::Grid,
+                                   bd.layer == contract::kWalkableWallLayer ? Color{0.85f, 0.78f, 0.7f, 1} : Color{0.15f, 0.18f, 0.24f, 1},
                                    {bd.size.x / 3.0f, bd.size.y / 3.5f});
-        if (bd.layer != 11) {
+        if (bd.layer != contract::kWalkableWallLayer) {
             b.SolidBox(bd.name, buildings->transform(), bd.center, bd.size, facade, bd.layer);
         } else {
             // Drawn whole; solid as a plain core and a walkable skin on each of its four faces
@@ -217,14 +219,14 @@ City BuildCity(Scene& scene) {
             for (const auto& k : skins) {
                 SceneObject* skin = scene.CreateObject(bd.name + "_Skin" + k.side, &wall->transform());
                 skin->SetStatic(true);
-                skin->SetLayer(11);
+                skin->SetLayer(contract::kWalkableWallLayer);
                 BoxCollider& face = skin->AddComponent<BoxCollider>();
                 face.size = k.size;
                 face.center = k.center;
             }
             city.solidCount += 5;
         }
-        if (bd.layer == 11 && !walkWallSeen) {
+        if (bd.layer == contract::kWalkableWallLayer && !walkWallSeen) {
             // Starts as the west face's (up along its normal, -X; forward up the wall); the hero
             // turns it to whichever face it walks up.
             walkWallSeen = true;

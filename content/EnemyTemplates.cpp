@@ -29,6 +29,7 @@
 #include "engine/render/ParticleSystem.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
+#include "game_flow/SceneContract.h"
 
 namespace content {
 
@@ -36,18 +37,12 @@ using namespace engine;
 using game::AIBehaviour;
 using game::BaseBehaviour;
 using game::ColliderType;
+namespace contract = game::contract;
 
 namespace {
 
-constexpr int kEnemyLayer = 9;
-constexpr int kHeroLayer = 10;
-constexpr int kWalkWallLayer = 11;
-constexpr int kClingWallLayer = 15;
-constexpr LayerMask kHeroMask = LayerBit(kHeroLayer);
 // World height of a brawler's fists: the middle of the hero's chest.
 constexpr float kFistHeight = 1.4f;
-// What shots stop at: the hero, plain geometry and the city's special walls.
-constexpr LayerMask kShotMask = LayerBit(0) | LayerBit(kHeroLayer) | LayerBit(kWalkWallLayer) | LayerBit(kClingWallLayer);
 
 const Color kBrawlerColor{0.55f, 0.2f, 0.15f, 1};
 const Color kBossColor{0.35f, 0.05f, 0.4f, 1};
@@ -70,8 +65,8 @@ SceneObject* Part(Scene& s, const std::string& name, Transform* parent, Primitiv
 
 SceneObject* Root(Scene& s, const std::string& name) {
     SceneObject* root = s.CreateObject(name);
-    root->SetTag("Enemy");
-    root->SetLayer(kEnemyLayer);
+    root->SetTag(contract::kEnemyTag);
+    root->SetLayer(contract::kEnemyLayer);
     auto& item = root->AddComponent<MinimapItem>();
     item.color = kEnemyMapColor;
     return root;
@@ -142,7 +137,7 @@ Transform& Ragdoll(Scene& s, Transform& root, float scale, Animator& anim) {
     for (const Piece& p : pieces) {
         SceneObject* bone = s.CreateObject(p.name, parent);
         bone->transform().SetLocalPosition(p.local * scale);
-        bone->SetLayer(kEnemyLayer);
+        bone->SetLayer(contract::kEnemyLayer);
         auto& body = bone->AddComponent<RigidBody>();
         body.isKinematic = true;
         body.mass = 10.0f;
@@ -157,8 +152,8 @@ Transform& Ragdoll(Scene& s, Transform& root, float scale, Animator& anim) {
 game::FieldOfView& Eyes(SceneObject& root, float angle) {
     auto& view = root.AddComponent<game::FieldOfView>();
     view.viewAngle = angle;
-    view.targetMask = kHeroMask;
-    view.obstacleMask = LayerBit(0);
+    view.targetMask = contract::kHeroMask;
+    view.obstacleMask = LayerBit(contract::kDefaultLayer);
     return view;
 }
 
@@ -334,7 +329,7 @@ PrefabRef EnemyDeathBlast() {
 PrefabRef GunnerBullet() {
     static const PrefabRef prefab = MakePrefab("GunnerBullet", [](Scene& s) {
         SceneObject* b = s.CreateObject("GunnerBullet");
-        b->SetLayer(kEnemyLayer);
+        b->SetLayer(contract::kEnemyLayer);
         Part(s, "Slug", &b->transform(), PrimitiveType::Sphere, {}, {0.2f, 0.2f, 0.2f}, {1, 0.8f, 0.2f, 1}, true);
         auto& body = b->AddComponent<RigidBody>();
         body.mass = 0.2f;
@@ -357,7 +352,7 @@ PrefabRef GunnerBullet() {
 PrefabRef KitBullet() {
     static const PrefabRef prefab = MakePrefab("KitBullet", [](Scene& s) {
         SceneObject* b = s.CreateObject("KitBullet");
-        b->SetLayer(kEnemyLayer);
+        b->SetLayer(contract::kEnemyLayer);
         Part(s, "Tracer", &b->transform(), PrimitiveType::Capsule, {}, {0.12f, 0.3f, 0.12f}, {1, 0.3f, 0.2f, 1}, true)
             ->transform()
             .SetLocalEulerAngles({90, 0, 0});
@@ -370,7 +365,7 @@ PrefabRef KitBullet() {
         trigger.radius = 0.15f;
         auto& shot = b->AddComponent<Projectile>();
         shot.damage = 15;
-        shot.hitMask = kShotMask;
+        shot.hitMask = contract::kEnemyShotMask;
         shot.lifeTime = 4.0f;
         return b;
     });
@@ -457,7 +452,7 @@ namespace {
 SceneObject* Gun(Scene& s, Transform& parent, const Vec3& local) {
     SceneObject* gun = Part(s, "Gun", &parent, PrimitiveType::Cylinder, local, {0.15f, 0.4f, 0.15f}, kMetalColor);
     gun->transform().SetLocalEulerAngles({90, 0, 0});
-    gun->SetTag("Guns");
+    gun->SetTag(contract::kGunsTag);
     Animate(*gun, GunController());
     return gun;
 }
@@ -466,7 +461,7 @@ AIBehaviour& Ranged(SceneObject& root, AIBehaviour::Catogary category, AIBehavio
     auto& ai = root.AddComponent<AIBehaviour>();
     ai._catogary = category;
     ai._shoot._behaviour = kind;
-    ai._shoot.TargetMask = kHeroMask;
+    ai._shoot.TargetMask = contract::kHeroMask;
     ai._health.DeadBlast = EnemyDeathBlast();
     auto& source = root.AddComponent<AudioSource>();
     source.playOnAwake = false;
@@ -593,10 +588,6 @@ PrefabRef KamikazeDrone() {
         return root;
     });
     return prefab;
-}
-
-std::vector<PrefabRef> EnemyTemplates() {
-    return {MeleeBrawler(), BossBrawler(), Gunner(), LaserTurret(), RouteWalker(), LaserDrone(), KamikazeDrone()};
 }
 
 }  // namespace content

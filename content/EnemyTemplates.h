@@ -1,9 +1,8 @@
-// The enemy templates of free roam's spawner and the story levels, in the spawner's order:
-//   0 melee brawler, 1 boss brawler (flame special), 2 gunner (physical bullets), 3 static laser
-//   turret, 4 route-following ground walker (kit bullets), 5 flying laser drone, 6 kamikaze drone.
-// Entries 4 to 6 follow routes. Bodies are the models of assets/models (the turret's are
-// primitives); every template has its animator, a
-// world-space health bar, a minimap item and a death effect.
+// The enemy templates: melee brawler, boss brawler (flame special), gunner (physical bullets),
+// static laser turret, route-following ground walker (kit bullets), flying laser drone, kamikaze
+// drone. Bodies are the models of assets/models (the turret's are primitives); every template has
+// its animator, a world-space health bar, a minimap item and a death effect. The enemy roster
+// (EnemyRoster.h) names the kinds and holds what else makes each what it is.
 #pragma once
 
 #include <memory>
@@ -35,9 +34,6 @@ engine::PrefabRef LaserTurret();
 engine::PrefabRef RouteWalker();
 engine::PrefabRef LaserDrone();
 engine::PrefabRef KamikazeDrone();
-
-// The seven templates in the order of SpwanerAi.Enemies.
-std::vector<engine::PrefabRef> EnemyTemplates();
 
 // Effects: a death blast and the projectiles.
 engine::PrefabRef EnemyDeathBlast();

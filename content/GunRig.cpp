@@ -14,6 +14,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Sprite.h"
+#include "game_flow/SceneContract.h"
 #include "hero/BulletsTracker.h"
 #include "hero/IKControl.h"
 #include "hero/aimNshoot.h"
@@ -23,11 +24,10 @@ namespace content {
 
 using namespace engine;
 using game::aimNshoot;
+namespace contract = game::contract;
 
 namespace {
 
-constexpr int kEnemyLayer = 9;
-constexpr int kBulletLayer = 2;  // "Ignore Raycast": no view cone or aim ray stops at a bullet
 
 // Poses on the robot (its origin is at its feet, facing +Z).
 const Vec3 kCameraMount{0.45f, 1.65f, -1.6f};  // over the right shoulder
@@ -42,7 +42,7 @@ constexpr float kSideLookSpeed = 4.0f;
 
 SceneObject* Child(Scene& scene, const char* name, Transform& parent, const Vec3& local) {
     SceneObject* o = scene.CreateObject(name, &parent);
-    o->SetLayer(kHeroLayer);
+    o->SetLayer(contract::kHeroLayer);
     o->transform().SetLocalPosition(local);
     return o;
 }
@@ -94,7 +94,7 @@ PrefabRef BulletImpact() {
 PrefabRef HeroBullet() {
     static const PrefabRef prefab = MakePrefab("HeroBullet", [](Scene& s) {
         SceneObject* o = s.CreateObject("HeroBullet");
-        o->SetLayer(kBulletLayer);
+        o->SetLayer(contract::kBulletLayer);
         MeshRenderer& look = Mesh(*o, PrimitiveType::Sphere, Vec3::One() * (GunTuning::kBulletRadius * 2.0f),
                                   MakeMaterial("HeroBulletGlow", {1.0f, 0.85f, 0.3f, 1.0f}));
         look.material->emissive = 1.0f;
@@ -158,7 +158,7 @@ GunRig BuildGunRig(Scene& scene, SceneObject& robot, SceneObject& camera, SceneO
     gun._shoot.FPS = aimHud;
     gun._shoot.RaycastPoint = &mount->transform();
     gun._shoot.RaycastDistance = GunTuning::kRange;
-    gun._shoot.Mask = LayerBit(kEnemyLayer);
+    gun._shoot.Mask = contract::kEnemyMask;
     gun._shoot.Crosshair = &crosshair->transform();
     // No store sells bullets, so a finite magazine would leave the gun dead for good once spent
     // (and a fresh installation starts with none): the hero's gun never runs dry.

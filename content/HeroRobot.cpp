@@ -9,7 +9,6 @@
 #include "content/HeroAnimator.h"
 #include "engine/assets/ModelLibrary.h"
 #include "game_flow/GameManager.h"
-#include "content/HeroWebSwing.h"
 #include "engine/animation/Animator.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/physics/CapsuleCollider.h"
@@ -22,6 +21,8 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/UIRect.h"
+#include "game_flow/SceneContract.h"
+#include "hero/HeroWebSwing.h"
 #include "hero/FootStep.h"
 #include "hero/NovaEffect.h"
 #include "hero/TPCharacter.h"
@@ -34,6 +35,7 @@ namespace content {
 
 using namespace engine;
 using namespace game;
+namespace contract = game::contract;
 
 namespace {
 
@@ -57,7 +59,7 @@ const Vec3 kSwingCamPivot{0.0f, 1.6f, 0.0f};
 SceneObject* Child(Scene& scene, const std::string& name, Transform& parent, const Vec3& local) {
     SceneObject* o = scene.CreateObject(name, &parent);
     o->transform().SetLocalPosition(local);
-    o->SetLayer(kHeroLayer);
+    o->SetLayer(contract::kHeroLayer);
     return o;
 }
 
@@ -141,8 +143,8 @@ void BuildHud(Scene& scene, HeroRobot& hero) {
 HeroRobot BuildHeroRobot(Scene& scene, const Vec3& position, float yawDegrees, SceneObject* wallOrientation) {
     HeroRobot hero;
     SceneObject* robot = scene.CreateObject("Robot");
-    robot->SetTag("Player");
-    robot->SetLayer(kHeroLayer);
+    robot->SetTag(contract::kPlayerTag);
+    robot->SetLayer(contract::kHeroLayer);
     robot->transform().SetPositionAndRotation(position, Quat::Euler(0.0f, yawDegrees, 0.0f));
     hero.robot = robot;
     Transform& root = robot->transform();
@@ -179,7 +181,7 @@ HeroRobot BuildHeroRobot(Scene& scene, const Vec3& position, float yawDegrees, S
     BuildHud(scene, hero);
 
     TPCharacter& motor = robot->AddComponent<TPCharacter>();
-    motor.Mask = kHeroGroundMask;
+    motor.Mask = contract::kSolidMask;  // what the hero stands on
     motor.CanUseSprint = true;
     motor.m_GroundCheckDistance = kGroundProbe;
     motor.AimButton = hero.aimButton;
@@ -226,7 +228,7 @@ HeroRobot BuildHeroRobot(Scene& scene, const Vec3& position, float yawDegrees, S
     wallWalking.moveSpeed = kWallWalkSpeed;
     hero.wallWalking = &wallWalking;
 
-    robot->AddComponent<HeroWebSwing>();
+    robot->AddComponent<game::HeroWebSwing>();
     return hero;
 }
 

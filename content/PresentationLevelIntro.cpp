@@ -100,7 +100,6 @@ void BuildInstructionPanel(Scene& scene, SceneObject& project) {
     ok.gameObject().SetActive(false);
 
     type.letterPause = kInstructionLetterPause;
-    type.Instruction = LevelInstructions();
     type.insTructionText = &text;
     type.okBtn = &ok.gameObject();
     type.InstructionPanel = panel;
@@ -157,18 +156,6 @@ void BuildTutorial(Scene& scene, SceneObject& project, Tov_GameController& contr
 
 }  // namespace
 
-const std::vector<std::string>& LevelInstructions() {
-    static const std::vector<std::string> texts = {
-        "Follow The Tutorial, Then Walk To The Marked Crossing And The Plaza",
-        "Beat The Clock: Cross The Street, Climb To The Roof And Reach The Radio Mast",
-        "Head Down To The Docks And Find The Harbour Crane",
-        "Break Through To The Park Gate Before The Time Runs Out",
-        "Slip Past The Checkpoint And Cross The Bridge In Time",
-        "Climb The Water Tower And Reach The Power Station",
-    };
-    return texts;
-}
-
 const std::vector<std::string>& TutorialMessages() {
     static const std::vector<std::string> texts = {
         "Move with the stick on the left. Drag on the right side to look around.",
@@ -197,9 +184,6 @@ const std::vector<std::string>& TutorialMessagesForController() {
 }
 
 void AddLevelIntro(Scene& scene, Tov_GameController& controller) {
-    if (LevelInstructions().size() != static_cast<size_t>(kPlayableLevels))
-        Log::Error("The level instructions do not match the story levels.");
-
     SceneObject* project = scene.CreateObject(kIntroProjectName);
     if (SceneObject* hud = scene.Find("HUDCanvas")) hud->transform().SetParent(&project->transform());
     BuildInstructionPanel(scene, *project);

@@ -27,8 +27,6 @@ inline constexpr float kCutSceneSoundDelay = 0.5f;
 // Real seconds between typed letters.
 inline constexpr float kInstructionLetterPause = 0.04f;
 
-// The typed instruction of each story level; entry i belongs to level i + 1.
-const std::vector<std::string>& LevelInstructions();
 // The tutorial's messages, in the order shown, as a touch screen words them.
 const std::vector<std::string>& TutorialMessages();
 // The same messages for the keyboard and mouse and for a game controller.

@@ -9,11 +9,13 @@
 #include "engine/render/Camera.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/UIRect.h"
+#include "game_flow/SceneContract.h"
 
 namespace content {
 
 using namespace engine;
 using game::Manager;
+namespace contract = game::contract;
 
 const std::vector<CharacterPaint>& CharacterPaints() {
     // The roster's colours: each character plays in the paint the selection shows.
@@ -36,11 +38,11 @@ SceneObject* FindOrNull(Scene& scene, const char* name) { return scene.FindInclu
 SceneObject* RobotCamera(Scene& scene, SceneObject& robot) {
     if (SceneObject* existing = FindOrNull(scene, "ThirdPersonCamera")) return existing;
     SceneObject* cam = scene.CreateObject("ThirdPersonCamera");
-    cam->SetTag("MainCamera");
+    cam->SetTag(contract::kMainCameraTag);
     cam->AddComponent<Camera>();
     FollowCamera& follow = cam->AddComponent<FollowCamera>();
     follow.SetTarget(robot.transform());
-    follow.obstacleMask = LayerBit(0) | LayerBit(11) | LayerBit(15);
+    follow.obstacleMask = contract::kSolidMask;
     return cam;
 }
 

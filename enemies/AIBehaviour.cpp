@@ -16,6 +16,7 @@
 #include "engine/ui/Image.h"
 #include "enemies/EnemyLinks.h"
 #include "enemies/WaypointProgressTrackerAI.h"
+#include "game_flow/SceneContract.h"
 
 namespace game {
 
@@ -81,7 +82,7 @@ void AIBehaviour::ConfigureNavMesh(float Speed) {
 
 std::vector<Ref<Animator>> AIBehaviour::FindGun() const {
     std::vector<Ref<Animator>> guns;
-    for (SceneObject* g : gameObject().scene().FindObjectsWithTag("Guns")) guns.emplace_back(g->GetComponent<Animator>());
+    for (SceneObject* g : gameObject().scene().FindObjectsWithTag(contract::kGunsTag)) guns.emplace_back(g->GetComponent<Animator>());
     return guns;
 }
 
@@ -91,7 +92,7 @@ Transform* AIBehaviour::FindClosetTarget(const std::vector<Collider*>& Targets) 
     // No distance test: the last "Player" listed wins.
     Transform* found = nullptr;
     for (Collider* c : Targets)
-        if (c->gameObject().CompareTag("Player")) found = &c->transform();
+        if (c->gameObject().CompareTag(contract::kPlayerTag)) found = &c->transform();
     return found;
 }
 

@@ -23,6 +23,7 @@
 #include "enemies/AIBehaviourInterface.h"
 #include "enemies/ColliderType.h"
 #include "enemies/State.h"
+#include "game_flow/SceneContract.h"
 
 namespace engine {
 class Animator;
@@ -73,8 +74,8 @@ public:
     float UpdateDelay = 0.25f;
     float AnimationSpeed = 1.0f;
     engine::Ref<engine::Animator> Anim;
-    engine::LayerMask EnemyLayerMask = engine::LayerBit(10);
-    int EnemyLayer = 10;
+    engine::LayerMask EnemyLayerMask = contract::kHeroMask;
+    int EnemyLayer = contract::kHeroLayer;
     float Speed = 1.0f;
     engine::Ref<engine::NavAgent> Agent;
     float DetectionRange = 200.0f;

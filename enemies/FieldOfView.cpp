@@ -5,6 +5,7 @@
 #include "engine/core/SceneObject.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
+#include "game_flow/SceneContract.h"
 
 namespace game {
 
@@ -36,7 +37,7 @@ void FieldOfView::FindVisibleTarget() {
     }
     if (Transform* t = Target.Get())
         for (Transform* child : t->children())
-            if (child->gameObject().CompareTag("LookAt")) LookAt = child;
+            if (child->gameObject().CompareTag(contract::kLookAtTag)) LookAt = child;
     if (hits_.empty()) Target = nullptr;
 }
 

@@ -5,6 +5,7 @@
 #include "engine/core/Transform.h"
 #include "engine/input/Input.h"
 #include "engine/render/Camera.h"
+#include "game_flow/SceneContract.h"
 #include "hero/aimNshoot.h"
 
 namespace game {
@@ -30,22 +31,22 @@ void TPUserControl::OnDisable() {
 }
 
 void TPUserControl::Update() {
-    if (!m_Jump) m_Jump = Input::GetButtonDown("Jump");
-    if (!melee_) melee_ = Input::GetButtonDown("Fire2");
+    if (!m_Jump) m_Jump = Input::GetButtonDown(contract::kJumpButton);
+    if (!melee_) melee_ = Input::GetButtonDown(contract::kPunchButton);
 }
 
 void TPUserControl::FixedUpdate() {
     const bool melee = melee_;
     melee_ = false;
     if (SelectionSecen) return;
-    h = Input::GetAxis("Joystick Move X");
-    v = Input::GetAxis("Joystick Move Y");
+    h = Input::GetAxis(contract::kMoveXAxis);
+    v = Input::GetAxis(contract::kMoveYAxis);
     bool crouch = Input::GetKey(KeyCode::C);
     m_Move = transform().forward() * v + transform().right() * h;
 
     TPCharacter& character = *m_Character;
     if (melee) character.m_Animator->SetTrigger("Melee");
-    if (character.CanUseSprint) m_Move *= Input::GetButton("Sprint") ? kSprintScale : kWalkScale;
+    if (character.CanUseSprint) m_Move *= Input::GetButton(contract::kSprintButton) ? kSprintScale : kWalkScale;
 
     if (Aiming()) {
         character.ResetAnimator();

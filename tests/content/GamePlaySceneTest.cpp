@@ -123,7 +123,7 @@ TEST_F(ContentTest, LaterScenesShareTheLoadedRecordAndDoNotReload) {
 TEST_F(ContentTest, LevelTableCoversEveryPlayableLevel) {
     Start(1);
     Tov_GameController& c = Controller();
-    EXPECT_EQ(c.PlayableLevels, content::kPlayableLevels);
+    EXPECT_EQ(c.PlayableLevels, content::StoryLevelCount());
     ASSERT_GE(static_cast<int>(c.Levels.size()), c.PlayableLevels);
     int timed = 0;
     for (const Level_Data& L : c.Levels) {
@@ -168,7 +168,7 @@ TEST_F(ContentTest, LevelPointsLieOnOpenStreetsOfTheCity) {
 }
 
 TEST_F(ContentTest, EveryStoryLevelAndFreeRoamRunsHeadlessWithoutErrors) {
-    for (int level = 1; level <= content::kPlayableLevels; ++level) {
+    for (int level = 1; level <= content::StoryLevelCount(); ++level) {
         NewProcess();
         log_.Clear();
         Start(level);

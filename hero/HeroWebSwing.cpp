@@ -1,27 +1,27 @@
-#include "content/HeroWebSwing.h"
+#include "hero/HeroWebSwing.h"
 
 #include <cmath>
 
-#include "content/HeroAnimator.h"
 #include "engine/animation/Animator.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
+#include "engine/input/Input.h"
 #include "engine/physics/HingeJoint.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/RigidBody.h"
 #include "engine/render/LineRenderer.h"
+#include "game_flow/SceneContract.h"
 #include "hero/TPCharacter.h"
 #include "hero/VantorControllerOriginal.h"
 
-namespace content {
+namespace game {
 
 using namespace engine;
-using game::VantorControllerOriginal;
 
 void HeroWebSwing::Update() {
-    if (Input::GetKeyDown(AttachKey))
+    if (Input::GetButtonDown(contract::kSwingButton))
         Attach();
-    else if (Input::GetKeyUp(AttachKey))
+    else if (Input::GetButtonUp(contract::kSwingButton))
         Release();
     if (!swinging_) return;
     VantorControllerOriginal& web = *Ref<VantorControllerOriginal>(GetComponent<VantorControllerOriginal>());
@@ -39,7 +39,7 @@ void HeroWebSwing::Attach() {
     if (web.swinging || web.stickToWall || !web.canSwing) return;
     // The line is a rigid swing: from the ground its arc would run underground, so the hero
     // jumps first.
-    if (game::TPCharacter* motor = GetComponent<game::TPCharacter>(); motor && motor->m_IsGrounded) return;
+    if (TPCharacter* motor = GetComponent<TPCharacter>(); motor && motor->m_IsGrounded) return;
     Transform& t = transform();
     const Vec3 ahead = ProjectOnPlane(t.forward(), Vec3::Up()).Normalized();
     anchor_ = t.position() + Vec3::Up() * AnchorHeight + ahead * SafeAhead();
@@ -58,7 +58,7 @@ void HeroWebSwing::Attach() {
 
     web.swinging = true;
     web.canSwing = false;
-    web.anime->SetLayerWeight(kHeroSwingLayer, 1.0f);
+    web.anime->SetLayerWeight(VantorControllerOriginal::kSwingLayer, 1.0f);
     web.PlayAudio(web.webAttach);
     swinging_ = true;
 
@@ -75,7 +75,7 @@ float HeroWebSwing::SafeAhead() const {
     const Transform& t = transform();
     const Vec3 from = t.position();
     const Vec3 ahead = ProjectOnPlane(t.forward(), Vec3::Up()).Normalized();
-    const game::TPCharacter* motor = GetComponent<game::TPCharacter>();
+    const TPCharacter* motor = GetComponent<TPCharacter>();
     const LayerMask ground = motor && motor->Mask ? motor->Mask : Physics::kDefaultRaycastLayers;
     constexpr int kSamples = 8;
     // The ground under the way to the anchor's foot, looked for from just above the hero.
@@ -124,7 +124,7 @@ void HeroWebSwing::DropLine(VantorControllerOriginal& web) {
     if (HingeJoint* joint = GetComponent<HingeJoint>()) SceneObject::Destroy(joint);
     if (LineRenderer* line = GetComponent<LineRenderer>()) SceneObject::Destroy(line);
     web.swinging = false;
-    if (Animator* anim = web.anime.Get()) anim->SetLayerWeight(kHeroSwingLayer, 0.0f);
+    if (Animator* anim = web.anime.Get()) anim->SetLayerWeight(VantorControllerOriginal::kSwingLayer, 0.0f);
     // Re-armed as after a release: only BreakWeb schedules it otherwise, and a line that ended
     // another way would leave the web shot off for the rest of the scene.
     web.Invoke("UndoSwinging", VantorControllerOriginal::kUndoSwingDelay);
@@ -149,4 +149,4 @@ void HeroWebSwing::LateUpdate() {
     line->SetPosition(1, anchor_);
 }
 
-}  // namespace content
+}  // namespace game

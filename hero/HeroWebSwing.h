@@ -1,22 +1,20 @@
-// Starts and ends the hero's web swing, which the game itself leaves to the scene: on its key
-// it hangs the airborne hero from an anchor above and ahead on a hinge joint, draws the web line, raises
-// the swing flag of wall clinging and the swing animator layer; letting go of the key releases
-// the web (the forward throw), and catching a wall, or the robot being put away, lets go of the
+// Starts and ends the hero's web swing, which wall clinging leaves to whatever starts it: on the
+// button "Swing" it hangs the airborne hero from an anchor above and ahead on a hinge joint,
+// draws the web line, raises the swing flag of wall clinging and the swing animator layer;
+// letting go of the button releases the web (the forward throw), and catching a wall, or the robot being put away, lets go of the
 // line without one. However the swing ends, the web re-arms half a second later.
+// It sits beside VantorControllerOriginal on the hero robot and drives it through its fields.
 #pragma once
 
 #include "engine/core/Component.h"
-#include "engine/input/Input.h"
+#include "engine/core/Math.h"
 
 namespace game {
-class VantorControllerOriginal;
-}
 
-namespace content {
+class VantorControllerOriginal;
 
 class HeroWebSwing : public engine::Component {
 public:
-    engine::KeyCode AttachKey = engine::KeyCode::Q;  // held while swinging (F strikes)
     float AnchorHeight = 9.0f;   // metres above the hero
     float AnchorAhead = 7.0f;    // metres ahead of the hero, at most: closer overhead when shot low
     float GroundClearance = 0.5f;  // the swing's arc keeps the hero's feet this far over the ground
@@ -43,7 +41,7 @@ private:
     // How far ahead the anchor may be for the arc to clear the ground.
     float SafeAhead() const;
     // The line lets go without the release's throw; the web re-arms as after a release.
-    void DropLine(game::VantorControllerOriginal& web);
+    void DropLine(VantorControllerOriginal& web);
     // The line is gone (released or caught on a wall): the hero's body stops rotating freely,
     // and unless it clings to a wall it is set upright, keeping its heading.
     void EndSwing(bool upright);
@@ -52,4 +50,4 @@ private:
     bool swinging_ = false;
 };
 
-}  // namespace content
+}  // namespace game
