@@ -12,6 +12,7 @@
 #include "enemies/BossAI.h"
 #include "enemies/EnemyLinks.h"
 #include "enemies/FieldOfView.h"
+#include "enemies/MeleePacing.h"
 #include "enemies/ShootingBehaviour.h"
 #include "enemies/WaypointProgressTrackerAI.h"
 #include "engine/animation/Animator.h"
@@ -181,7 +182,8 @@ BaseBehaviour& Brawler(Scene& s, SceneObject& root, BaseBehaviour& brain, float 
                        const char* modelPath) {
     Body(root, 0.5f * scale, 2.0f * scale);
     const ModelAssetRef model = ModelLibrary::Load(modelPath);
-    Animator& anim = Animate(root, MeleeEnemyController(dynamic_cast<game::ShootingBehaviour*>(&brain) != nullptr, model));
+    const bool gunner = dynamic_cast<game::ShootingBehaviour*>(&brain) != nullptr;
+    Animator& anim = Animate(root, MeleeEnemyController(gunner, model));
     anim.skeleton = model->skeleton;
     AddBody(root, modelPath);
     Legs(root, 0.5f * scale);
@@ -199,7 +201,9 @@ BaseBehaviour& Brawler(Scene& s, SceneObject& root, BaseBehaviour& brain, float 
     brain.UpdateDelay = 0.2f;
     brain.Speed = 3.5f;
     brain.DetectionRange = 40.0f;
-    brain.AttackRange = 2.2f * scale;
+    // Where it starts the wind-up: just outside its fist's reach, which the lunge of the strike
+    // makes up (a hero who stands still is hit; one who steps back is not).
+    brain.AttackRange = 1.5f * scale;
     brain.AttackDelay = 2.5f;
     brain.wanderRadius = 25.0f;
     brain.wanderTimer = 0.5f;
@@ -210,6 +214,8 @@ BaseBehaviour& Brawler(Scene& s, SceneObject& root, BaseBehaviour& brain, float 
         {BaseBehaviour::AnimationNameAttack::Attack2, ColliderType::LeftHand, "Hook", kBlow},
         {BaseBehaviour::AnimationNameAttack::Attack3, ColliderType::RightKick, "Kick", kBlow},
     };
+    // Brawlers take turns on the hero; a gunner keeps its own rhythm from afar.
+    if (!gunner) root.AddComponent<game::MeleePacing>();
     brain.FG = HealthBar(s, root.transform(), 2.6f * scale);
     brain.Pelvis = &pelvis;
     brain.ExplosinParticles = EnemyDeathBlast();
@@ -279,10 +285,25 @@ std::shared_ptr<AnimatorController> MeleeEnemyController(bool gunner) {
         if (gunner) attack.AddEvent(0.3f, "InstantiateBullet");
         attack.AddTransition("Walk", 0.15f).AtExitTime(1.0f);
         attack.AddTransition("Walk", 0.15f).When(ConditionMode::If, "AttackExit");
-        // Only variants 1 and 2 are ever chosen; the third state stays for the data's sake.
-        base.AddAnyStateTransition(name, 0.1f)
-            .When(ConditionMode::If, "AttackEnter")
-            .When(ConditionMode::Equals, "AttackNumber", static_cast<float>(k));
+        if (gunner) {
+            // Only variants 1 and 2 are ever chosen; the third state stays for the data's sake.
+            base.AddAnyStateTransition(name, 0.1f)
+                .When(ConditionMode::If, "AttackEnter")
+                .When(ConditionMode::Equals, "AttackNumber", static_cast<float>(k));
+            continue;
+        }
+        // A fist draws back before it swings: the blow a player can read and step away from.
+        // The hit box opens with the attack state, after the wind-up. Entered from standing or
+        // walking only: from any state it would start over from the strike while "AttackEnter"
+        // still holds, and a flinch would not break it off.
+        const std::string entry = "Windup" + std::to_string(k);
+        AnimatorState& windup = base.AddState(entry, kMeleeWindUp, false);
+        windup.AddTransition(name, 0.05f).AtExitTime(1.0f);
+        windup.AddTransition("Walk", 0.15f).When(ConditionMode::If, "AttackExit");
+        for (const char* from : {"Idle", "Walk"})
+            base.AddState(from).AddTransition(entry, 0.1f)
+                .When(ConditionMode::If, "AttackEnter")
+                .When(ConditionMode::Equals, "AttackNumber", static_cast<float>(k));
     }
     return c;
 }
