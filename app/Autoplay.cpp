@@ -92,6 +92,10 @@ constexpr float kBackOffReplan = 0.4f;
 // a while.
 constexpr float kGiveUpAfter = 30.0f;
 constexpr float kLeaveAloneFor = 90.0f;
+// Shots at a target round a corner this long: it is circled for a clear line, a new way round
+// each time, at this distance.
+constexpr float kBlockedGoRound = 6.0f;
+constexpr float kGoRoundDistance = 9.0f;
 // In the car.
 constexpr float kCruiseKmh = 75.0f;
 constexpr float kCornerKmh = 28.0f;
@@ -450,16 +454,20 @@ SceneObject* Autoplay::NearestEnemy(Scene& scene, const Vec3& from, bool reachab
             if (o.Get() == e && until > playTime_) return true;
         return false;
     };
-    for (SceneObject* e : scene.FindObjectsWithTag("Enemy")) {
-        if (!Alive(*e) || (reachableOnFoot && Flying(*e)) || leftAlone(e)) continue;
-        // A kamikaze drone wanders its route until it sees the hero: the others come first; and
-        // one that is shooting at the hero comes before one that is not.
-        const float flat = Distance(Flat(e->transform().position()), Flat(from));
-        float d = flat + (Kamikaze(*e) ? kKamikazeDetour : 0.0f) - (ShootsAtHero(*e, flat) ? kShooterFirst : 0.0f);
-        if (d < bestD) {
-            bestD = d;
-            best = e;
+    // One left alone is taken on again when nothing else is left: the clock may be running.
+    for (const bool skipLeftAlone : {true, false}) {
+        for (SceneObject* e : scene.FindObjectsWithTag("Enemy")) {
+            if (!Alive(*e) || (reachableOnFoot && Flying(*e)) || (skipLeftAlone && leftAlone(e))) continue;
+            // A kamikaze drone wanders its route until it sees the hero: the others come first; and
+            // one that is shooting at the hero comes before one that is not.
+            const float flat = Distance(Flat(e->transform().position()), Flat(from));
+            float d = flat + (Kamikaze(*e) ? kKamikazeDetour : 0.0f) - (ShootsAtHero(*e, flat) ? kShooterFirst : 0.0f);
+            if (d < bestD) {
+                bestD = d;
+                best = e;
+            }
         }
+        if (best) break;
     }
     return best;
 }
@@ -646,6 +654,7 @@ void Autoplay::Fight(Scene& scene, SceneObject& robot, SceneObject& enemy, float
     // Time spent within shooting range of it counts; walking up to it does not.
     const float range = Distance(Flat(enemy.transform().position()), Flat(robot.transform().position()));
     if (target_.Get() != &enemy || HealthOf(enemy) < targetHealth_) {
+        if (target_.Get() != &enemy) blockedFor_ = 0;
         target_ = &enemy;
         targetSince_ = 0;
         targetHealth_ = HealthOf(enemy);
@@ -662,6 +671,18 @@ void Autoplay::Fight(Scene& scene, SceneObject& robot, SceneObject& enemy, float
     const bool hasGun = aimNshoot::Instance.Get() != nullptr;
     // With the gun, no brawler is let within reach: run for room, then shoot.
     if (hasGun && KeepAway(scene, robot, enemy, dt)) return;
+    // No clear shot for a while (it stands round a corner): walk round it for one.
+    if (hasGun && blockedFor_ > kBlockedGoRound) {
+        const int turn = static_cast<int>(blockedFor_ / kBlockedGoRound);
+        const float a = (turn % 2 == 0 ? -1.0f : 1.0f) * 60.0f * static_cast<float>((turn + 1) / 2) * kDeg2Rad;
+        const Vec3 from = Flat(pos - at).SqrMagnitude() > 1e-4f ? Flat(pos - at).Normalized() : Vec3::Back();
+        const Vec3 round{from.x * std::cos(a) + from.z * std::sin(a), 0, -from.x * std::sin(a) + from.z * std::cos(a)};
+        note_ = enemy.name() + " round the corner";
+        if (d < ShootRange(enemy) && Shoot(robot, enemy, dt)) return;  // a clear line on the way ends the walk
+        blockedFor_ += dt;
+        WalkTo(robot, at + round * kGoRoundDistance, dt, true);
+        return;
+    }
     // Bullets from a distance; fists once a brawler is at arm's length.
     const bool shoot = hasGun && !Kamikaze(enemy) && (HandToHand(enemy) ? d > kMeleeOnly : d > 2.0f);
     note_ = enemy.name() + " at " + std::to_string(static_cast<int>(d)) + " m";
@@ -789,8 +810,10 @@ bool Autoplay::Shoot(SceneObject& robot, SceneObject& enemy, float dt) {
     }
     if (blocked) {
         note_ += " blocked";
+        blockedFor_ += dt;
         return false;
     }
+    blockedFor_ = 0;
     note_ += " shooting";
     const float yawError = Yaw(mount->forward(), toTarget);
     // The gun tilts up to 25 degrees: a drone overhead is shot from farther out.

@@ -130,6 +130,7 @@ private:
     engine::Ref<engine::SceneObject> target_;
     float targetSince_ = 0;
     float targetHealth_ = 0;
+    float blockedFor_ = 0;  // how long the shots at the target have had no clear line
     std::vector<std::pair<engine::Ref<engine::SceneObject>, float>> leftAlone_;  // until when
     float strafeDir_ = 1.0f;    // side stepped to while aiming under fire
     float strafeLeft_ = 0;      // seconds before stepping the other way

@@ -111,6 +111,22 @@ std::optional<int> RunWindow(const Options& options, engine::Engine& eng, uint64
     engine::Input::SetSource(&input);
     UpdateScreen(res.window, input);
 
+    // Play captures the pointer (relative mouse mode) while it asks to; menus, pause and result
+    // panels get it back. Only a focused window holds it.
+    bool focused = true;
+    bool relativeUnavailable = false;
+    auto applyCursorLock = [&](bool wanted) {
+        const bool lock = wanted && focused && !relativeUnavailable;
+        if (lock == input.pointerLocked()) return;
+        if (SDL_SetRelativeMouseMode(lock ? SDL_TRUE : SDL_FALSE) != 0 && lock) {
+            // No relative mode on this video driver: keep the free pointer and drag-look.
+            engine::Log::Info(std::string("No captured pointer: ") + SDL_GetError());
+            relativeUnavailable = true;
+            return;
+        }
+        input.SetPointerLocked(lock);
+    };
+
     bool shotPending = !options.screenshot.empty();
     bool shotFailed = false;
     bool fullscreen = false;
@@ -127,9 +143,14 @@ std::optional<int> RunWindow(const Options& options, engine::Engine& eng, uint64
                 switch (e.window.event) {
                     case SDL_WINDOWEVENT_FOCUS_LOST:
                         input.ReleaseAll();
+                        focused = false;
+                        applyCursorLock(false);
                         eng.SetApplicationPaused(true);
                         break;
-                    case SDL_WINDOWEVENT_FOCUS_GAINED: eng.SetApplicationPaused(false); break;
+                    case SDL_WINDOWEVENT_FOCUS_GAINED:
+                        focused = true;
+                        eng.SetApplicationPaused(false);
+                        break;
                     case SDL_WINDOWEVENT_SIZE_CHANGED: UpdateScreen(res.window, input); break;
                     case SDL_WINDOWEVENT_CLOSE: running = false; break;
                     default: break;
@@ -150,6 +171,7 @@ std::optional<int> RunWindow(const Options& options, engine::Engine& eng, uint64
         eng.Frame(dt);  // draws through the render hook
         ++frames;
         elapsed += dt;
+        applyCursorLock(engine::Input::cursorLockRequested());
 
         if (shotPending && elapsed >= options.screenshotAt) {
             shotPending = false;
@@ -170,6 +192,7 @@ std::optional<int> RunWindow(const Options& options, engine::Engine& eng, uint64
         if (spent < period && (!vsync || target < kDefaultFrameCap))
             SDL_Delay(static_cast<Uint32>((period - spent) * 1000.0));
     }
+    applyCursorLock(false);
     engine::Input::SetSource(previous);
     return shotFailed ? 1 : 0;
 }

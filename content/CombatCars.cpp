@@ -58,6 +58,7 @@ ParticleSystem& Burst(SceneObject& o, int count, float speed, float size, Color 
 void Boom(SceneObject& o, const char* clip, float seconds) {
     AudioSource& a = o.AddComponent<AudioSource>();
     a.clip = clips::Noise(clip, seconds, 0.25f, 0.8f, 7);  // plays when the object becomes active
+    a.spatialBlend = 1.0f;
 }
 
 }  // namespace

@@ -344,6 +344,7 @@ PrefabRef EnemyDeathBlast() {
         p.renderMode = ParticleSystem::RenderMode::Cube;
         auto& sound = fx->AddComponent<AudioSource>();
         sound.clip = clips::Noise("EnemyBlast", 0.6f, 0.3f, 0.6f);
+        sound.spatialBlend = 1.0f;
         // Effects are not pooled: the blast goes once it has played.
         SceneObject::Destroy(fx, 2.0f);
         return fx;
@@ -464,6 +465,7 @@ PrefabRef Gunner() {
         brain.accuracy = 0.7f;
         auto& source = root->AddComponent<AudioSource>();
         source.playOnAwake = false;
+        source.spatialBlend = 1.0f;
         brain.Source = &source;
         brain.Clip = clips::Noise("GunnerShot", 0.15f, 0.8f, 0.5f);
         return root;
@@ -489,6 +491,7 @@ AIBehaviour& Ranged(SceneObject& root, AIBehaviour::Catogary category, AIBehavio
     ai._health.DeadBlast = EnemyDeathBlast();
     auto& source = root.AddComponent<AudioSource>();
     source.playOnAwake = false;
+    source.spatialBlend = 1.0f;
     source.clip = clips::Tone("EnemyShot", 660.0f, 0.12f, 0.4f);
     return ai;
 }

@@ -7,10 +7,13 @@
 #include "content/CityLayout.h"
 #include "content/CombatSetup.h"  // combat branch: the hero's gun, rams and enemy cars
 #include "content/EnemyPlacement.h"
+#include "content/GamePlayDialogs.h"
+#include "content/GamePlaySounds.h"
 #include "content/HeroRobot.h"             // hero branch: the hero on foot
 #include "content/Hud.h"
 #include "content/Levels.h"
 #include "content/LevelsFreeRoam.h"
+#include "content/PlayedCharacter.h"
 #include "content/MenuScenes.h"
 #include "content/PresentationLevelIntro.h"  // presentation
 #include "content/TransformationSetup.h"    // car branch: the hero's car form
@@ -59,8 +62,6 @@ void BuildSounds(Scene& scene, Tov_GameController& c) {
 
 // --- UI ---
 
-const Color kDim{0.0f, 0.0f, 0.0f, 0.7f};
-const Color kGood{0.35f, 0.95f, 0.45f, 1.0f};
 const Color kBad{1.0f, 0.35f, 0.3f, 1.0f};
 
 void BuildHud(Scene& scene, Tov_GameController& c, const Ref<Tov_GameController>& ctrl) {
@@ -85,90 +86,6 @@ void BuildHud(Scene& scene, Tov_GameController& c, const Ref<Tov_GameController>
         menu->SetActive(true);
         ctrl->PauseGame();
     }, {80, 80});
-}
-
-SceneObject* ResultPanel(Scene& scene, Transform& parent, const std::string& name, const std::string& title,
-                         Color titleColor) {
-    SceneObject* panel = MakePanel(scene, name, parent, kDim);
-    MakeLabel(scene, "Title", panel->transform(), title, 60, {0.5f, 0.5f}, {0, 200}, {900, 90}, titleColor);
-    return panel;
-}
-
-void BuildDialogs(Scene& scene, Tov_GameController& c, const Ref<Tov_GameController>& ctrl) {
-    SceneObject* canvas = MakeCanvas(scene, "DialogCanvas", 10);
-    Transform& root = canvas->transform();
-    auto retry = [ctrl] { ctrl->RetryLevel(); };
-    auto next = [ctrl] { ctrl->NextLevel(); };
-    auto menu = [ctrl] { ctrl->MainMenu(); };
-
-    SceneObject* complete = ResultPanel(scene, root, "LevelComplete", "Level Complete", kGood);
-    MakeButton(scene, "NextButton", complete->transform(), "Next Level", {0.5f, 0.5f}, {0, 20}, next);
-    MakeButton(scene, "RetryButton", complete->transform(), "Retry", {0.5f, 0.5f}, {-290, 20}, retry);
-    MakeButton(scene, "MenuButton", complete->transform(), "Main Menu", {0.5f, 0.5f}, {290, 20}, menu);
-    c.Game_Elements.LevelComplete = complete;
-
-    SceneObject* finalPanel = ResultPanel(scene, root, "FinalComplete", "All Levels Complete", kGood);
-    MakeLabel(scene, "Message", finalPanel->transform(), "The city is safe. For now.", 32, {0.5f, 0.5f}, {0, 110},
-              {900, 50});
-    MakeButton(scene, "RetryButton", finalPanel->transform(), "Retry", {0.5f, 0.5f}, {-150, 0}, retry);
-    MakeButton(scene, "MenuButton", finalPanel->transform(), "Main Menu", {0.5f, 0.5f}, {150, 0}, menu);
-    c.Game_Elements.FinalComplete = finalPanel;
-
-    SceneObject* failed = ResultPanel(scene, root, "LevelFailed", "Level Failed", kBad);
-    SceneObject* reason = MakeRect(scene, "ReasonObject", failed->transform(), {0.5f, 0.5f}, {0, 90}, {700, 100});
-    SceneObject* logo = MakeRect(scene, "GameOverLogo", reason->transform(), {0.0f, 0.5f}, {50, 0}, {90, 90});
-    Image& logoImage = logo->AddComponent<Image>();
-    logoImage.raycastTarget = false;
-    Text& reasonText = MakeLabel(scene, "GameOverText", reason->transform(), "", 34, {0.5f, 0.5f}, {50, 0},
-                                 {580, 90});
-    reasonText.alignment = TextAnchor::MiddleLeft;
-    reason->SetActive(false);  // shown with a reason only
-    MakeButton(scene, "RetryButton", failed->transform(), "Retry", {0.5f, 0.5f}, {-150, -40}, retry);
-    MakeButton(scene, "MenuButton", failed->transform(), "Main Menu", {0.5f, 0.5f}, {150, -40}, menu);
-    c.Game_Elements.LevelFailed = failed;
-    c.Game_Elements.ReasonObject = reason;
-    c.Game_Elements.GameOverLogo = &logoImage;
-    c.Game_Elements.GameOverText = &reasonText;
-
-    SceneObject* exit = ResultPanel(scene, root, "GameExit", "Leave this level?", Color::White());
-    Ref<SceneObject> exitRef = exit;
-    MakeButton(scene, "LeaveButton", exit->transform(), "Leave", {0.5f, 0.5f}, {-150, 0}, menu);
-    MakeButton(scene, "StayButton", exit->transform(), "Stay", {0.5f, 0.5f}, {150, 0},
-               [exitRef] { exitRef->SetActive(false); });
-    c.Game_Elements.GameExit = exit;
-
-    SceneObject* help = ResultPanel(scene, root, "HelpScreen", "How to Play", Color::White());
-    MakeLabel(scene, "Text", help->transform(),
-              "Beat the robots at the red beacon, then reach each blue one in turn.\n"
-              "Beat the clock on timed levels. Stay alive.\n"
-              "Change into the car to go far, and ram the traffic at speed.\n"
-              "W A S D move, Shift run, Space jump, F punch, Z aim, click fire.",
-              26, {0.5f, 0.5f}, {0, 50}, {1000, 220});
-    Ref<SceneObject> helpRef = help;
-    MakeButton(scene, "CloseButton", help->transform(), "Close", {0.5f, 0.5f}, {0, -120},
-               [helpRef] { helpRef->SetActive(false); });
-    c.Game_Elements.HelpScreen = help;
-
-    SceneObject* pause = ResultPanel(scene, root, "PauseMenu", "Paused", Color::White());
-    Ref<SceneObject> pauseRef = pause;
-    MakeButton(scene, "ResumeButton", pause->transform(), "Resume", {0.5f, 0.5f}, {0, 80}, [ctrl, pauseRef] {
-        pauseRef->SetActive(false);
-        ctrl->ResumeGame();
-    });
-    MakeButton(scene, "HelpButton", pause->transform(), "Help", {0.5f, 0.5f}, {0, -10},
-               [helpRef] { helpRef->SetActive(true); });
-    MakeButton(scene, "MenuButton", pause->transform(), "Main Menu", {0.5f, 0.5f}, {0, -100}, menu);
-    MakeButton(scene, "ExitButton", pause->transform(), "Exit Level", {0.5f, 0.5f}, {0, -190},
-               [exitRef] { exitRef->SetActive(true); });
-    c.Game_Elements.PauseMenu = pause;
-
-    // Drawn last, over everything.
-    SceneObject* loading = MakePanel(scene, "LoadingScreen", root, {0.05f, 0.05f, 0.08f, 1.0f});
-    MakeLabel(scene, "Text", loading->transform(), "Loading...", 44, {0.5f, 0.5f}, {0, 0}, {600, 80});
-    c.Game_Elements.LoadingScreen = loading;
-
-    // The controller hides the panels when a story level starts; free roam never shows them.
-    for (SceneObject* p : {complete, finalPanel, failed, exit, help, pause, loading}) p->SetActive(false);
 }
 
 }  // namespace
@@ -207,11 +124,15 @@ void BuildGamePlay(Scene& scene) {
     c.allPlayers.assign(kRosterSize, hero);
 
     BuildHud(scene, c, ctrl);
-    BuildDialogs(scene, c, ctrl);
+    BuildGamePlayDialogs(scene, c, ctrl);
 
     // --- car branch: the Manager, the car form, the transformation, its HUDs and the traffic ---
     HeroForms forms = BuildHeroForms(scene, *hero, robot.hud, nullptr, kTrafficCars);
     forms.manager->LevelKillsCount = StoryKillTargets();
+    // The character picked in the selection: its figures in the hero's tuning.
+    PlayedCharacter& played = hero->AddComponent<PlayedCharacter>();
+    played.Motor = robot.motor;
+    played.Car = forms.car.vehicle;
 
     // --- enemies branch: free roam's spawner, its points and routes (the inner city), on the
     //     Manager's object ---
@@ -231,8 +152,9 @@ void BuildGamePlay(Scene& scene) {
     AddLevelIntro(scene, c);
     if (auto* typer = scene.FindObjectOfType<AutoType>(true)) typer->Instruction = StoryBriefings();
 
-    // --- the HUD's controls and hints, made one layout ---
+    // --- the HUD's controls and hints, made one layout; the scene's music and sounds ---
     BuildHudControls(scene, robot, forms);
+    AddGamePlaySounds(scene, robot, forms);
 }
 
 }  // namespace content

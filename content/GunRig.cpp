@@ -2,6 +2,8 @@
 
 #include "combat/Bullet.h"
 #include "content/HeroRobot.h"
+#include "content/Soundtrack.h"
+#include "content/SpawnSound.h"
 #include "content/UiKit.h"
 #include "engine/kits/FollowCamera.h"
 #include "engine/physics/RigidBody.h"
@@ -81,6 +83,9 @@ PrefabRef BulletImpact() {
         p.gravityModifier = 0.6f;
         p.startColor = {1.0f, 0.85f, 0.4f, 1.0f};
         p.endColor = {0.6f, 0.3f, 0.1f, 0.0f};
+        SpawnSound& crack = o->AddComponent<SpawnSound>();
+        crack.Clip = sounds::BulletImpact();
+        crack.SpatialBlend = 1.0f;
         return o;
     });
     return prefab;
@@ -99,6 +104,7 @@ PrefabRef HeroBullet() {
         rb.collisionDetectionMode = CollisionDetectionMode::Continuous;
         o->AddComponent<SphereCollider>().radius = GunTuning::kBulletRadius;
         o->AddComponent<game::Bullet>().ImpactEffect = BulletImpact();
+        o->AddComponent<SpawnSound>().Clip = sounds::HeroShot();  // heard as it leaves the muzzle
         return o;
     });
     return prefab;

@@ -6,13 +6,21 @@
 #include "content/GamePlayScene.h"
 #include "content/BodyModels.h"
 #include "content/HeroAnimator.h"
+#include "content/BackKeyButton.h"
+#include "content/LevelLockBadge.h"
+#include "content/Levels.h"
 #include "content/MenuShowcase.h"
+#include "content/Soundtrack.h"
+#include "content/UiClickSounds.h"
+#include "content/TimedNotice.h"
+#include "content/Roster.h"
 #include "engine/animation/Animator.h"
 #include "engine/assets/ModelLibrary.h"
 #include "content/UiKit.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/render/Camera.h"
+#include "engine/scene/Engine.h"
 #include "engine/render/Light.h"
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
@@ -46,26 +54,9 @@ const Color kDanger{0.70f, 0.20f, 0.20f, 1.0f};
 const Color kGold{1.0f, 0.82f, 0.25f, 1.0f};
 const Color kWarn{1.0f, 0.62f, 0.25f, 1.0f};
 const Color kBarBack{0.05f, 0.06f, 0.10f, 0.9f};
-
-// --- The roster as data ---
-
-struct RosterEntry {
-    const char* name;
-    const char* info;
-    int speed, handling, acceleration;
-    bool locked;
-    int price;
-    int levelRequired;
-    Color body, trim;
-};
-
-const RosterEntry kRoster[kRosterSize] = {
-    {"Striker", "", 240, 70, 95, false, 0, -1, {0.20f, 0.45f, 0.90f, 1}, {0.85f, 0.95f, 1.0f, 1}},
-    {"Bulldozer", "", 170, 55, 140, true, 500, -1, {0.90f, 0.50f, 0.12f, 1}, {1.0f, 0.90f, 0.30f, 1}},
-    {"Phantom", "", 330, 90, 120, true, 1500, -1, {0.45f, 0.22f, 0.70f, 1}, {0.40f, 1.0f, 0.95f, 1}},
-    {"Titan", "Unlock story level 5 to open Titan.", 290, 80, 150, true, 0, 5, {0.20f, 0.62f, 0.30f, 1},
-     {1.0f, 0.85f, 0.20f, 1}},
-};
+constexpr float kMenuMusicVolume = 0.4f;
+// Real seconds a confirmation stays on screen.
+constexpr float kNoticeSeconds = 3.0f;
 
 // --- Small builders ---
 
@@ -109,10 +100,22 @@ Image& Box(Scene& scene, const std::string& name, Transform& parent, Vec2 anchor
 
 AudioSource& ClickSound(SceneObject& holder) {
     AudioSource& s = holder.AddComponent<AudioSource>();
-    s.clip = clips::Tone("ButtonClick", 1200.0f, 0.05f);
+    s.clip = sounds::UiClick();
     s.playOnAwake = false;
-    s.volume = 0.6f;
+    s.volume = 0.7f;
     return s;
+}
+
+// The menus' music, and a click on every button (but those given, which click by themselves).
+void MenuSound(Scene& scene, std::vector<Ref<Button>> skip = {}) {
+    SceneObject* o = scene.CreateObject("MenuSound");
+    AudioSource& music = o->AddComponent<AudioSource>();
+    music.clip = sounds::MenuMusic();
+    music.loop = true;
+    music.volume = kMenuMusicVolume;
+    UiClickSounds& clicks = o->AddComponent<UiClickSounds>();
+    clicks.Clip = sounds::UiClick();
+    clicks.Skip = std::move(skip);
 }
 
 // A calls-on-click helper bound to a component that may be gone by the time of the click.
@@ -183,16 +186,55 @@ void BuildMainMenu(Scene& scene) {
     SceneObject* bg = Backdrop(scene, "MainMenuCanvas");
     Transform& root = bg->transform();
     MakeLabel(scene, "Title", root, "GEARSHIFT", 88, {0.5f, 1.0f}, {0, -150}, {1000, 120});
-    Button& play = MakeButton(scene, buttons::kPlay, root, "Play", {0.5f, 0.5f}, {0, 0},
+    Button& play = MakeButton(scene, buttons::kPlay, root, "Play", {0.5f, 0.5f}, {0, 10},
                               On(&menu, [](Tov_MainMenu& m) { m.PlayBtn(); }), {340, 96});
     Tint(play, kGo);
     CaptionOf(play).fontSize = 40;
-    Button& reset = MakeButton(scene, buttons::kResetProgress, root, "Reset progress", {0.5f, 0.5f}, {0, -130},
-                               On(&menu, [](Tov_MainMenu& m) { m.ResetSaveData(); }), {340, 70});
+#if !defined(__ANDROID__)
+    // A phone leaves through its home key; a desktop window needs a way out.
+    Button& quit = MakeButton(scene, buttons::kQuit, root, "Quit", {0.5f, 0.5f}, {0, -100}, [] {
+        if (Engine* e = Engine::Current()) e->RequestQuit();
+    }, {340, 70});
+    Tint(quit, kQuiet);
+#endif
+    Button& reset = MakeButton(scene, buttons::kResetProgress, root, "Reset progress", {0.5f, 0.0f}, {0, 80}, nullptr,
+                               {280, 56});
     Tint(reset, kDanger);
-    MakeLabel(scene, "ResetHint", root, "Reset clears unlocked levels, coins and characters.", 20, {0.5f, 0.5f},
-              {0, -200}, {700, 30}, {0.7f, 0.72f, 0.8f, 1});
+    CaptionOf(reset).fontSize = 24;
 
+    // Losing everything takes two clicks: the reset button only asks.
+    SceneObject* confirm = Overlay(scene, "ResetConfirm", root, kDim);
+    Transform& cw = Box(scene, "Window", confirm->transform(), {0.5f, 0.5f}, {0, 0}, {780, 320}, kWindow).transform();
+    MakeLabel(scene, "Title", cw, "Reset all progress?", 44, {0.5f, 1.0f}, {0, -60}, {720, 64});
+    MakeLabel(scene, "Message", cw, "Unlocked levels, coins and bought characters will be lost.", 24,
+              {0.5f, 0.5f}, {0, 20}, {740, 40}, {0.8f, 0.82f, 0.9f, 1});
+    Ref<SceneObject> confirmRef = confirm;
+    SceneObject* notice = MakeRect(scene, "ResetNotice", root, {0.5f, 0.0f}, {0, 140}, {640, 50});
+    Image& noticeBack = notice->AddComponent<Image>();
+    noticeBack.sprite = MakeSprite("ResetNotice", Sprite::Shape::RoundedRect);
+    noticeBack.color = kWindow;
+    noticeBack.raycastTarget = false;
+    MakeLabel(scene, "Text", notice->transform(), "Progress reset: everything starts afresh.", 26, {0.5f, 0.5f},
+              {0, 0}, {620, 44}, kGo);
+    notice->AddComponent<TimedNotice>().Seconds = kNoticeSeconds;
+    notice->SetActive(false);
+    Ref<SceneObject> noticeRef = notice;
+    Button& yes = MakeButton(scene, buttons::kConfirmReset, cw, "Reset", {0.5f, 0.0f}, {-150, 70},
+                             On(&menu, [confirmRef, noticeRef](Tov_MainMenu& m) {
+                                 m.ResetSaveData();
+                                 if (SceneObject* c = confirmRef.Get()) c->SetActive(false);
+                                 if (SceneObject* n = noticeRef.Get()) n->SetActive(true);
+                             }));
+    Tint(yes, kDanger);
+    Button& no = MakeButton(scene, buttons::kCancelReset, cw, "Cancel", {0.5f, 0.0f}, {150, 70}, [confirmRef] {
+        if (SceneObject* c = confirmRef.Get()) c->SetActive(false);
+    });
+    Tint(no, kQuiet);
+    confirm->AddComponent<BackKeyButton>().Target = &no;
+    confirm->SetActive(false);
+    reset.onClick.AddListener([confirmRef] {
+        if (SceneObject* c = confirmRef.Get()) c->SetActive(true);
+    });
     // The partner's corner: its privacy page on every channel; its more-games page and the
     // customer-service text where the channel has them (the SdkUIManager decides).
     SdkUIManager& sdk = menu.gameObject().AddComponent<SdkUIManager>();
@@ -202,10 +244,11 @@ void BuildMainMenu(Scene& scene) {
     Tint(more, kQuiet);
     sdk.privacyBtn = &privacy.gameObject();
     sdk.moreGame = &more.gameObject();
-    sdk.kefuTxt = &MakeLabel(scene, "CustomerServiceText", root, "", 22, {0.5f, 0}, {0, 50}, {640, 40},
+    sdk.kefuTxt = &MakeLabel(scene, "CustomerServiceText", root, "", 22, {0.5f, 0}, {0, 22}, {640, 34},
                              {0.75f, 0.8f, 0.9f, 1});
     // An interstitial as the menu opens, at each launch and on each return from play.
     menu.gameObject().AddComponent<showinter>();
+    MenuSound(scene);
 }
 
 // --- Character and mode selection, with the coin store ---
@@ -252,7 +295,7 @@ void BuildPlayerSelection(Scene& scene) {
     sel.NextScene = Scenes::LevelSelection;
     sel.vehicleDropPosition = &spot->transform();
     sel.LoadingSequence = false;
-    for (const RosterEntry& e : kRoster) {
+    for (const RosterEntry& e : Roster()) {
         PlayerAttributes p;
         p.Name = e.name;
         p.Info = e.info;
@@ -296,7 +339,8 @@ void BuildPlayerSelection(Scene& scene) {
     Image& lock = Box(scene, "LockedIndicator", cp, {0.31f, 0.5f}, {0, -175}, {240, 54}, kDanger);
     MakeLabel(scene, "LockedLabel", lock.transform(), "LOCKED", 30, {0.5f, 0.5f}, {0, 0}, {220, 50});
     ui.lockedIndicator = &lock;
-    ui.InfoText = &MakeLabel(scene, "InfoText", cp, "", 24, {0.31f, 0}, {0, 95}, {560, 44}, kWarn);
+    // Between the lock badge and the Back button.
+    ui.InfoText = &MakeLabel(scene, "InfoText", cp, "", 24, {0.31f, 0}, {0, 120}, {560, 44}, kWarn);
 
     Button& prev = MakeButton(scene, buttons::kPreviousCharacter, cp, "<", {0, 0.5f}, {80, 20},
                               On(&sel, [](Tov_PlayerSelection& s) { s.Previous(); }), {90, 90});
@@ -336,12 +380,16 @@ void BuildPlayerSelection(Scene& scene) {
     Button& freeRoam = MakeButton(scene, buttons::kFreeRoam, mp, "Free roam", {0.5f, 0.5f}, {220, 0},
                                   On(&modes, [](ModeSelection& m) { m.OnFreeRoam(); }), {380, 200});
     CaptionOf(freeRoam).fontSize = 40;
-    Image& freeLock = Box(scene, "FreeRoamLock", freeRoam.transform(), {0.5f, 0.5f}, {0, 0}, {380, 200},
-                          {0.05f, 0.05f, 0.08f, 0.72f});
-    freeLock.GetComponent<UIRect>()->Fill();
+    CaptionOf(freeRoam).GetComponent<UIRect>()->anchorMin = {0.0f, 0.4f};  // above the lock band
+    // While closed: a band along the button's foot with a lock and what opens it.
+    Image& freeLock = Box(scene, "FreeRoamLock", freeRoam.transform(), {0.5f, 0.0f}, {0, 42}, {360, 68},
+                          {0.05f, 0.05f, 0.08f, 0.85f});
+    freeLock.raycastTarget = false;
+    Box(scene, "LockIcon", freeLock.transform(), {0.0f, 0.5f}, {34, 0}, {40, 40}, kWarn, Sprite::Shape::Lock)
+        .raycastTarget = false;
     // Said from the threshold the panel uses, so the text cannot name a level the game lacks.
-    MakeLabel(scene, "FreeRoamLockLabel", freeLock.transform(), FreeRoamLockText(modes.FreeRoamLevel), 28,
-              {0.5f, 0.5f}, {0, -60}, {360, 44}, kWarn);
+    MakeLabel(scene, "FreeRoamLockLabel", freeLock.transform(), FreeRoamLockText(modes.FreeRoamLevel), 22, {0.5f, 0.5f}, {24, 0}, {290, 44},
+              kWarn);
     Button& modeBack = MakeButton(scene, buttons::kModeBack, mp, "Back", {0, 0}, {120, 60},
                                   On(&modes, [](ModeSelection& m) { m.OnBack(); }), {200, 70});
     Tint(modeBack, kQuiet);
@@ -371,6 +419,10 @@ void BuildPlayerSelection(Scene& scene) {
     Text& storeTip = MakeLabel(scene, "StoreTipText", sw, "Coins added!", 28, {0.5f, 0}, {0, 120}, {500, 44}, kGo);
     storeTip.gameObject().SetActive(false);
     store.TipsText = &storeTip;
+    Text& unavailable = MakeLabel(scene, "VideoUnavailableText", sw, "No video is available right now. Try again later.",
+                                  22, {0.5f, 0}, {0, 120}, {600, 40}, kWarn);
+    unavailable.gameObject().SetActive(false);
+    store.UnavailableText = &unavailable.gameObject();
     Ref<SceneObject> storeRef = storePanel;
     Button& close = MakeButton(scene, buttons::kStoreClose, sw, "Close", {0.5f, 0}, {0, 55}, [storeRef] {
         if (SceneObject* p = storeRef.Get()) p->SetActive(false);
@@ -378,10 +430,14 @@ void BuildPlayerSelection(Scene& scene) {
     Tint(close, kQuiet);
     storePanel->SetActive(false);
     Ref<Text> storeCoinsRef = &storeCoins;
-    storeButton.onClick.AddListener([storeRef, storeCoinsRef] {
+    Ref<SceneObject> unavailableRef = &unavailable.gameObject();
+    storeButton.onClick.AddListener([storeRef, storeCoinsRef, unavailableRef] {
         if (Text* t = storeCoinsRef.Get()) t->text = std::to_string(SaveData::Instance ? SaveData::Instance->Balance() : 0);
+        if (SceneObject* note = unavailableRef.Get()) note->SetActive(false);
         if (SceneObject* p = storeRef.Get()) p->SetActive(true);
     });
+    // The back key closes the store, then the mode panel, before it leaves the scene.
+    sel.BackKeyButtons = {&close, &modeBack};
 
     // The loading screen, over everything.
     SceneObject* loading = Overlay(scene, "LoadingScreen", root, kBackdrop);
@@ -393,6 +449,7 @@ void BuildPlayerSelection(Scene& scene) {
     ui.LoadingScreen = loading;
     ui.FillBar = &slider;
     loading->SetActive(false);
+    MenuSound(scene);
 }
 
 // --- Story level selection ---
@@ -417,7 +474,20 @@ void BuildLevelSelection(Scene& scene) {
         Button& b = MakeButton(scene, std::to_string(level), panel->transform(), "", {0.5f, 0.5f},
                                {-300.0f + 300.0f * static_cast<float>(column), 95.0f - 190.0f * static_cast<float>(row)},
                                nullptr, {240, 150});
-        CaptionOf(b).fontSize = 64;
+        // The number above, the title below; a closed level shows a lock in the number's place.
+        Text& number = CaptionOf(b);
+        number.fontSize = 60;
+        UIRect& numberRect = *number.GetComponent<UIRect>();
+        numberRect.anchorMin = {0.0f, 0.3f};
+        Image& lockImage =
+            Box(scene, "Lock", b.transform(), {0.5f, 0.62f}, {0, 0}, {56, 56}, {0.85f, 0.87f, 0.92f, 1}, Sprite::Shape::Lock);
+        lockImage.raycastTarget = false;
+        SceneObject* lock = &lockImage.gameObject();
+        MakeLabel(scene, "LevelTitle", b.transform(), StoryLevels().at(static_cast<size_t>(level - 1)).title, 22,
+                  {0.5f, 0.0f}, {0, 28}, {224, 34});
+        LevelLockBadge& badge = b.gameObject().AddComponent<LevelLockBadge>();
+        badge.Level = &b;
+        badge.Lock = lock;
     }
     c.LevelsPanel = panel;
     Button& back = MakeButton(scene, buttons::kBack, root, "Back", {0, 0}, {120, 60},
@@ -433,6 +503,10 @@ void BuildLevelSelection(Scene& scene) {
               {0, -100}, {800, 40}, {0.75f, 0.8f, 0.9f, 1});
     c.LoadingScreen = loading;
     loading->SetActive(false);
+    // The level buttons click through the controller's own ButtonClick.
+    std::vector<Ref<Button>> levelButtons;
+    for (Button* b : panel->GetComponentsInChildren<Button>(true)) levelButtons.emplace_back(b);
+    MenuSound(scene, std::move(levelButtons));
 }
 
 }  // namespace content

@@ -5,14 +5,13 @@
 
 #include <string>
 
+#include "content/Roster.h"
 #include "engine/scene/Scene.h"
 
 namespace content {
 
 // Seconds the splash screen shows before the main menu.
 constexpr float kSplashSeconds = 2.0f;
-// Characters of the selection roster (the gameplay scene has a hero body for each).
-constexpr int kRosterSize = 4;
 // The reminder notification the splash screen schedules a day ahead, and the one it fires when
 // the game is put away while it shows.
 inline constexpr const char* kReminderTitle = "Gearshift";
@@ -26,7 +25,10 @@ constexpr int kLargeCoinOffer = 300;
 namespace buttons {
 // Main menu.
 inline constexpr const char* kPlay = "PlayButton";
-inline constexpr const char* kResetProgress = "ResetProgressButton";
+inline constexpr const char* kResetProgress = "ResetProgressButton";  // asks first
+inline constexpr const char* kConfirmReset = "ConfirmResetButton";
+inline constexpr const char* kCancelReset = "CancelResetButton";
+inline constexpr const char* kQuit = "QuitButton";  // desktop builds only
 // Character selection: the character panel.
 inline constexpr const char* kPreviousCharacter = "PreviousCharacterButton";
 inline constexpr const char* kNextCharacter = "NextCharacterButton";
@@ -41,7 +43,7 @@ inline constexpr const char* kModeBack = "ModeBackButton";
 // Character selection: the coin store.
 inline constexpr const char* kSmallOffer = "CoinOffer100Button";
 inline constexpr const char* kLargeOffer = "CoinOffer300Button";
-inline constexpr const char* kStoreClose = "StoreCloseButton";
+inline constexpr const char* kStoreClose = "StoreCloseButton";  // also the back key's while open
 // Main menu: the partner's pages.
 inline constexpr const char* kPrivacy = "PrivacyButton";
 inline constexpr const char* kMoreGames = "MoreGamesButton";

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "content/CityLayout.h"
+#include "content/DevicePrompt.h"
 #include "content/GamePlayScene.h"
 #include "content/UiKit.h"
 #include "engine/audio/AudioSource.h"
@@ -26,6 +27,9 @@ const Color kAccent{1.0f, 0.82f, 0.25f, 1.0f};
 // Draw order: the tutorial over the HUD, the instruction panel over both.
 constexpr int kTutorialSorting = 4;
 constexpr int kInstructionSorting = 5;
+// Where the tutorial's messages show, and their size.
+const Vec2 kTutorialAt{-75, 150};
+const Vec2 kTutorialSize{620, 190};
 // The cut-scene camera draws over whatever camera the level has.
 constexpr float kCutSceneCameraDepth = 50.0f;
 
@@ -77,20 +81,22 @@ void BuildCutScene(Scene& scene, SceneObject& project) {
 void BuildInstructionPanel(Scene& scene, SceneObject& project) {
     SceneObject* canvas = MakeCanvas(scene, "InstructionCanvas", kInstructionSorting);
     canvas->transform().SetParent(&project.transform());
+    // Between the HUD's top rows and its bottom controls.
     SceneObject* panel =
-        MakeRect(scene, kInstructionPanelName, canvas->transform(), {0.5f, 0.5f}, {0, 40}, {900, 300});
+        MakeRect(scene, kInstructionPanelName, canvas->transform(), {0.5f, 0.5f}, {0, 20}, {860, 250});
     Image& back = panel->AddComponent<Image>();
     back.sprite = MakeSprite("InstructionBack", Sprite::Shape::RoundedRect);
     back.color = kPanelTint;
-    MakeLabel(scene, "Title", panel->transform(), "Mission", 40, {0.5f, 1.0f}, {0, -40}, {800, 60}, kAccent)
+    MakeLabel(scene, "Title", panel->transform(), "Mission", 40, {0.5f, 1.0f}, {0, -36}, {800, 56}, kAccent)
         .bold = true;
     Text& text =
-        MakeLabel(scene, "InstructionText", panel->transform(), "", 32, {0.5f, 0.5f}, {0, 0}, {820, 130});
+        MakeLabel(scene, "InstructionText", panel->transform(), "", 30, {0.5f, 0.5f}, {0, 12}, {820, 90});
 
     AutoType& type = panel->AddComponent<AutoType>();
     Ref<AutoType> typeRef = &type;
-    Button& ok = MakeButton(scene, "OkButton", panel->transform(), "OK", {0.5f, 0.0f}, {0, 55},
-                            [typeRef] { typeRef->OnOKButton(); }, {200, 64});
+    Button& ok = MakeButton(scene, "OkButton", panel->transform(), "OK", {0.5f, 0.0f}, {0, 42},
+                            [typeRef] { typeRef->OnOKButton(); }, {240, 64});
+    AddPrompt(*ok.GetComponentInChildren<Text>(true), {"OK  [Enter]", "OK  (Start)", "OK"});
     ok.gameObject().SetActive(false);
 
     type.letterPause = kInstructionLetterPause;
@@ -109,8 +115,9 @@ void BuildTutorial(Scene& scene, SceneObject& project, Tov_GameController& contr
 
     SceneObject* canvas = MakeCanvas(scene, "TutorialCanvas", kTutorialSorting);
     canvas->transform().SetParent(&project.transform());
-    SceneObject* panel =
-        MakeRect(scene, "TutorialPanel", canvas->transform(), {0.5f, 0.0f}, {0, 150}, {820, 190});
+    // Bottom centre, left of the HUD's controls (car, aim and fire buttons) and clear of the
+    // crosshair, so the player can try what a message says while reading it.
+    SceneObject* panel = MakeRect(scene, "TutorialPanel", canvas->transform(), {0.5f, 0.0f}, kTutorialAt, kTutorialSize);
     Image& back = panel->AddComponent<Image>();
     back.sprite = MakeSprite("TutorialBack", Sprite::Shape::RoundedRect);
     back.color = kPanelTint;
@@ -126,14 +133,20 @@ void BuildTutorial(Scene& scene, SceneObject& project, Tov_GameController& contr
     Ref<GameTutorial> tutorialRef = &tutorial;
     tutorial.MsgPanel = panel;
     const auto& texts = TutorialMessages();
+    const auto& keys = TutorialMessagesForKeys();
+    const auto& pad = TutorialMessagesForController();
     for (size_t i = 0; i < texts.size(); ++i) {
         const int number = static_cast<int>(i + 1);
         SceneObject* msg = MakeRect(scene, "TutorialMessage" + std::to_string(number), canvas->transform(),
-                                    {0.5f, 0.0f}, {0, 150}, {800, 180});
-        MakeLabel(scene, "Text", msg->transform(), texts[i], 30, {0.5f, 0.5f}, {0, 30}, {760, 100});
+                                    {0.5f, 0.0f}, kTutorialAt, kTutorialSize);
+        Text& text = MakeLabel(scene, "Text", msg->transform(), texts[i], 24, {0.5f, 0.5f}, {0, 30},
+                               {kTutorialSize.x - 40, 110});
+        AddPrompt(text, {keys.at(i), pad.at(i), texts[i]});
         const bool last = number == static_cast<int>(texts.size());
-        MakeButton(scene, "NextButton", msg->transform(), last ? "Got it" : "Next", {0.5f, 0.0f}, {0, 40},
-                   [tutorialRef, number] { tutorialRef->ShowInstruction(number); }, {200, 56});
+        const std::string caption = last ? "Got it" : "Next";
+        Button& next = MakeButton(scene, "NextButton", msg->transform(), caption, {0.5f, 0.0f}, {0, 40},
+                                  [tutorialRef, number] { tutorialRef->ShowInstruction(number); }, {260, 56});
+        AddPrompt(*next.GetComponentInChildren<Text>(true), {caption + "  [Enter]", caption + "  (Start)", caption});
         msg->SetActive(false);
         tutorial.Instruction.emplace_back(msg);
     }
@@ -161,6 +174,24 @@ const std::vector<std::string>& TutorialMessages() {
         "Move with the stick on the left. Drag on the right side to look around.",
         "Tap Jump to leap. Swing on your web line and cling to the walls you reach.",
         "Tap Aim, then Fire to stop the robots that attack the city.",
+    };
+    return texts;
+}
+
+const std::vector<std::string>& TutorialMessagesForKeys() {
+    static const std::vector<std::string> texts = {
+        "W walks, A and D turn, S turns you round. Move the mouse to look around.",
+        "Press Space to leap. In the air, hold Q to swing on your web line and cling to the walls you reach.",
+        "Press Z or the right mouse button to aim, then click to stop the robots that attack the city.",
+    };
+    return texts;
+}
+
+const std::vector<std::string>& TutorialMessagesForController() {
+    static const std::vector<std::string> texts = {
+        "Move with the left stick. Look around with the right stick.",
+        "Press A to leap. In the air, hold RB to swing on your web line and cling to the walls you reach.",
+        "Pull the left trigger to aim, then the right trigger to stop the robots that attack the city.",
     };
     return texts;
 }

@@ -29,8 +29,11 @@ inline constexpr float kInstructionLetterPause = 0.04f;
 
 // The typed instruction of each story level; entry i belongs to level i + 1.
 const std::vector<std::string>& LevelInstructions();
-// The tutorial's messages, in the order shown.
+// The tutorial's messages, in the order shown, as a touch screen words them.
 const std::vector<std::string>& TutorialMessages();
+// The same messages for the keyboard and mouse and for a game controller.
+const std::vector<std::string>& TutorialMessagesForKeys();
+const std::vector<std::string>& TutorialMessagesForController();
 
 // Adds the intro to the gameplay scene. Call it once the level controller's levels and the HUD
 // canvas ("HUDCanvas") exist: the HUD is hidden with the level while the cut-scene plays, and

@@ -1,5 +1,6 @@
 #include "content/TransformationSetup.h"
 
+#include "content/Roster.h"
 #include "content/UiKit.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
@@ -15,14 +16,12 @@ using namespace engine;
 using game::Manager;
 
 const std::vector<CharacterPaint>& CharacterPaints() {
-    static const std::vector<CharacterPaint> paints = {
-        {"Crimson", {0.78f, 0.12f, 0.12f, 1}, {0.85f, 0.15f, 0.1f, 1}},
-        {"Cobalt", {0.15f, 0.3f, 0.8f, 1}, {0.1f, 0.35f, 0.85f, 1}},
-        {"Jade", {0.1f, 0.6f, 0.35f, 1}, {0.15f, 0.65f, 0.3f, 1}},
-        {"Amber", {0.95f, 0.6f, 0.1f, 1}, {0.95f, 0.7f, 0.15f, 1}},
-        {"Onyx", {0.15f, 0.15f, 0.17f, 1}, {0.2f, 0.2f, 0.22f, 1}},
-        {"Ivory", {0.9f, 0.88f, 0.82f, 1}, {0.92f, 0.92f, 0.9f, 1}},
-    };
+    // The roster's colours: each character plays in the paint the selection shows.
+    static const std::vector<CharacterPaint> paints = [] {
+        std::vector<CharacterPaint> out;
+        for (const RosterEntry& e : Roster()) out.push_back({e.name, e.body, e.body});
+        return out;
+    }();
     return paints;
 }
 

@@ -71,6 +71,7 @@ SceneObject* Gun(Scene& s, const char* name, Transform& barrel, float side) {
     AudioSource& sound = gun->AddComponent<AudioSource>();
     sound.playOnAwake = false;
     sound.volume = 0.7f;
+    sound.spatialBlend = 1.0f;  // rooftop guns across the city are far off
 
     Animator& anim = gun->AddComponent<Animator>();
     anim.controller = TurretGunController();
@@ -125,6 +126,7 @@ PrefabRef TurretShell() {
         burst.renderMode = ParticleSystem::RenderMode::Cube;
         AudioSource& boom = fx->AddComponent<AudioSource>();
         boom.playOnAwake = false;
+        boom.spatialBlend = 1.0f;
         static const AudioClipRef blast = clips::Noise("ShellBlast", 0.9f, 0.35f, 0.7f, 11);
         boom.clip = blast;
         shell.m_ExplosionParticles = &burst;

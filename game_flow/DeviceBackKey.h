@@ -10,6 +10,8 @@ public:
     // the owner's scene opened does not count until the key has been let go: one press that is
     // still down when the previous menu gives way must not step back through this one as well.
     bool Held();
+    // The press was answered (an open panel closed): it no longer counts until the key is let go.
+    void Consume() { armed_ = false; }
 
 private:
     bool armed_ = false;

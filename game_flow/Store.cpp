@@ -19,9 +19,16 @@ GS_DEFINE_METHODS(Store, Component, GS_M(Store, TipsText1))
 
 void Store::GiveCoins_PurchaseCompleteCallback(int32_t coins) {
     Ref<Store> self = this;
+    if (SceneObject* note = UnavailableText.Get()) note->SetActive(false);
     // One watched video pays once, however often the partner repeats its success report.
     auto paid = std::make_shared<bool>(false);
     Orv::Sdk::showVideo([self, coins, paid](Orv::AdState state) {
+        if (state == Orv::AdState::ERROR) {
+            // Still no coins; but the player learns why nothing happened.
+            if (Store* store = self.Get())
+                if (SceneObject* note = store->UnavailableText.Get()) note->SetActive(true);
+            return;
+        }
         if (state != Orv::AdState::SUCC || *paid) return;
         *paid = true;
         Store* store = self.Get();

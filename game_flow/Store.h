@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "engine/core/Component.h"
+#include "engine/core/SceneObject.h"
 #include "engine/core/Sequence.h"
 #include "engine/ui/Text.h"
 
@@ -15,6 +16,9 @@ class Store : public engine::Component {
 public:
     engine::Ref<engine::Text> availableCoinsText;  // coin balance
     engine::Ref<engine::Text> TipsText;            // flashed after coins were granted
+    // Shown while no video could be had (the partner answered with an error), until the next
+    // offer is tried; none leaves the failure silent.
+    engine::Ref<engine::SceneObject> UnavailableText;
 
     static constexpr float kRewardDelay = 0.1f;  // seconds of game time from SUCC to the grant
     static constexpr float kTipSeconds = 1.0f;

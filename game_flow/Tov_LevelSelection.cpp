@@ -118,7 +118,7 @@ void Tov_LevelSelection::Update() {
     }
     if (async && FillBar) {
         const float progress = async->progress();
-        FillBar->SetFillAmount(progress >= kFullAt ? 1.0f : progress);
+        FillBar->SetFillAmount(progress >= kFullAt ? 1.0f : barBase_ + (1.0f - barBase_) * progress);
     }
 }
 
@@ -131,7 +131,15 @@ void Tov_LevelSelection::PlayLevel(int32_t LevelIndex) {
 }
 
 Sequence Tov_LevelSelection::LevelStart() {
-    if (LoadingSequence) co_await WaitSeconds(kLoadingPause);
+    if (LoadingSequence) {
+        // The bar moves through the pause too: a loading screen that stands still looks stuck.
+        const float start = Time::time();
+        for (float t = 0.0f; t < kLoadingPause; t = Time::time() - start) {
+            if (FillBar) FillBar->SetFillAmount(kPauseShare * t / kLoadingPause);
+            co_await NextFrame();
+        }
+        barBase_ = kPauseShare;
+    }
     async = SceneManager::LoadSceneAsync(SceneName(NextScene));
     if (!async) {
         // The scene is not in the build list (logged): give the menu back instead of a loading

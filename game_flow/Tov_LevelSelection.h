@@ -35,6 +35,7 @@ public:
 
     static constexpr float kLoadingPause = 2.0f;  // seconds of game time, with LoadingSequence
     static constexpr float kFullAt = 0.9f;        // load progress from which the bar shows full
+    static constexpr float kPauseShare = 0.5f;    // of the bar, filled during the LoadingSequence pause
 
     // Resets the bar and the loading screen, the start-up load if needed, then the buttons.
     void Start() override;
@@ -65,6 +66,7 @@ private:
     static engine::Until Loaded(std::shared_ptr<engine::AsyncOperation> op);
     DeviceBackKey backKey_;
     bool leaving_ = false;  // a scene change has been asked for; further picks and backs are ignored
+    float barBase_ = 0.0f;  // the bar's share already filled when the load started
 };
 
 }  // namespace game

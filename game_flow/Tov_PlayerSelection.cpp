@@ -169,7 +169,20 @@ void Tov_PlayerSelection::BuyCurrentPlayerWithCashPrice() {
 void Tov_PlayerSelection::TipsText1() { Show(TipsText, false); }
 
 void Tov_PlayerSelection::Update() {
-    if (backKey_.Held()) BackBtn();
+    if (backKey_.Held()) {
+        Button* panelButton = nullptr;
+        for (const Ref<Button>& b : BackKeyButtons)
+            if (Button* button = b.Get(); button && button->gameObject().activeInHierarchy() && button->interactable) {
+                panelButton = button;
+                break;
+            }
+        if (panelButton) {
+            panelButton->Click();
+            backKey_.Consume();
+        } else {
+            BackBtn();
+        }
+    }
     if (async) {
         if (Slider* bar = Selection_UI.FillBar.Get()) {
             const float progress = async->progress();

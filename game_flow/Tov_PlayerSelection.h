@@ -12,6 +12,7 @@
 #include "engine/core/Sequence.h"
 #include "engine/core/Transform.h"
 #include "engine/scene/SceneManager.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 #include "game_flow/DeviceBackKey.h"
 #include "game_flow/PlayerAttributes.h"
@@ -31,6 +32,9 @@ public:
     bool LoadingSequence = false;                // pause before the next scene loads
     std::shared_ptr<engine::AsyncOperation> async;  // the load in progress, if any
     int32_t current = 0;                         // index of the shown character
+    // Close and back buttons of panels over the selection (coin store, mode panel): the back key
+    // presses the first one shown instead of leaving the scene.
+    std::vector<engine::Ref<engine::Button>> BackKeyButtons;
 
     static constexpr float kLoadingPause = 3.0f;  // seconds of game time, with LoadingSequence
     static constexpr float kFullAt = 0.9f;        // load progress from which the bar shows full

@@ -20,6 +20,7 @@ struct Voice {
     bool loop = false;
     bool oneShot = false;
     int priority = 128;
+    bool ignorePause = false;  // plays on while the listener is paused (menu clicks over a pause)
 };
 
 class AudioDevice {
@@ -29,6 +30,8 @@ public:
     // Stops the voices of a source (one-shots included).
     virtual void StopSource(uint64_t sourceId) = 0;
     virtual void SetSourceVolume(uint64_t sourceId, float volume) = 0;
+    // The pitch of the source's own clip while it plays (an engine note following the speed).
+    virtual void SetSourcePitch(uint64_t sourceId, float pitch) { (void)sourceId, (void)pitch; }
     // The listener pause: everything is held while paused.
     virtual void SetPaused(bool paused) = 0;
     virtual bool Paused() const = 0;

@@ -59,11 +59,21 @@ void AudioMixer::SetSourceVolume(uint64_t id, float volume) {
         if (s.first == id) s.second = volume;
 }
 
+void AudioMixer::SetSourcePitch(uint64_t id, float pitch) {
+    const float p = pitch > 0 && std::isfinite(pitch) ? pitch : 1.0f;
+    for (Playing& v : voices_)
+        if (v.voice.sourceId == id && !v.voice.oneShot) {
+            v.voice.pitch = p;
+            v.step = static_cast<double>(v.voice.clip->sampleRate) * p / rate_;
+        }
+}
+
 void AudioMixer::Mix(float* out, int frames, int channels) {
     if (frames <= 0 || channels <= 0) return;
     scratch_.assign(static_cast<size_t>(frames), 0.0f);
-    if (!paused_) {
+    {
         for (Playing& p : voices_) {
+            if (paused_ && !p.voice.ignorePause) continue;
             const std::vector<float>& s = p.voice.clip->samples;
             const double n = static_cast<double>(s.size());
             const float gain = p.voice.volume * master_;
@@ -85,8 +95,14 @@ void AudioMixer::Mix(float* out, int frames, int channels) {
             return !p.voice.loop && p.position >= static_cast<double>(p.voice.clip->samples.size());
         });
     }
+    const float recover = 1.0f - std::exp(-1.0f / (kRelease * static_cast<float>(rate_)));
     for (int i = 0; i < frames; ++i) {
-        float v = std::clamp(scratch_[static_cast<size_t>(i)], -1.0f, 1.0f);
+        const float x = scratch_[static_cast<size_t>(i)];
+        gain_ += (1.0f - gain_) * recover;
+        const float level = std::fabs(x) * gain_;
+        if (level > kCeiling) gain_ = kCeiling / std::fabs(x);  // at once: no sample passes the ceiling
+        float v = std::isfinite(x) ? x * gain_ : 0.0f;
+        v = std::clamp(v, -kCeiling, kCeiling);
         for (int c = 0; c < channels; ++c) out[static_cast<size_t>(i) * channels + c] = v;
     }
 }

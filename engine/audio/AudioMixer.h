@@ -2,10 +2,12 @@
 // audio thread under the device lock; tests run it on a buffer.
 //
 // Each voice is resampled (linear) from its clip's rate times its pitch to the output rate and
-// added at its volume times the master volume; the sum is clamped to [-1, 1]. One-shots layer
+// added at its volume times the master volume. The sum goes through a limiter: where it would
+// pass kCeiling the gain drops at once to keep it there and recovers over kRelease seconds, so
+// loud moments get quieter instead of clipping, and quiet ones pass untouched. One-shots layer
 // over whatever the source plays. At most `maxVoices` play at once: a new voice replaces the
 // lowest-priority one (largest number; the oldest on a tie) when it is at least as important,
-// otherwise it is dropped. While paused nothing advances and silence comes out.
+// otherwise it is dropped. While paused only the voices that ignore the pause advance.
 #pragma once
 
 #include <cstdint>
@@ -18,6 +20,9 @@ namespace engine {
 class AudioMixer {
 public:
     static constexpr int kDefaultMaxVoices = 32;
+    // The limiter's highest output, and the seconds its gain takes to recover (by 1/e).
+    static constexpr float kCeiling = 0.89f;  // about -1 dB
+    static constexpr float kRelease = 0.25f;
 
     explicit AudioMixer(int outputRate, int maxVoices = kDefaultMaxVoices);
 
@@ -25,6 +30,8 @@ public:
     void StopSource(uint64_t sourceId);
     // The source's own clip takes the new volume; its one-shots keep their share of it.
     void SetSourceVolume(uint64_t sourceId, float volume);
+    // The source's own clip plays at the new pitch from now on.
+    void SetSourcePitch(uint64_t sourceId, float pitch);
     void SetPaused(bool paused) { paused_ = paused; }
     bool paused() const { return paused_; }
     void SetMasterVolume(float v) { master_ = v < 0 ? 0 : v; }
@@ -32,6 +39,8 @@ public:
     // Writes `frames` frames of `channels` interleaved channels (the mono mix on each).
     void Mix(float* out, int frames, int channels = 1);
     int activeVoices() const { return static_cast<int>(voices_.size()); }
+    // The limiter's gain now (1 while nothing was too loud of late).
+    float limiterGain() const { return gain_; }
     int outputRate() const { return rate_; }
 
 private:
@@ -46,6 +55,7 @@ private:
     int maxVoices_;
     bool paused_ = false;
     float master_ = 1.0f;
+    float gain_ = 1.0f;
     uint64_t nextOrder_ = 0;
     std::vector<Playing> voices_;
     std::vector<std::pair<uint64_t, float>> sourceVolumes_;

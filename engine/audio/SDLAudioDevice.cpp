@@ -81,6 +81,12 @@ void SDLAudioDevice::SetSourceVolume(uint64_t sourceId, float volume) {
     SDL_UnlockAudioDevice(device_);
 }
 
+void SDLAudioDevice::SetSourcePitch(uint64_t sourceId, float pitch) {
+    SDL_LockAudioDevice(device_);
+    mixer_->SetSourcePitch(sourceId, pitch);
+    SDL_UnlockAudioDevice(device_);
+}
+
 void SDLAudioDevice::SetPaused(bool paused) {
     paused_ = paused;
     SDL_LockAudioDevice(device_);

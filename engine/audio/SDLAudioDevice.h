@@ -23,6 +23,7 @@ public:
     void Start(const Voice& voice) override;
     void StopSource(uint64_t sourceId) override;
     void SetSourceVolume(uint64_t sourceId, float volume) override;
+    void SetSourcePitch(uint64_t sourceId, float pitch) override;
     void SetPaused(bool paused) override;
     bool Paused() const override { return paused_; }
     const std::string& driverName() const { return driver_; }

@@ -68,8 +68,10 @@ const ControlMap& ControlMap::Default() {
             {"Sprint", {K::LeftShift}, {}, {P::LeftStick}, PadAxis::None},
             {"Zoom", {K::Z}, {1}, {}, PadAxis::TriggerLeft},
         };
-        // The controller's Back is the device back key (Escape); B crouches (key C).
-        m.keys = {{K::Escape, {P::Back}}, {K::C, {P::B}}};
+        // The controller's Back is the device back key (Escape); B crouches (key C), the right
+        // shoulder swings on the web line (key Q), Y transforms (key T) and Start confirms (Return).
+        m.keys = {{K::Escape, {P::Back}}, {K::C, {P::B}}, {K::Q, {P::RightShoulder}}, {K::T, {P::Y}},
+                  {K::Return, {P::Start}}};
         return m;
     }();
     return map;
@@ -95,6 +97,7 @@ void ControlMap::Apply(const DeviceState& s, InputFrame& f) const {
     f.mousePosition = s.mousePosition;
     f.scroll = s.wheel * kWheelPerNotch;
     f.clicks = s.clicks;
+    f.device = s.device;
 
     for (const ButtonBinding& b : buttons) {
         bool held = false, pressed = false;
@@ -133,9 +136,11 @@ void ControlMap::Apply(const DeviceState& s, InputFrame& f) const {
             v += a.invertStick ? -stick : stick;
         }
         v = std::clamp(v, -1.0f, 1.0f);
-        // Mouse motion looks around only while dragging, as a swipe does on a touch screen.
-        if (a.mouseAxis == 0 && anyMouse) v += s.mouseDelta.x * kMousePerPixel;
-        if (a.mouseAxis == 1 && anyMouse) v -= s.mouseDelta.y * kMousePerPixel;
+        // A free pointer looks around only while dragging, as a swipe does on a touch screen; a
+        // captured one always does, as in desktop action games.
+        const bool look = anyMouse || s.pointerLocked;
+        if (a.mouseAxis == 0 && look) v += s.mouseDelta.x * kMousePerPixel;
+        if (a.mouseAxis == 1 && look) v -= s.mouseDelta.y * kMousePerPixel;
         v += s.wheel * a.wheelScale;
         f.axes[a.name] = v;
     }
@@ -153,8 +158,8 @@ std::string ControlMap::MarkdownTable() const {
         std::vector<std::string> neg = keyList(a.negative), pos = keyList(a.positive);
         for (size_t i = 0; i < std::max(neg.size(), pos.size()); ++i)
             kb.push_back((i < neg.size() ? neg[i] : "") + " / " + (i < pos.size() ? pos[i] : ""));
-        if (a.mouseAxis == 0) kb.emplace_back("mouse left / right while a mouse button is held");
-        if (a.mouseAxis == 1) kb.emplace_back("mouse down / up while a mouse button is held");
+        if (a.mouseAxis == 0) kb.emplace_back("mouse left / right (in play, or dragging)");
+        if (a.mouseAxis == 1) kb.emplace_back("mouse down / up (in play, or dragging)");
         if (a.wheelScale != 0) kb.emplace_back("mouse wheel");
         t += "| \"" + a.name + "\" (axis) | " + Join(kb) + " | " + Join({PadAxisName(a.stick)}) + " |\n";
     }

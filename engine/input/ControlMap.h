@@ -33,6 +33,10 @@ struct DeviceState {
     bool pad[static_cast<int>(PadButton::Count)] = {};
     bool padPressed[static_cast<int>(PadButton::Count)] = {};
     float padAxes[static_cast<int>(PadAxis::Count)] = {};  // sticks -1..1 (+y down), triggers 0..1
+    // The pointer is captured (relative mouse mode): every motion looks around and no press is
+    // the UI's.
+    bool pointerLocked = false;
+    InputDevice device = InputDevice::KeyboardMouse;  // the device used last
 };
 
 // A named button: held when any of its inputs is.
@@ -50,7 +54,7 @@ struct AxisBinding {
     std::vector<KeyCode> negative, positive;  // keys give -1 / +1
     PadAxis stick = PadAxis::None;            // dead zone kStickDeadZone
     bool invertStick = false;                 // sticks report +y down; "up" axes invert
-    int mouseAxis = -1;                       // 0 x, 1 y (up positive): motion while a mouse button is held
+    int mouseAxis = -1;                       // 0 x, 1 y (up positive): motion while a button is held or the pointer is captured
     float wheelScale = 0.0f;                  // per wheel notch
 };
 

@@ -1,6 +1,7 @@
 #include "engine/input/DesktopInput.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace engine {
 
@@ -45,6 +46,22 @@ KeyCode DesktopInput::KeyFromScancode(SDL_Scancode c) {
     }
 }
 
+namespace {
+// A stick or trigger pushed this far counts as using the controller (resting sticks drift).
+constexpr float kPadActivity = 0.5f;
+// Where the UI is told the pointer is while it is captured: off every element.
+const Vec2 kNoPointer{-1.0f, -1.0f};
+}  // namespace
+
+void DesktopInput::SetPointerLocked(bool locked) {
+    if (state_.pointerLocked == locked) return;
+    state_.pointerLocked = locked;
+    // Nothing pressed before the change counts as a click or a UI press after it.
+    state_.clicks.clear();
+    for (bool& onUI : state_.mouseOnUI) onUI = false;
+    if (locked) state_.mousePosition = kNoPointer;
+}
+
 void DesktopInput::HandleEvent(const SDL_Event& e) {
     auto mouseIndex = [](Uint8 b) { return b == SDL_BUTTON_LEFT ? 0 : b == SDL_BUTTON_RIGHT ? 1 : b == SDL_BUTTON_MIDDLE ? 2 : -1; };
     switch (e.type) {
@@ -56,10 +73,15 @@ void DesktopInput::HandleEvent(const SDL_Event& e) {
             bool down = e.type == SDL_KEYDOWN;
             if (down && !e.key.repeat) state_.keysPressed[i] = true;
             state_.keys[i] = down;
+            if (down) state_.device = InputDevice::KeyboardMouse;
             break;
         }
+        case SDL_FINGERDOWN: state_.device = InputDevice::Touch; break;
         case SDL_MOUSEMOTION:
-            state_.mousePosition = {static_cast<float>(e.motion.x) * pixelRatio_, static_cast<float>(e.motion.y) * pixelRatio_};
+            state_.device = e.motion.which == SDL_TOUCH_MOUSEID ? InputDevice::Touch : InputDevice::KeyboardMouse;
+            if (!state_.pointerLocked)
+                state_.mousePosition = {static_cast<float>(e.motion.x) * pixelRatio_,
+                                        static_cast<float>(e.motion.y) * pixelRatio_};
             state_.mouseDelta = state_.mouseDelta + Vec2{static_cast<float>(e.motion.xrel) * pixelRatio_,
                                                          static_cast<float>(e.motion.yrel) * pixelRatio_};
             break;
@@ -67,8 +89,15 @@ void DesktopInput::HandleEvent(const SDL_Event& e) {
         case SDL_MOUSEBUTTONUP: {
             int m = mouseIndex(e.button.button);
             if (m < 0) break;
-            state_.mousePosition = {static_cast<float>(e.button.x) * pixelRatio_, static_cast<float>(e.button.y) * pixelRatio_};
+            state_.device = e.button.which == SDL_TOUCH_MOUSEID ? InputDevice::Touch : InputDevice::KeyboardMouse;
             bool down = e.type == SDL_MOUSEBUTTONDOWN;
+            if (state_.pointerLocked) {
+                // A captured pointer has no place on screen: presses fire and aim, never click.
+                if (down) state_.mousePressed[m] = true;
+                state_.mouse[m] = down;
+                break;
+            }
+            state_.mousePosition = {static_cast<float>(e.button.x) * pixelRatio_, static_cast<float>(e.button.y) * pixelRatio_};
             if (down) {
                 state_.mousePressed[m] = true;
                 state_.mouseOnUI[m] = pointerOverUI && pointerOverUI(state_.mousePosition);
@@ -107,6 +136,7 @@ void DesktopInput::HandleEvent(const SDL_Event& e) {
             bool down = e.type == SDL_CONTROLLERBUTTONDOWN;
             if (down) state_.padPressed[b] = true;
             state_.pad[b] = down;
+            if (down) state_.device = InputDevice::Controller;
             break;
         }
         case SDL_CONTROLLERAXISMOTION: {
@@ -114,6 +144,7 @@ void DesktopInput::HandleEvent(const SDL_Event& e) {
             int a = e.caxis.axis;
             if (a < 0 || a >= static_cast<int>(PadAxis::Count)) break;
             state_.padAxes[a] = std::clamp(static_cast<float>(e.caxis.value) / 32767.0f, -1.0f, 1.0f);
+            if (std::abs(state_.padAxes[a]) > kPadActivity) state_.device = InputDevice::Controller;
             break;
         }
         default: break;
@@ -121,9 +152,13 @@ void DesktopInput::HandleEvent(const SDL_Event& e) {
 }
 
 void DesktopInput::ReleaseAll() {
-    Vec2 keep = state_.mousePosition;
+    const Vec2 keep = state_.mousePosition;
+    const bool locked = state_.pointerLocked;
+    const InputDevice device = state_.device;
     state_ = DeviceState{};
     state_.mousePosition = keep;
+    state_.pointerLocked = locked;
+    state_.device = device;
 }
 
 void DesktopInput::Sample(InputFrame& frame) {

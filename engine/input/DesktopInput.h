@@ -1,7 +1,8 @@
 // DesktopInput: the input source of the window build. The window feeds it every SDL event;
 // each sampled frame it hands the gathered DeviceState through the ControlMap to the game.
 // Uses the first game controller plugged in (SDL reports those present at start as plugged in).
-// Touches reach it as SDL's mouse events, so a tap is a left click.
+// Touches reach it as SDL's mouse events, so a tap is a left click. It notes which device the
+// player used last (keyboard and mouse, controller, touch) for the prompts.
 #pragma once
 
 #include <SDL.h>
@@ -23,6 +24,10 @@ public:
     void HandleEvent(const SDL_Event& event);
     // Window focus lost: everything reads released (no key stays stuck down).
     void ReleaseAll();
+    // The window captured (or freed) the pointer: while captured, motion always looks around,
+    // presses drive only the named buttons, and the UI sees no pointer and no clicks.
+    void SetPointerLocked(bool locked);
+    bool pointerLocked() const { return state_.pointerLocked; }
     void Sample(InputFrame& frame) override;
 
     // The engine's key for an SDL scancode (KeyCode::None when the game has no use for it).

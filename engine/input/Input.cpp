@@ -12,6 +12,7 @@ struct InputState {
     bool keyUp[static_cast<int>(KeyCode::Count)] = {};
     std::unordered_set<Name> buttonDown, buttonUp;
     bool mouseDown[3] = {}, mouseUp[3] = {};
+    bool lockRequested = false;
 };
 InputState& S() {
     static InputState s;
@@ -38,6 +39,10 @@ bool Input::GetMouseButtonDown(int b) { return b >= 0 && b < 3 && S().mouseDown[
 bool Input::GetMouseButtonUp(int b) { return b >= 0 && b < 3 && S().mouseUp[b]; }
 Vec2 Input::mousePosition() { return S().now.mousePosition; }
 const std::vector<Vec2>& Input::clicks() { return S().now.clicks; }
+InputDevice Input::device() { return S().now.device; }
+
+void Input::RequestCursorLock() { S().lockRequested = true; }
+bool Input::cursorLockRequested() { return S().lockRequested; }
 
 void Input::SetSource(InputSource* source) { S().source = source; }
 InputSource* Input::source() { return S().source; }
@@ -49,6 +54,9 @@ void Input::Sample() {
     std::swap(s.prev, s.now);
     if (!s.source || !s.source->WritesWholeFrame()) s.now = InputFrame{};
     s.now.mousePosition = s.prev.mousePosition;
+    s.now.device = s.prev.device;
+    // A request stands from the Update that made it until this sample; the next frame renews it.
+    s.lockRequested = false;
     if (s.source) s.source->Sample(s.now);
 
     s.buttonDown.clear();

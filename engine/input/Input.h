@@ -29,6 +29,9 @@ enum class KeyCode : int {
     Count
 };
 
+// The kind of device the player used last; prompts name its controls.
+enum class InputDevice : int { KeyboardMouse = 0, Controller = 1, Touch = 2 };
+
 // What a source reports for one frame.
 struct InputFrame {
     std::unordered_map<Name, float> axes;
@@ -41,6 +44,7 @@ struct InputFrame {
     Vec2 mousePosition;                      // pixels, origin top-left
     float scroll = 0.0f;
     std::vector<Vec2> clicks;                // primary clicks or touches released this frame, pixels
+    InputDevice device = InputDevice::KeyboardMouse;  // the device used last, up to this frame
 };
 
 class InputSource {
@@ -68,6 +72,14 @@ public:
     static bool GetMouseButtonUp(int button);
     static Vec2 mousePosition();
     static const std::vector<Vec2>& clicks();
+    // The device the player used last (keyboard and mouse when nothing was used yet).
+    static InputDevice device();
+
+    // Play asks for the pointer to be captured (hidden, every motion looks around, no UI clicks)
+    // by calling this in each frame it wants it; a frame without the call releases it. The
+    // window reads the request after the frame; headless runs ignore it.
+    static void RequestCursorLock();
+    static bool cursorLockRequested();
 
     // The source sampled each frame (not owned); none reads as all released.
     static void SetSource(InputSource* source);

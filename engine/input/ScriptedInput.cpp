@@ -41,7 +41,9 @@ void ScriptedInput::Click(Vec2 pixels) {
 }
 
 void ScriptedInput::ReleaseAll() {
+    const InputDevice device = frame_.device;
     frame_ = InputFrame{};
+    frame_.device = device;
     taps_ = InputFrame{};
     scrollAxisSet_ = false;
 }

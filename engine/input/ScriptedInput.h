@@ -21,6 +21,8 @@ public:
     // A primary click (or touch) at a screen point, delivered in the next sampled frame.
     void Click(Vec2 pixels);
     void ReleaseAll();
+    // The device the prompts take as in use (keyboard and mouse until set).
+    void SetDevice(InputDevice device) { frame_.device = device; }
 
     void Sample(InputFrame& frame) override;
     bool WritesWholeFrame() const override { return true; }

@@ -294,6 +294,14 @@ void main() {
         float ring = abs(length(q) - 0.85) - 0.12;
         float hands = min(sdSegment(q, vec2(0.0), vec2(0.0, 0.6)), sdSegment(q, vec2(0.0), vec2(0.42, 0.0))) - 0.08;
         d = min(ring, hands) * m;
+    } else if (shape == 9) {
+        // A padlock: a rounded body with a keyhole under an arched shackle.
+        float body = sdBox(q - vec2(0.0, -0.32), vec2(0.62, 0.5) - 0.12) - 0.12;
+        vec2 s = q - vec2(0.0, 0.18);
+        float shackle = s.y > 0.0 ? abs(length(s) - 0.4) - 0.12 : abs(abs(s.x) - 0.4) - 0.12;
+        shackle = max(shackle, -(s.y + 0.2));
+        float hole = min(length(q - vec2(0.0, -0.25)) - 0.12, sdBox(q - vec2(0.0, -0.45), vec2(0.05, 0.16)));
+        d = max(min(body, shackle), -hole) * m;
     }
     float a = clamp(0.5 - d, 0.0, 1.0);
     if (a <= 0.0) discard;

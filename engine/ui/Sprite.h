@@ -10,7 +10,7 @@
 namespace engine {
 
 struct Sprite {
-    enum class Shape { Rect, RoundedRect, Circle, Ring, Triangle, Cross, Star, Skull, Clock };
+    enum class Shape { Rect, RoundedRect, Circle, Ring, Triangle, Cross, Star, Skull, Clock, Lock };
     std::string name;
     Shape shape = Shape::Rect;
     Color tint = Color::White();

@@ -2,6 +2,8 @@
 // SDL device's fallback to silence.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 #include "engine/audio/AudioMixer.h"
@@ -50,7 +52,7 @@ std::vector<float> Mix(AudioMixer& m, int frames) {
     return out;
 }
 
-TEST(Mixer, VolumeScalesAndTheSumIsClamped) {
+TEST(Mixer, VolumeScalesAndTheSumIsLimited) {
     AudioMixer m(kRate);
     m.Start(Play(1, Constant("Hum", 0.5f, 100), 0.5f));
     EXPECT_FLOAT_EQ(Mix(m, 10)[0], 0.25f);
@@ -59,7 +61,54 @@ TEST(Mixer, VolumeScalesAndTheSumIsClamped) {
     m.SetMasterVolume(1.0f);
     m.Start(Play(2, Constant("Loud", 0.9f, 100)));
     m.Start(Play(3, Constant("Louder", 0.9f, 100)));
-    EXPECT_FLOAT_EQ(Mix(m, 10)[0], 1.0f);
+    for (float v : Mix(m, 10)) EXPECT_FLOAT_EQ(v, AudioMixer::kCeiling);
+}
+
+// Loud moments get quieter instead of clipping: nothing reaches full scale, the gain comes back
+// after the burst, and what never was too loud passes as it is.
+TEST(Mixer, TheLimiterKeepsEveryPeakUnderTheCeilingAndLetsGoAfterward) {
+    constexpr int kHz = 22050;
+    AudioMixer m(kHz);
+    auto sine = [](const char* name, float amplitude, float hz, float seconds) {
+        auto c = std::make_shared<AudioClip>();
+        c->name = name;
+        c->sampleRate = kHz;
+        for (int i = 0; i < static_cast<int>(seconds * kHz); ++i)
+            c->samples.push_back(amplitude * std::sin(2.0f * 3.14159265f * hz * static_cast<float>(i) / kHz));
+        return c;
+    };
+    m.Start(Play(1, sine("Bed", 0.3f, 220, 3.0f), 1.0f));
+    for (int k = 0; k < 6; ++k) m.Start(Play(10 + static_cast<uint64_t>(k), sine("Blast", 0.8f, 90, 0.4f), 1.0f));
+    std::vector<float> burst = Mix(m, kHz / 2);
+    float peak = 0.0f;
+    for (float v : burst) peak = std::max(peak, std::fabs(v));
+    EXPECT_LE(peak, AudioMixer::kCeiling);
+    EXPECT_GT(peak, AudioMixer::kCeiling * 0.95f) << "loud stays loud";
+    EXPECT_LT(m.limiterGain(), 0.5f);
+    Mix(m, static_cast<int>(4 * AudioMixer::kRelease * kHz));
+    EXPECT_GT(m.limiterGain(), 0.97f) << "the gain comes back after the burst";
+    std::vector<float> bed = Mix(m, kHz / 10);
+    float bedPeak = 0.0f;
+    for (float v : bed) bedPeak = std::max(bedPeak, std::fabs(v));
+    EXPECT_NEAR(bedPeak, 0.3f, 0.015f);
+}
+
+TEST(Mixer, APlayingLoopTakesANewPitchAndPauseHoldsAllButWhatIgnoresIt) {
+    AudioMixer m(kRate);
+    m.Start(Play(1, Ramp(400), 1.0f, /*loop=*/true));
+    Mix(m, 10);  // at 10
+    m.SetSourcePitch(1, 2.0f);
+    std::vector<float> out = Mix(m, 3);
+    EXPECT_NEAR(out[0], 0.010f, 1e-6f);
+    EXPECT_NEAR(out[1], 0.012f, 1e-6f) << "two clip samples per output frame";
+    Voice click = Play(2, Constant("Click", 0.4f, 100));
+    click.ignorePause = true;
+    m.SetPaused(true);
+    m.Start(click);
+    out = Mix(m, 2);
+    EXPECT_FLOAT_EQ(out[0], 0.4f) << "the click sounds over the pause, the loop is held";
+    m.SetPaused(false);
+    EXPECT_NEAR(Mix(m, 1)[0], 0.016f + 0.4f, 1e-6f) << "the loop goes on where it was held";
 }
 
 TEST(Mixer, OneShotLayersOverALoopThatKeepsGoing) {

@@ -9,6 +9,7 @@
 #include "content/FinishPointTrigger.h"
 #include "content/GamePlayScene.h"
 #include "content/Levels.h"
+#include "content/LossReasonText.h"
 #include "enemies/AIBehaviour.h"
 #include "content/MenuScenes.h"
 #include "engine/audio/AudioSource.h"
@@ -247,7 +248,7 @@ TEST_F(ContentTest, TimedLevelRunsOutAndShowsTheReason) {
     EXPECT_EQ(GameManager::Instance().GameStatus, "Loose");
     EXPECT_TRUE(c.Game_Elements.LevelFailed->activeInHierarchy());
     EXPECT_TRUE(c.Game_Elements.ReasonObject->activeInHierarchy());
-    EXPECT_EQ(c.Game_Elements.GameOverText->text, c.States[0].Reason);
+    EXPECT_EQ(c.Game_Elements.GameOverText->text, content::kTimeUpReason);
     EXPECT_EQ(audio().CountPlayed("LevelFailed"), 1);
     EXPECT_EQ(Problems(), 0);
 

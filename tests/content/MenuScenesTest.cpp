@@ -12,12 +12,15 @@
 
 #include "content/Content.h"
 #include "content/GamePlayScene.h"
+#include "content/Levels.h"
 #include "content/MenuScenes.h"
 #include "engine/core/Time.h"
 #include "engine/kits/DesktopNotifications.h"
 #include "engine/kits/JavaBridge.h"
 #include "engine/kits/NotificationService.h"
 #include "engine/render/Screen.h"
+#include "engine/render/SkinnedMeshRenderer.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UIEventSystem.h"
@@ -299,14 +302,122 @@ TEST_F(MenuScenesTest, TheBackActionsWalkTheChainInReverse) {
     EXPECT_EQ(scene().name(), "MainMenu") << "the main menu ignores the back key";
 }
 
-TEST_F(MenuScenesTest, ResetProgressFromTheMainMenu) {
+// One stray click loses nothing: the reset asks first, and says when it has happened.
+TEST_F(MenuScenesTest, ResetProgressAsksFirstAndSaysItHappened) {
     Progress(5, 800);
     Open(Scenes::MainMenu);
     ASSERT_EQ(SaveData::Instance->Level, 5);
+    const std::string before = ReadSave();
     Click(buttons::kResetProgress);
+    EXPECT_EQ(SaveData::Instance->Level, 5);
+    EXPECT_EQ(ReadSave(), before) << "one click changes nothing";
+    ASSERT_NE(scene().Find("ResetConfirm"), nullptr) << "it asks";
+    EXPECT_EQ(UIEventSystem::ButtonAt(scene(), *UIEventSystem::ScreenCenter(*Find(buttons::kPlay))), nullptr)
+        << "the question covers the menu";
+    Click(buttons::kCancelReset);
+    EXPECT_EQ(scene().Find("ResetConfirm"), nullptr);
+    EXPECT_EQ(ReadSave(), before);
+    Click(buttons::kResetProgress);
+    input().PressKey(KeyCode::Escape);  // the back key answers no, too
+    Frames(2);
+    EXPECT_EQ(scene().Find("ResetConfirm"), nullptr);
+    EXPECT_EQ(SaveData::Instance->Level, 5);
+
+    Click(buttons::kResetProgress);
+    Click(buttons::kConfirmReset);
     EXPECT_EQ(SaveData::Instance->Level, 1);
     EXPECT_EQ(SaveData::Instance->Coins, 0);
     EXPECT_TRUE(SaveVerifies());
+    SceneObject* notice = scene().Find("ResetNotice");
+    ASSERT_NE(notice, nullptr) << "the reset is shown";
+    EXPECT_NE(notice->GetComponentInChildren<Text>()->text.find("reset"), std::string::npos);
+    RunFor(4.0f);
+    EXPECT_EQ(scene().Find("ResetNotice"), nullptr) << "and goes after a moment";
+}
+
+TEST_F(MenuScenesTest, QuitAsksTheProgramToEnd) {
+    Open(Scenes::MainMenu);
+    EXPECT_FALSE(engine_->quitRequested());
+    Click(buttons::kQuit);
+    EXPECT_TRUE(engine_->quitRequested());
+}
+
+// The back key closes what is open over the selection before it leaves the scene.
+TEST_F(MenuScenesTest, TheBackKeyClosesTheStoreAndTheModePanelFirst) {
+    Open(Scenes::PlayerSelection);
+    Click(buttons::kStore);
+    ASSERT_NE(scene().Find("StorePanel"), nullptr);
+    input().HoldKey(KeyCode::Escape);
+    Frames(5);  // held for a while: still one step back
+    input().HoldKey(KeyCode::Escape, false);
+    Frames(1);
+    EXPECT_EQ(scene().name(), "PlayerSelection");
+    EXPECT_EQ(scene().Find("StorePanel"), nullptr);
+    Click(buttons::kSelect);
+    ASSERT_NE(scene().Find("ModePanel"), nullptr);
+    input().PressKey(KeyCode::Escape);
+    Frames(2);
+    EXPECT_EQ(scene().name(), "PlayerSelection");
+    EXPECT_EQ(scene().Find("ModePanel"), nullptr);
+    EXPECT_NE(scene().Find("CharacterPanel"), nullptr);
+    input().PressKey(KeyCode::Escape);
+    Frames(2);
+    EXPECT_EQ(scene().name(), "MainMenu");
+}
+
+// Without adverts (every desktop run without the simulated partner) an offer says so.
+TEST_F(MenuScenesTest, CoinOffersSayWhenNoVideoIsAvailable) {
+    Open(Scenes::PlayerSelection);
+    Click(buttons::kStore);
+    EXPECT_EQ(scene().Find("VideoUnavailableText"), nullptr);
+    Click(buttons::kLargeOffer);
+    SceneObject* note = scene().Find("VideoUnavailableText");
+    ASSERT_NE(note, nullptr);
+    EXPECT_NE(note->GetComponent<Text>()->text.find("No video"), std::string::npos);
+    RunFor(1.0f);
+    EXPECT_EQ(SaveData::Instance->Coins, 0);
+    Click(buttons::kStoreClose);
+    Click(buttons::kStore);
+    EXPECT_EQ(scene().Find("VideoUnavailableText"), nullptr) << "a fresh look at the store";
+}
+
+TEST_F(MenuScenesTest, LevelButtonsShowTheirTitleAndALockWhileClosed) {
+    Progress(3, 0);
+    Open(Scenes::LevelSelection);
+    Frames(1);
+    const auto& levels = content::StoryLevels();
+    for (int level = 1; level <= content::kPlayableLevels; ++level) {
+        SCOPED_TRACE("level " + std::to_string(level));
+        Button* b = Find(std::to_string(level));
+        ASSERT_NE(b, nullptr);
+        const bool open = level <= 3;
+        EXPECT_EQ(b->interactable, open);
+        EXPECT_EQ(b->GetComponentInChildren<Text>()->text, open ? std::to_string(level) : "");
+        Transform* title = b->transform().Find("LevelTitle");
+        ASSERT_NE(title, nullptr);
+        EXPECT_TRUE(title->gameObject().activeInHierarchy());
+        EXPECT_EQ(title->gameObject().GetComponent<Text>()->text, levels[static_cast<size_t>(level - 1)].title);
+        Transform* lock = b->transform().Find("Lock");
+        ASSERT_NE(lock, nullptr);
+        EXPECT_EQ(lock->gameObject().activeInHierarchy(), !open);
+    }
+}
+
+TEST_F(MenuScenesTest, TheLoadingBarMovesWhileALevelLoads) {
+    Open(Scenes::LevelSelection);
+    Click("1");
+    Image* bar = scene().Find("LoadingBar")->GetComponent<Image>();
+    float last = bar->fillAmount();
+    int rises = 0;
+    for (int i = 0; i < 200 && scene().name() == "LevelSelection"; ++i) {
+        Frames(1);
+        if (scene().name() != "LevelSelection") break;
+        EXPECT_GE(bar->fillAmount(), last) << "the bar never goes back";
+        if (bar->fillAmount() > last) ++rises;
+        last = bar->fillAmount();
+    }
+    EXPECT_GT(rises, 30) << "it moves through the wait, not in one jump at the end";
+    EXPECT_TRUE(WaitForScene("GamePlay"));
 }
 
 TEST_F(MenuScenesTest, EveryMenuButtonStaysOnScreenAndClickableAfterAResize) {

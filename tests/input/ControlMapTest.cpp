@@ -115,6 +115,23 @@ TEST(ControlMap, TableNamesEveryInputOnce) {
     EXPECT_NE(t.find("Android back key"), std::string::npos);
 }
 
+TEST(ControlMap, ACapturedPointerLooksWithoutAButton) {
+    DeviceState s;
+    s.mouseDelta = {10, -5};
+    s.pointerLocked = true;
+    InputFrame f = Apply(s);
+    EXPECT_FLOAT_EQ(f.axes["Mouse X"], 1.0f);
+    EXPECT_FLOAT_EQ(f.axes["Mouse Y"], 0.5f);
+}
+
+TEST(ControlMap, ControllerButtonsReachTheKeysOfTheWebTheCarAndConfirm) {
+    DeviceState s;
+    for (PadButton b : {PadButton::RightShoulder, PadButton::Y, PadButton::Start}) s.pad[static_cast<int>(b)] = true;
+    InputFrame f = Apply(s);
+    for (KeyCode k : {KeyCode::Q, KeyCode::T, KeyCode::Return})
+        EXPECT_TRUE(f.keysHeld.count(static_cast<int>(k))) << Input::KeyName(k);
+}
+
 struct ScancodeCase {
     SDL_Scancode code;
     KeyCode key;
@@ -150,6 +167,22 @@ protected:
         e.button.button = button;
         e.button.x = x;
         e.button.y = y;
+        desk_.HandleEvent(e);
+    }
+    void Motion(int dx, int dy, bool touch = false) {
+        SDL_Event e{};
+        e.type = SDL_MOUSEMOTION;
+        e.motion.which = touch ? SDL_TOUCH_MOUSEID : 0;
+        e.motion.x = 640;
+        e.motion.y = 360;
+        e.motion.xrel = dx;
+        e.motion.yrel = dy;
+        desk_.HandleEvent(e);
+    }
+    void Pad(SDL_GameControllerButton b, bool down) {
+        SDL_Event e{};
+        e.type = down ? SDL_CONTROLLERBUTTONDOWN : SDL_CONTROLLERBUTTONUP;
+        e.cbutton.button = static_cast<Uint8>(b);
         desk_.HandleEvent(e);
     }
     DesktopInput desk_;
@@ -206,6 +239,57 @@ TEST_F(DesktopInputTest, LeftReleaseIsAClickWhereThePointerIsAndFocusLossRelease
     Frames(1);
     EXPECT_FALSE(Input::GetButton("Sprint"));
     EXPECT_TRUE(Input::GetButtonUp("Sprint"));
+}
+
+// In play the window captures the pointer: it looks around without a button, its presses fire
+// and aim wherever it is, and the UI neither sees it nor gets clicks from it.
+TEST_F(DesktopInputTest, ACapturedPointerLooksFiresAndClicksNothing) {
+    desk_.pointerOverUI = [](Vec2) { return true; };  // as if a HUD button were under it
+    desk_.SetPointerLocked(true);
+    Motion(20, 0);
+    Frames(1);
+    EXPECT_FLOAT_EQ(Input::GetAxis("Mouse X"), 2.0f);
+    EXPECT_LT(Input::mousePosition().x, 0.0f) << "no pointer on screen for the UI to hover";
+    Mouse(SDL_BUTTON_LEFT, true, 1200, 40);
+    Frames(1);
+    EXPECT_TRUE(Input::GetButtonDown("Fire"));
+    Mouse(SDL_BUTTON_LEFT, false, 1200, 40);
+    Frames(1);
+    EXPECT_TRUE(Input::clicks().empty());
+    Mouse(SDL_BUTTON_RIGHT, true, 1200, 40);
+    Frames(1);
+    EXPECT_TRUE(Input::GetButtonDown("Zoom"));
+    Mouse(SDL_BUTTON_RIGHT, false, 1200, 40);
+
+    // Freed (a pause menu): motion alone no longer looks, and a release is a click again.
+    desk_.SetPointerLocked(false);
+    desk_.pointerOverUI = nullptr;
+    Motion(20, 0);
+    Frames(1);
+    EXPECT_FLOAT_EQ(Input::GetAxis("Mouse X"), 0.0f);
+    Mouse(SDL_BUTTON_LEFT, true, 300, 200);
+    Mouse(SDL_BUTTON_LEFT, false, 300, 200);
+    Frames(1);
+    EXPECT_EQ(Input::clicks().size(), 1u);
+}
+
+// The prompts follow the device the player touched last.
+TEST_F(DesktopInputTest, TheDeviceInUseIsTheOneUsedLast) {
+    Frames(1);
+    EXPECT_EQ(Input::device(), InputDevice::KeyboardMouse);
+    Pad(SDL_CONTROLLER_BUTTON_A, true);
+    Frames(1);
+    EXPECT_EQ(Input::device(), InputDevice::Controller);
+    Pad(SDL_CONTROLLER_BUTTON_A, false);
+    Frames(3);
+    EXPECT_EQ(Input::device(), InputDevice::Controller) << "it stays until another is used";
+    Motion(3, 0, /*touch=*/true);
+    Frames(1);
+    EXPECT_EQ(Input::device(), InputDevice::Touch);
+    Key(SDL_SCANCODE_W, true);
+    Frames(1);
+    EXPECT_EQ(Input::device(), InputDevice::KeyboardMouse);
+    Key(SDL_SCANCODE_W, false);
 }
 
 }  // namespace
