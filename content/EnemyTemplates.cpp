@@ -13,6 +13,7 @@
 #include "enemies/EnemyLinks.h"
 #include "enemies/FieldOfView.h"
 #include "enemies/MeleePacing.h"
+#include "presentation/EnemyHitFeedback.h"
 #include "enemies/ShootingBehaviour.h"
 #include "enemies/WaypointProgressTrackerAI.h"
 #include "engine/animation/Animator.h"
@@ -75,6 +76,7 @@ SceneObject* Root(Scene& s, const std::string& name) {
     root->SetLayer(kEnemyLayer);
     auto& item = root->AddComponent<MinimapItem>();
     item.color = kEnemyMapColor;
+    root->AddComponent<game::EnemyHitFeedback>();
     return root;
 }
 
@@ -429,6 +431,8 @@ PrefabRef BossBrawler() {
         brain.useSpecial = true;
         Brawler(s, *root, brain, 1.0f, kBossColor, models::kBoss);
         brain.AttackRange = 3.0f;
+        // A boss shrugs blows off: hitting it never breaks its swing (nor its flame).
+        if (auto* pacing = root->GetComponent<game::MeleePacing>()) pacing->Interruptible = false;
         root->AddComponent<game::BossAI>();
         SceneObject* flame = s.CreateObject("Flame", &root->transform());
         flame->transform().SetLocalPosition({0, 1.5f, 0.6f});
@@ -500,6 +504,7 @@ AIBehaviour& Ranged(SceneObject& root, AIBehaviour::Catogary category, AIBehavio
 PrefabRef LaserTurret() {
     static const PrefabRef prefab = MakePrefab("LaserTurret", [](Scene& s) {
         SceneObject* root = Root(s, "LaserTurret");
+        root->GetComponent<game::EnemyHitFeedback>()->ShoveDistance = 0.0f;  // bolted down
         Part(s, "Base", &root->transform(), PrimitiveType::Cylinder, {0, 0.75f, 0}, {1.2f, 0.75f, 1.2f}, kMetalColor);
         root->AddComponent<BoxCollider>().size = {1.2f, 3.0f, 1.2f};
         root->GetComponent<BoxCollider>()->center = {0, 1.5f, 0};

@@ -7,6 +7,7 @@
 #include "content/CityLayout.h"
 #include "content/CombatSetup.h"  // combat branch: the hero's gun, rams and enemy cars
 #include "content/EnemyPlacement.h"
+#include "content/FightFeedback.h"
 #include "content/GamePlayDialogs.h"
 #include "content/GamePlaySounds.h"
 #include "content/HeroRobot.h"             // hero branch: the hero on foot
@@ -155,6 +156,7 @@ void BuildGamePlay(Scene& scene) {
     // --- the HUD's controls and hints, made one layout; the scene's music and sounds ---
     BuildHudControls(scene, robot, forms);
     AddGamePlaySounds(scene, robot, forms);
+    AddFightFeedback(scene, robot);
 }
 
 }  // namespace content

@@ -30,6 +30,8 @@ inline constexpr engine::LayerMask kHeroGroundMask =
 
 // Body measures, metres.
 inline constexpr float kHeroHeight = 1.8f;
+// The image under the health bar showing the health just lost.
+inline constexpr const char* kHealthTrailName = "HealthTrail";
 inline constexpr float kHeroRadius = 0.3f;
 
 struct HeroRobot {

@@ -1,5 +1,7 @@
 #include "enemies/AIBehaviour.h"
 
+#include "combat/HitReport.h"
+
 #include "engine/animation/Animator.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/SceneObject.h"
@@ -229,7 +231,10 @@ void AIBehaviour::SetLasers(bool on) {
 }
 
 void AIBehaviour::SendDamageToTarget() {
-    if (Transform* t = _targetLook.Target.Get()) Component::SendMessage(t->gameObject(), kDamage, _health.Damage);
+    if (Transform* t = _targetLook.Target.Get()) {
+        HitReport::From(transform().position());
+        Component::SendMessage(t->gameObject(), kDamage, _health.Damage);
+    }
 }
 
 void AIBehaviour::Attack() {

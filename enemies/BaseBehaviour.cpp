@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "combat/HitReport.h"
 #include "engine/animation/Animator.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
@@ -302,7 +303,10 @@ void BaseBehaviour::StopFireThrow() {
     StartLoop();
 }
 
-void BaseBehaviour::GiveDamage() { EnemyLinks::HurtHero(static_cast<float>(kBlowDamage)); }
+void BaseBehaviour::GiveDamage() {
+    HitReport::From(transform().position());
+    EnemyLinks::HurtHero(static_cast<float>(kBlowDamage));
+}
 
 void BaseBehaviour::LookAtCustom(const Transform& Target) {
     Vec3 v = Target.position() - transform().position();

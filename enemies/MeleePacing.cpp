@@ -114,7 +114,7 @@ void MeleePacing::Update() {
     if (!b) return;
     const float now = Time::time();
     // A blow taken during the turn breaks the swing off: the wind-up is the moment to hit it.
-    if (b->Health < lastHealth_ && hasTurn_) {
+    if (Interruptible && b->Health < lastHealth_ && hasTurn_) {
         b->StopAttack();
         EndTurn();
     }

@@ -28,6 +28,7 @@ public:
     float TurnTimeout = 5.0f;   // a turn with no swing in this long is given up (the hero ran)
     float Lunge = 0.45f;        // metres it steps in as the strike starts
     float LungeTime = 0.18f;    // seconds the step takes
+    bool Interruptible = true;  // a blow on it breaks its swing off (not a boss's)
 
     // True when this enemy has the turn, or takes it now.
     bool TakeTurn();
