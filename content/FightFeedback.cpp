@@ -8,6 +8,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/UIRect.h"
 #include "hero/Knockback.h"
+#include "hero/MeleeAim.h"
 #include "presentation/HeroHitFeedback.h"
 
 namespace content {
@@ -54,6 +55,7 @@ void AddFightFeedback(Scene& scene, const HeroRobot& robot) {
     if (Transform* trail = robot.hud ? robot.hud->transform().Find("HealthBarFrame") : nullptr)
         if (Transform* t = trail->Find(kHealthTrailName)) fb.Trail = t->gameObject().GetComponent<Image>();
     fb.Push = &robot.robot->AddComponent<game::Knockback>();
+    robot.robot->AddComponent<game::MeleeAim>();
 }
 
 }  // namespace content

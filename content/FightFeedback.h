@@ -1,6 +1,6 @@
 // The feel of a fight in the gameplay scene: the hit pause, the hero's hit feedback (the red
-// flash, the screen-edge cue of where a hit came from, the trail on the health bar, the shove)
-// and, on every enemy template, the flash and shove of a blow that lands and the glow of a
+// flash, the screen-edge cue of where a hit came from, the trail on the health bar, the shove),
+// the punch that turns to the thug at hand, and, on every enemy template, the flash and shove of a blow that lands and the glow of a
 // wind-up.
 #pragma once
 

@@ -5,6 +5,7 @@
 #include "content/FinishPointTrigger.h"
 #include "enemies/AIBehaviour.h"
 #include "enemies/BaseBehaviour.h"
+#include "enemies/FieldOfView.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
@@ -21,6 +22,9 @@ Vec3 Crossing::Position() const { return CityLayout::Get().Intersection(i, j) + 
 namespace {
 
 using K = LevelObjective::Kind;
+// Level 1's thugs notice the hero all round from this far: from the start of the fight they come
+// down the street for the hero, the nearest first.
+constexpr float kFirstFightSight = 110.0f;
 using E = LevelEnemyKind;
 
 // Untimed levels always end with all their (no) time left: one tier at 100 %.
@@ -44,9 +48,11 @@ std::vector<LevelPlan> MakeTable() {
     t[0].objectives = {{K::Kills, {2, 4}, "Take down the 3 thugs at the next crossing"},
                        {K::Reach, {2, 5}, "Walk east to the marked crossing"}};
     t[0].tiers = UntimedTiers(100);
-    t[0].enemies = {{E::Brawler, {2, 4, {0, 0, 2}}, 270, 50},
-                    {E::Brawler, {2, 4, {4, 0, -3}}, 270, 50},
-                    {E::Brawler, {2, 4, {-2, 0, -5}}, 270, 50}};
+    // Strung out down the street beyond the crossing and all eyes for the hero, so a newcomer
+    // meets them one after another and never has to hunt a straggler down.
+    t[0].enemies = {{E::Brawler, {2, 4, {0, 0, 2}}, 270, 50, kFirstFightSight},
+                    {E::Brawler, {2, 4, {16, 0, -3}}, 270, 50, kFirstFightSight},
+                    {E::Brawler, {2, 4, {32, 0, 3}}, 270, 50, kFirstFightSight}};
 
     // 2: gunners, then a run against the clock through three points.
     t[1].title = "Against The Clock";
@@ -193,11 +199,17 @@ void LevelEnemies::Start() {
     for (const Placement& p : Enemies) {
         SceneObject* enemy = gameObject().scene().Instantiate(p.enemy, p.position, Quat::Euler(0, p.yaw, 0),
                                                               Parent ? &Parent->transform() : &transform());
-        if (enemy) PlaceStoryEnemy(*enemy, p.health);
+        if (enemy) PlaceStoryEnemy(*enemy, p.health, p.sight);
     }
 }
 
-void PlaceStoryEnemy(SceneObject& enemy, float health) {
+void PlaceStoryEnemy(SceneObject& enemy, float health, float sight) {
+    if (sight > 0)
+        if (auto* view = enemy.GetComponent<FieldOfView>()) {
+            view->viewRadius = sight;
+            view->viewAngle = 360.0f;
+            if (auto* melee = enemy.GetComponent<BaseBehaviour>()) melee->DetectionRange = sight;
+        }
     if (health <= 0) return;
     if (auto* melee = enemy.GetComponent<BaseBehaviour>()) melee->Health = health;
     if (auto* ranged = enemy.GetComponent<AIBehaviour>()) ranged->_health.MaxHealth = health;
@@ -264,7 +276,7 @@ void BuildStoryLevels(Scene& scene, Tov_GameController& c) {
             LevelEnemies& placer = killBeacon->AddComponent<LevelEnemies>();
             placer.Parent = enemies;
             for (const LevelEnemy& e : plan.enemies)
-                placer.Enemies.push_back({Template(e.kind), e.at.Position(), e.yaw, e.health});
+                placer.Enemies.push_back({Template(e.kind), e.at.Position(), e.yaw, e.health, e.sight});
         }
         L.isTimeBased = plan.timed;
         L.Minutes = plan.minutes;

@@ -36,6 +36,7 @@ struct LevelEnemy {
     Crossing at;
     float yaw = 0;       // degrees; 0 faces north (+Z), 90 east
     float health = 0;    // 0 keeps the template's
+    float sight = 0;     // metres it notices the hero at, all round; 0 keeps the template's cone
 };
 
 struct LevelObjective {
@@ -83,6 +84,7 @@ public:
         engine::Vec3 position;
         float yaw = 0;
         float health = 0;  // 0 keeps the template's
+        float sight = 0;   // 0 keeps the template's view cone
     };
     std::vector<Placement> Enemies;
     engine::Ref<engine::SceneObject> Parent;  // the level's "Enemies" object
@@ -101,7 +103,7 @@ void KeepForFreeRoam(engine::Scene& scene, const std::vector<engine::SceneObject
 
 // What a level does to an enemy it has just placed: the level's health for it (0 keeps the
 // template's).
-void PlaceStoryEnemy(engine::SceneObject& enemy, float health);
+void PlaceStoryEnemy(engine::SceneObject& enemy, float health, float sight = 0);
 
 // Story levels 1 to 6, in order.
 const std::vector<LevelPlan>& StoryLevels();
