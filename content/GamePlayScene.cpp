@@ -20,6 +20,7 @@
 #include "content/TransformationSetup.h"    // car branch: the hero's car form
 #include "content/TurretTemplates.h"
 #include "content/UiKit.h"
+#include "enemies/SpwanerAi.h"
 #include "presentation/AutoType.h"
 #include "combat/HeroDamageReceiver.h"
 #include "engine/audio/AudioSource.h"
@@ -137,7 +138,11 @@ void BuildGamePlay(Scene& scene) {
 
     // --- enemies branch: free roam's spawner, its points and routes (the inner city), on the
     //     Manager's object ---
-    BuildEnemySpawner(scene, *forms.managerObject, &FreeRoamArena()).Enemies = FreeRoamEnemies();
+    SpwanerAi& spawner = BuildEnemySpawner(scene, *forms.managerObject, &FreeRoamArena());
+    spawner.Enemies = FreeRoamEnemies();
+    // Waves come in from beyond the reach of fists and guns, not at the hero's elbow.
+    spawner.KeepClearOf = &hero->transform();
+    spawner.ClearDistance = kWaveClearDistance;
 
     // --- enemies branch: blows, lasers and dives by name, and the weapon kit's hooks, reach the
     //     hero's one health pool in either form ---

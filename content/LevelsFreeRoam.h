@@ -15,6 +15,9 @@ inline constexpr int kArenaFirst = 2;
 inline constexpr int kArenaLast = 4;
 
 const std::vector<EnemySpawnPlacement>& FreeRoamArena();
+// A wave's enemies appear at least this far from the hero (beyond every gun's range and a
+// brawler's first steps), as long as the arena has points enough that far.
+inline constexpr float kWaveClearDistance = 36.0f;
 
 // A kamikaze drone's blow in free roam, where they come in every wave and bullets cannot stop
 // them (story levels place none).

@@ -1,6 +1,7 @@
 #include "enemies/AIBehaviour.h"
 
 #include "combat/HitReport.h"
+#include "game_flow/PlayControl.h"
 
 #include "engine/animation/Animator.h"
 #include "engine/audio/AudioSource.h"
@@ -100,6 +101,13 @@ Transform* AIBehaviour::FindClosetTarget(const std::vector<Collider*>& Targets) 
 Sequence AIBehaviour::DetectTarget() {
     co_await Sec;
     for (;;) {
+        // Before the player has control it keeps to its route: there is no one to shoot at.
+        if (PlayControl::Held(gameObject().scene())) {
+            _targetLook.Target = nullptr;
+            _debug.Attack = false;
+            co_await Sec;
+            continue;
+        }
         const Vec3 origin = transform().position();
         Physics::OverlapSphere(origin, _shoot.DetectRange, hits_, _shoot.TargetMask);
         _targetLook.Target = hits_.empty() ? nullptr : FindClosetTarget(hits_);

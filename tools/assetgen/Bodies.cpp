@@ -528,7 +528,7 @@ std::vector<Body> AllBodies() {
         k.fist = 1.4f;
         // Enemies wear colours no playable robot has (blue, orange, purple, green, crimson):
         // gunmetal with red lights for the thug, crimson and gold for the boss, sand for the gunner.
-        out.push_back(Brawler("enemies/Brawler", b, k, {0.30f, 0.30f, 0.33f, 1}, {1.0f, 0.12f, 0.08f, 1}, false));
+        out.push_back(Brawler("enemies/Brawler", b, k, {0.36f, 0.36f, 0.40f, 1}, {1.0f, 0.12f, 0.08f, 1}, false));
         k.horns = true;
         k.backpack = true;
         k.shoulderPad = 1.4f;
@@ -543,7 +543,7 @@ std::vector<Body> AllBodies() {
         out.push_back(Brawler("enemies/Gunner", b, k, {0.66f, 0.58f, 0.40f, 1}, {1.0f, 0.85f, 0.1f, 1}, true));
     }
     out.push_back(RouteWalker());
-    out.push_back(Drone("enemies/LaserDrone", false, {0.13f, 0.13f, 0.15f, 1}, {1.0f, 0.15f, 0.1f, 1}));
+    out.push_back(Drone("enemies/LaserDrone", false, {0.09f, 0.09f, 0.10f, 1}, {1.0f, 0.15f, 0.1f, 1}));
     out.push_back(Drone("enemies/KamikazeDrone", true, {0.95f, 0.78f, 0.1f, 1}, {1.0f, 0.15f, 0.1f, 1}));
     // Cars.
     {
