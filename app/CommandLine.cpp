@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <set>
 
 namespace app {
 
@@ -55,7 +56,10 @@ std::string Usage() {
            "  --demo              show the renderer's demo scene instead of the game\n"
            "  --viewer            fly a free camera over the city instead of playing\n"
            "  --screenshot FILE   write a PNG of one frame (1280x720 when headless)\n"
-           "  --at SECONDS        the time of that frame (default 0: the first frame)\n";
+           "  --at SECONDS        the time of that frame (default 0: the first frame)\n"
+           "  --record FILE       write a replay of the run to FILE as it goes\n"
+           "  --replay FILE       play a recorded run back (with --headless as fast as it can)\n"
+           "  --speed N           a replay in the window at N times its recorded pace (default 1)\n";
 }
 
 ParseResult ParseCommandLine(const std::vector<std::string>& args) {
@@ -69,8 +73,10 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
         return &args[++i];
     };
     bool atGiven = false;
+    std::set<std::string> given;
     for (size_t i = 0; i < args.size() && r.error.empty(); ++i) {
         const std::string& a = args[i];
+        given.insert(a);
         if (a == "--help" || a == "-h") {
             o.help = true;
         } else if (a == "--headless") {
@@ -173,10 +179,31 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
                     atGiven = true;
                 }
             }
+        } else if (a == "--record" || a == "--replay") {
+            if (auto v = value(i, a); v) {
+                if (v->empty()) r.error = a + " needs a file name";
+                (a == "--record" ? o.record : o.replay) = *v;
+            }
+        } else if (a == "--speed") {
+            if (auto v = value(i, a); v && (!ParseNumber(*v, o.speed) || o.speed <= 0 || o.speed > 100))
+                r.error = "--speed needs a number above 0 and at most 100, not '" + *v + "'";
         } else {
             r.error = "unknown option '" + a + "'";
         }
     }
+    // A replay takes the run's options from its file; only how to show it is chosen here.
+    if (r.error.empty() && !o.replay.empty()) {
+        for (const std::string& a : given)
+            if (a.rfind("--", 0) == 0 && a != "--replay" && a != "--headless" && a != "--window" && a != "--speed" &&
+                a != "--report" && a != "--help") {
+                r.error = "--replay takes the run's options from the file; " + a +
+                          " does not go with it (only --headless, --window, --speed and --report do)";
+                break;
+            }
+    }
+    if (r.error.empty() && given.count("--speed") && o.replay.empty()) r.error = "--speed needs --replay";
+    if (r.error.empty() && given.count("--speed") && o.headless)
+        r.error = "--speed paces a replay in the window; a headless replay runs as fast as it can";
     if (r.error.empty()) {
         if (o.window && o.headless)
             r.error = "--window and --headless exclude each other";

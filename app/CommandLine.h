@@ -1,6 +1,7 @@
 // The program's command line.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -30,6 +31,12 @@ struct Options {
     bool viewer = false;         // --viewer: the city viewer with the fly camera instead of the game
     std::string screenshot;      // --screenshot FILE: a PNG of the frame at `screenshotAt`
     double screenshotAt = 0.0;   // --at SECONDS of run time (the first frame at or after it)
+    std::string record;          // --record FILE: write a replay of the run
+    std::string replay;          // --replay FILE: play a recorded run back
+    double speed = 1.0;          // --speed N: a replay in the window at N times the recorded pace
+    // Not an option: tests give a headless run the uneven frame times of a window (frame number
+    // from 0 -> seconds); empty for the fixed frame time.
+    std::function<float(uint64_t)> frameClock;
 };
 
 struct ParseResult {

@@ -9,11 +9,13 @@
 #include <cstdio>
 #include <fstream>
 #include <iostream>
+#include <memory>
 
 #include <unistd.h>
 
 #include "app/Autoplay.h"
 #include "app/QuitSignals.h"
+#include "app/ReplayRun.h"
 #include "app/Screenshot.h"
 #include "app/WindowRun.h"
 #include "combat/HealthManager.h"
@@ -159,10 +161,47 @@ bool WriteReport(const std::string& target, const engine::Json& j) {
 
 }  // namespace
 
-int Run(const Options& options) {
+int Run(const Options& cli) {
     // From the first moment: a SIGTERM while the first scene loads is a quit too.
     QuitSignals quitSignals;
+    // A replay plays with the options it was recorded with; the command line says how to show it.
+    // (Declared first, so its private folders outlive everything that may write to them.)
+    std::unique_ptr<ReplaySession> replay;
+    Options options = cli;
+    if (!cli.replay.empty()) {
+        replay = std::make_unique<ReplaySession>();
+        std::string error;
+        if (!replay->Open(cli.replay, error)) {
+            std::fprintf(stderr, "gearshift: %s\n", error.c_str());
+            return 2;
+        }
+        options = replay->RunOptions(cli);
+    }
     if (!options.dataDir.empty()) engine::Paths::SetDataFolder(options.dataDir);
+    const bool window = !options.autoplay && WantsWindow(options);
+
+    // A window run always keeps what it played, so the player can save it as a replay.
+    std::unique_ptr<RunRecording> recording;
+    engine::DesktopNotifications::Clock clock;
+    if (replay) {
+        std::string error;
+        if (!replay->UseFolders(error)) {
+            std::fprintf(stderr, "gearshift: %s\n", error.c_str());
+            return 1;
+        }
+        ResetProcessState();
+        clock = replay->Clock();
+    } else if (!options.record.empty() || window) {
+        recording = std::make_unique<RunRecording>(options, window);
+        std::string error;
+        if (!options.record.empty() && !recording->OpenFile(options.record, error)) {
+            std::fprintf(stderr, "gearshift: --record: %s\n", error.c_str());
+            return 2;
+        }
+        if (window) recording->KeepInMemory();
+        ResetProcessState();
+        clock = recording->Clock();
+    }
     engine::Random::Seed(options.seed);
 
     engine::Engine eng;
@@ -177,7 +216,7 @@ int Run(const Options& options) {
         std::fprintf(stderr, "gearshift: %s\n", error.c_str());
         return 2;
     }
-    game::PlatformServices::Install(eng, options.simulateAds);
+    game::PlatformServices::Install(eng, options.simulateAds, clock);
     if (!options.viewer && !options.demo) game::ProgressNotice::Install(eng);
     if (options.viewer)
         engine::SceneManager::LoadNow(content::kViewerSceneName, content::BuildViewerScene);
@@ -195,29 +234,61 @@ int Run(const Options& options) {
     choice.level = options.level.value_or(1);
     choice.character = options.character.value_or(0);
     // For a choice the progress has not opened: start it as --mode and --level do without the bot.
-    auto startDirectly = [choice] {
-        game::StoredSettings::SetMode(choice.mode == 1 ? game::GameModes::Story : game::GameModes::FreeRoam);
-        game::GameManager::Instance().CurrentLevel = choice.level;
+    auto start = [](int mode, int level) {
+        game::StoredSettings::SetMode(mode == 1 ? game::GameModes::Story : game::GameModes::FreeRoam);
+        game::GameManager::Instance().CurrentLevel = level;
         engine::SceneManager::LoadScene(game::SceneName(game::Scenes::GamePlay));
     };
-    if (options.autoplay) bot.emplace(scripted, choice, std::cout, startDirectly);
-    if (!bot && WantsWindow(options)) {
-        if (std::optional<int> status = RunWindow(options, eng, frames)) {
-            engine::Input::SetSource(nullptr);
-            game::PlatformServices::Shutdown();
-            engine::Settings::Save();
-            if (int sig = QuitSignals::Received()) {
-                engine::Log::Info("Quit on signal " + std::to_string(sig) + " after the frame; settings saved.");
-                status = 0;
-            }
-            if (!options.report.empty() && !WriteReport(options.report, Report(frames))) return 1;
-            return *status;
+    // In a replay the recorded actions start it, where the run did.
+    std::function<void()> startDirectly = [] {};
+    if (!replay)
+        startDirectly = [&recording, start, choice] {
+            if (recording) recording->StartDirectly(choice.mode, choice.level);
+            start(choice.mode, choice.level);
+        };
+    engine::ReplayPlayer* player = replay ? &replay->Player(start) : nullptr;
+    // A replayed bot only watches: its inputs come from the file, its lines and report from the game.
+    engine::ScriptedInput watching;
+    engine::ScriptedInput& botInput = player ? watching : scripted;
+    if (player) engine::Input::SetSource(player);
+    if (options.autoplay) bot.emplace(botInput, choice, std::cout, startDirectly);
+    if (recording) recording->Attach();
+
+    int replays = 0;
+    int earlierKills = 0;  // of the matches before the last replay
+    auto keepsPlaying = [&] { return options.soak && choice.mode == 0; };
+    // What comes before every frame, in the order the run had it: a soak's new round, the bot's
+    // step, the replay's events.
+    auto beforeFrame = [&](float dt) {
+        if (bot && bot->finished() && keepsPlaying()) {
+            // Soak: a lost free roam is played again from a fresh gameplay scene, as Retry does.
+            ++replays;
+            earlierKills += bot->kills();
+            std::cout << "soak: replay " << replays << " after a loss" << std::endl;
+            bot.emplace(botInput, choice, std::cout, startDirectly);
+            startDirectly();
+        }
+        if (bot) bot->Step(dt);
+        if (player) player->ApplyEvents(eng);
+    };
+
+    int status = 0;
+    bool ranWindow = false;
+    if (!bot || player) {
+        std::optional<int> windowStatus;
+        if (player && WantsWindow(options))
+            windowStatus = RunWindowReplay(options, eng, frames, *player, beforeFrame, replay->header().showFrom);
+        else if (!player && window)
+            windowStatus = RunWindow(options, eng, frames, recording.get(), [&frames] { return Report(frames); });
+        if (windowStatus) {
+            ranWindow = true;
+            status = *windowStatus;
         }
     }
 
     const float frameTime = 1.0f / static_cast<float>(options.fps);
     // The screenshot is of the first frame at or after --at seconds (frame 1 at the earliest).
-    const bool wantShot = !options.screenshot.empty();
+    const bool wantShot = !options.screenshot.empty() && !player;
     const uint64_t shotFrame =
         std::max<uint64_t>(1, static_cast<uint64_t>(std::ceil(options.screenshotAt * options.fps - 1e-6)));
     // Without a limit a headless run would never end; the window build ends on close. A
@@ -228,23 +299,17 @@ int Run(const Options& options) {
     const double seconds = options.seconds.value_or(wantShot ? 0.0 : (bot ? botSeconds : 10.0));
     const uint64_t frameLimit =
         std::max(static_cast<uint64_t>(std::llround(seconds * options.fps)), wantShot ? shotFrame : 0);
-    int status = 0;
-    int replays = 0;
-    int earlierKills = 0;  // of the matches before the last replay
     double nextStats = options.statsEvery;
-    auto keepsPlaying = [&] { return options.soak && choice.mode == 0; };
-    while (frames < frameLimit && !eng.quitRequested() && !QuitSignals::Received() &&
-           !(bot && bot->finished() && !keepsPlaying())) {
-        if (bot && bot->finished()) {
-            // Soak: a lost free roam is played again from a fresh gameplay scene, as Retry does.
-            ++replays;
-            earlierKills += bot->kills();
-            std::cout << "soak: replay " << replays << " after a loss" << std::endl;
-            bot.emplace(scripted, choice, std::cout, startDirectly);
-            startDirectly();
+    while (!ranWindow && !eng.quitRequested() && !QuitSignals::Received()) {
+        float dt = frameTime;
+        if (player) {
+            if (!player->NextFrame(dt)) break;
+        } else {
+            if (frames >= frameLimit || (bot && bot->finished() && !keepsPlaying())) break;
+            if (options.frameClock) dt = options.frameClock(frames);
         }
-        if (bot) bot->Step(frameTime);
-        eng.Frame(frameTime);
+        beforeFrame(dt);
+        eng.Frame(dt);
         ++frames;
         if (options.statsEvery > 0 && engine::Time::timeAsDouble() >= nextStats) {
             nextStats += options.statsEvery;
@@ -261,6 +326,8 @@ int Run(const Options& options) {
         }
     }
 
+    // The end as the recording and its replay compare it: after the last frame, before teardown.
+    const uint64_t endState = recording || replay ? GameStateHash() : 0;
     engine::Input::SetSource(nullptr);
     game::PlatformServices::Shutdown();
     engine::Settings::Save();
@@ -280,6 +347,9 @@ int Run(const Options& options) {
         engine::Log::Info("Quit on signal " + std::to_string(sig) + " after the frame; settings saved.");
         status = 0;
     }
+    if (recording && !recording->Finish(report, status, endState) && !options.record.empty() && status == 0)
+        status = 1;
+    if (replay) status = replay->Finish(report, status, endState, std::cout);
     if (!options.report.empty() && !WriteReport(options.report, report)) return 1;
     return status;
 }

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "content/DevicePrompt.h"
+#include "content/ReplaySaveButton.h"
 #include "content/UiKit.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Sprite.h"
@@ -106,7 +107,10 @@ void BuildGamePlayDialogs(Scene& scene, Tov_GameController& c, const Ref<Tov_Gam
                                 });
     Tint(resume, kGo);
     MakeButton(scene, "RetryButton", pause->transform(), "Retry", {0.5f, 0.5f}, {0, 5}, retry);
-    Button& helpButton = MakeButton(scene, "HelpButton", pause->transform(), "Help", {0.5f, 0.5f}, {0, -75}, nullptr);
+    // Help shares its row with saving the run played so far as a replay.
+    Button& helpButton =
+        MakeButton(scene, "HelpButton", pause->transform(), "Help", {0.5f, 0.5f}, {-105, -75}, nullptr, {200, 70});
+    BuildReplaySaveButton(scene, pause->transform(), {105, -75}, {200, 70});
     Button& exitButton =
         MakeButton(scene, "ExitButton", pause->transform(), "Exit Level", {0.5f, 0.5f}, {0, -155}, nullptr);
     Tint(exitButton, kQuiet);

@@ -10,9 +10,9 @@
 
 namespace game {
 
-void PlatformServices::Install(engine::Engine& engine, bool simulateAds) {
+void PlatformServices::Install(engine::Engine& engine, bool simulateAds, engine::DesktopNotifications::Clock clock) {
     engine::MainThread::Install(engine);
-    engine::NotificationService::SetCurrent(std::make_unique<engine::DesktopNotifications>());
+    engine::NotificationService::SetCurrent(std::make_unique<engine::DesktopNotifications>(std::move(clock)));
     engine::NotificationService::Install(engine);
     if (simulateAds)
         SimulatedPartner::Install(engine);

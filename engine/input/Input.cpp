@@ -7,6 +7,7 @@ namespace engine {
 namespace {
 struct InputState {
     InputSource* source = nullptr;
+    std::function<void(const InputFrame&)> tap;
     InputFrame now, prev;
     bool keyDown[static_cast<int>(KeyCode::Count)] = {};
     bool keyUp[static_cast<int>(KeyCode::Count)] = {};
@@ -45,6 +46,7 @@ void Input::RequestCursorLock() { S().lockRequested = true; }
 bool Input::cursorLockRequested() { return S().lockRequested; }
 
 void Input::SetSource(InputSource* source) { S().source = source; }
+void Input::SetTap(std::function<void(const InputFrame&)> tap) { S().tap = std::move(tap); }
 InputSource* Input::source() { return S().source; }
 
 void Input::Sample() {
@@ -58,6 +60,7 @@ void Input::Sample() {
     // A request stands from the Update that made it until this sample; the next frame renews it.
     s.lockRequested = false;
     if (s.source) s.source->Sample(s.now);
+    if (s.tap) s.tap(s.now);
 
     s.buttonDown.clear();
     s.buttonUp.clear();
@@ -87,8 +90,10 @@ void Input::Install(Engine& engine) { engine.AddHook(Engine::HookPoint::SampleIn
 
 void Input::Reset() {
     InputSource* keep = S().source;
+    auto tap = std::move(S().tap);
     S() = InputState{};
     S().source = keep;
+    S().tap = std::move(tap);
 }
 
 const char* Input::KeyName(KeyCode key) {

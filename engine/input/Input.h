@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -86,6 +87,8 @@ public:
     static InputSource* source();
     // Samples the source; the engine calls it in the input phase of the frame.
     static void Sample();
+    // Sees every frame as sampled, before the game reads it (a replay recorder); empty removes it.
+    static void SetTap(std::function<void(const InputFrame&)> tap);
     // Registers Sample with the engine's input phase.
     static void Install(Engine& engine);
     static void Reset();

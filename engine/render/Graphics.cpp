@@ -187,7 +187,17 @@ void Graphics::BuildFrame(Scene& scene, int width, int height, RenderFrame& out)
     out.atlas = FontLibrary::Get().Atlas();
 }
 
+namespace {
+bool& Drawing() {
+    static bool on = true;
+    return on;
+}
+}  // namespace
+
+void Graphics::SetDrawing(bool on) { Drawing() = on; }
+
 void Graphics::RenderNow() {
+    if (!Drawing()) return;
     RenderDevice& device = RenderDevice::Current();
     ++FrameCounter();
     Scene* scene = SceneManager::GetActiveScene();

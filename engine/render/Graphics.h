@@ -20,6 +20,8 @@ public:
     static void RenderNow();
     // Frames drawn through RenderNow since start.
     static uint64_t frameCount();
+    // While off, the render phase draws nothing (a replay passing frames unseen). On at start.
+    static void SetDrawing(bool on);
 };
 
 }  // namespace engine
