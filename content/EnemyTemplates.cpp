@@ -14,6 +14,7 @@
 #include "enemies/FieldOfView.h"
 #include "enemies/MeleePacing.h"
 #include "presentation/EnemyHitFeedback.h"
+#include "presentation/HealthBarSight.h"
 #include "enemies/ShootingBehaviour.h"
 #include "enemies/WaypointProgressTrackerAI.h"
 #include "engine/animation/Animator.h"
@@ -46,6 +47,10 @@ constexpr int kHeroLayer = 10;
 constexpr int kWalkWallLayer = 11;
 constexpr int kClingWallLayer = 15;
 constexpr LayerMask kHeroMask = LayerBit(kHeroLayer);
+// Height of a brawler's chest, where its death's sparks fly from.
+constexpr float kDeathBurstHeight = 1.3f;
+// The most an enemy's bar is scaled on screen: 1.6 × its 120 reference pixels at 720 rows.
+constexpr float kHealthBarMaxScale = 1.6f;
 // World height of a brawler's fists: the middle of the hero's chest.
 constexpr float kFistHeight = 1.4f;
 // What shots stop at: the hero, plain geometry and the city's special walls.
@@ -87,6 +92,9 @@ Image* HealthBar(Scene& s, Transform& root, float height) {
     auto& canvas = bar->AddComponent<Canvas>();
     canvas.renderMode = Canvas::RenderMode::WorldSpace;
     canvas.referenceResolution = {120, 14};
+    // Close by it stays a bar, not a band across the screen; behind a wall it is not shown.
+    canvas.maxScale = kHealthBarMaxScale;
+    bar->AddComponent<game::HealthBarSight>();
     SceneObject* back = s.CreateObject("Back", &bar->transform());
     back->AddComponent<Image>().color = {0.1f, 0.1f, 0.1f, 0.8f};
     SceneObject* fill = s.CreateObject("FG", &bar->transform());
@@ -335,21 +343,43 @@ std::shared_ptr<AnimatorController> GunController() {
 
 // --- Effects and projectiles ---
 
+namespace {
+// A death: a short spray of small sparks that fade as they fly, not a cloud that fills the view
+// of a camera close by. Its emitter sits `drop` metres below the object the death places.
+SceneObject* DeathBurst(Scene& s, const char* name, float drop) {
+    SceneObject* fx = s.CreateObject(name);
+    SceneObject* sparks = s.CreateObject("Sparks", &fx->transform());
+    sparks->transform().SetLocalPosition({0, -drop, 0});
+    auto& p = sparks->AddComponent<ParticleSystem>();
+    p.duration = 0.3f;
+    p.burstCount = 24;
+    p.startSpeed = 5.0f;
+    p.startSize = 0.12f;
+    p.startLifetime = 0.45f;
+    p.gravityModifier = 0.5f;
+    p.startColor = {1.0f, 0.9f, 0.55f, 1.0f};
+    p.endColor = {1.0f, 0.35f, 0.1f, 0.0f};
+    auto& sound = fx->AddComponent<AudioSource>();
+    sound.clip = clips::Noise("EnemyBlast", 0.6f, 0.3f, 0.6f);
+    sound.spatialBlend = 1.0f;
+    // Effects are not pooled: the blast goes once it has played.
+    SceneObject::Destroy(fx, 2.0f);
+    return fx;
+}
+}  // namespace
+
 PrefabRef EnemyDeathBlast() {
+    // A brawler's death places it 3 m up: the sparks fly from its chest.
     static const PrefabRef prefab = MakePrefab("EnemyDeathBlast", [](Scene& s) {
-        SceneObject* fx = s.CreateObject("EnemyDeathBlast");
-        auto& p = fx->AddComponent<ParticleSystem>();
-        p.burstCount = 60;
-        p.startSpeed = 8.0f;
-        p.startSize = 0.5f;
-        p.startLifetime = 0.8f;
-        p.renderMode = ParticleSystem::RenderMode::Cube;
-        auto& sound = fx->AddComponent<AudioSource>();
-        sound.clip = clips::Noise("EnemyBlast", 0.6f, 0.3f, 0.6f);
-        sound.spatialBlend = 1.0f;
-        // Effects are not pooled: the blast goes once it has played.
-        SceneObject::Destroy(fx, 2.0f);
-        return fx;
+        return DeathBurst(s, "EnemyDeathBlast", BaseBehaviour::kExplosionHeight - kDeathBurstHeight);
+    });
+    return prefab;
+}
+
+PrefabRef MachineDeathBlast() {
+    // A gunner machine's or a drone's death places it 1 m up, about its middle.
+    static const PrefabRef prefab = MakePrefab("MachineDeathBlast", [](Scene& s) {
+        return DeathBurst(s, "MachineDeathBlast", 0.0f);
     });
     return prefab;
 }
@@ -492,7 +522,7 @@ AIBehaviour& Ranged(SceneObject& root, AIBehaviour::Catogary category, AIBehavio
     ai._catogary = category;
     ai._shoot._behaviour = kind;
     ai._shoot.TargetMask = kHeroMask;
-    ai._health.DeadBlast = EnemyDeathBlast();
+    ai._health.DeadBlast = MachineDeathBlast();
     auto& source = root.AddComponent<AudioSource>();
     source.playOnAwake = false;
     source.spatialBlend = 1.0f;

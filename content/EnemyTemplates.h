@@ -45,6 +45,8 @@ std::vector<engine::PrefabRef> EnemyTemplates();
 
 // Effects: a death blast and the projectiles.
 engine::PrefabRef EnemyDeathBlast();
+// The same burst for the ranged and flying enemies, which place it at their middle.
+engine::PrefabRef MachineDeathBlast();
 engine::PrefabRef GunnerBullet();
 engine::PrefabRef KitBullet();
 engine::PrefabRef LaserBeam();
