@@ -1,10 +1,12 @@
-// The follow camera while the hero walks up one of the city's walk-up walls, at 60 frames a
-// second: the hero, feet to head, stays in the middle of the view the whole climb, below the
-// HUD's top rows, with the wall it walks toward in view and nothing between it and the camera.
+// The hero among the city's buildings, at 60 frames a second: the follow camera while it walks
+// up a walk-up wall (the hero, feet to head, in the middle of the view the whole climb, below the
+// HUD's top rows, the wall it walks toward in view, nothing between it and the camera), and the
+// web line, which hangs from a building.
 #include <gtest/gtest.h>
 
 
 #include "content/CityLayout.h"
+#include "content/HeroWebSwing.h"
 #include "engine/physics/Physics.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Screen.h"
@@ -20,7 +22,7 @@ namespace {
 // The HUD's top rows (health, clock, kill count) at 720 rows.
 constexpr float kHudTop = 0.18f * 720.0f;
 
-class WallWalkViewTest : public content_test::GamePlayTest {
+class HeroInTheCityTest : public content_test::GamePlayTest {
 protected:
     void TearDown() override {
         Screen::Reset();
@@ -28,7 +30,7 @@ protected:
     }
 };
 
-TEST_F(WallWalkViewTest, TheCameraKeepsTheClimbingHeroInSight) {
+TEST_F(HeroInTheCityTest, TheCameraKeepsTheClimbingHeroInSight) {
     Screen::SetSize(1280, 720);
     Start(2);
     input().Press("Jump");  // the briefing closed: the player has the hero
@@ -77,6 +79,42 @@ TEST_F(WallWalkViewTest, TheCameraKeepsTheClimbingHeroInSight) {
     EXPECT_GT(highest, 6.0f) << "the hero did not climb";
     EXPECT_EQ(unseen, 0) << "the hero left the middle of the view, or the way ahead left the screen";
     EXPECT_EQ(hidden, 0) << "the wall came between the camera and the hero";
+}
+
+}  // namespace
+
+namespace {
+
+// A web shot in a jump on a city street catches on a building beside it, not on the sky.
+TEST_F(HeroInTheCityTest, AWebShotOnACityStreetHangsFromABuilding) {
+    Start(2);
+    input().Press("Jump");  // the briefing closed
+    RunFor(0.5f);
+    const content::CityBuilding* block = nullptr;
+    for (const auto& b : content::CityLayout::Get().buildings())
+        if (b.layer == 0 && b.size.y > 20.0f) {
+            block = &b;
+            break;
+        }
+    ASSERT_NE(block, nullptr);
+    SceneObject* hero = Manager::Instance->PlayerRobot.Get();
+    // On the pavement 4 m west of its west face, heading north along it.
+    hero->transform().SetPositionAndRotation(
+        {block->center.x - block->size.x * 0.5f - 4.0f, 0.05f, block->center.z - block->size.z * 0.5f},
+        Quat::LookRotation(Vec3::Forward()));
+    RunFor(1.0f);
+    input().Press("Jump");
+    for (int f = 0; f < 60 && hero->transform().position().y < 1.5f; ++f) Frames(1);
+    ASSERT_GT(hero->transform().position().y, 1.0f) << "no jump";
+    input().HoldKey(KeyCode::Q);
+    Frames(3);
+    auto* swing = hero->GetComponent<content::HeroWebSwing>();
+    ASSERT_TRUE(swing->swinging()) << "the web caught nothing beside a tall building";
+    EXPECT_TRUE(Physics::CheckSphere(swing->anchor(), 0.05f, LayerBit(0) | LayerBit(11) | LayerBit(15),
+                                     QueryTriggerInteraction::Ignore))
+        << "the line ends in the sky";
+    EXPECT_GT(swing->anchor().y, hero->transform().position().y + 4.0f);
+    input().HoldKey(KeyCode::Q, false);
 }
 
 }  // namespace
