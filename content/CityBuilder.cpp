@@ -44,8 +44,9 @@ Materials MakeMaterials(float side) {
     m.pavement = MakeMaterial("Pavement", {0.55f, 0.55f, 0.52f, 1}, TexturePattern::Grid, {0.45f, 0.45f, 0.43f, 1},
                               {16, 16});
     m.marking = MakeMaterial("LaneMarking", {0.92f, 0.88f, 0.7f, 1});
+    // Two red and two white bands up its height: a hazard barrier (forty made it lined paper).
     m.barrier = MakeMaterial("Barrier", {0.75f, 0.72f, 0.66f, 1}, TexturePattern::Stripes, {0.8f, 0.25f, 0.2f, 1},
-                             {1, 40});
+                             {1, 2});
     m.grass = MakeMaterial("Grass", {0.30f, 0.52f, 0.26f, 1}, TexturePattern::Noise, {0.25f, 0.45f, 0.2f, 1}, {6, 6});
     m.plaza = MakeMaterial("Plaza", {0.72f, 0.68f, 0.6f, 1}, TexturePattern::Checker, {0.64f, 0.6f, 0.52f, 1},
                            {10, 10});

@@ -14,10 +14,14 @@
 
 namespace content {
 
+// Seconds a brawler's fist draws back before the strike (the tell a player reads).
+inline constexpr float kMeleeWindUp = 0.55f;
+
 // States "Idle", "Walk", "Dead", "Special", "Hit", "Attack1".."Attack3"; parameters
-// "AttackNumber", "AttackEnter", "AttackExit"; AIAttackBehaviour on the attack states. With
-// `gunner` the attack clips call "InstantiateBullet"; the special clip calls "StartFireThrow" and
-// "StopFireThrow".
+// "AttackNumber", "AttackEnter", "AttackExit"; AIAttackBehaviour on the attack states. A melee
+// controller enters each attack through its wind-up ("Windup1".."Windup3", kMeleeWindUp long);
+// with `gunner` the attack states are entered at once and their clips call "InstantiateBullet".
+// The special clip calls "StartFireThrow" and "StopFireThrow".
 std::shared_ptr<engine::AnimatorController> MeleeEnemyController(bool gunner);
 // States "Idle", "Walk", "Chase", "Attack", "Dead"; trigger "Attack".
 std::shared_ptr<engine::AnimatorController> RangedEnemyController();
@@ -37,6 +41,8 @@ engine::PrefabRef KamikazeDrone();
 
 // Effects: a death blast and the projectiles.
 engine::PrefabRef EnemyDeathBlast();
+// The same burst for the ranged and flying enemies, which place it at their middle.
+engine::PrefabRef MachineDeathBlast();
 engine::PrefabRef GunnerBullet();
 engine::PrefabRef KitBullet();
 engine::PrefabRef LaserBeam();

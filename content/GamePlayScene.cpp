@@ -7,6 +7,7 @@
 #include "content/CityLayout.h"
 #include "content/CombatSetup.h"  // combat branch: the hero's gun, rams and enemy cars
 #include "content/EnemyPlacement.h"
+#include "content/FightFeedback.h"
 #include "content/GameData.h"
 #include "content/GamePlayDialogs.h"
 #include "content/GamePlaySounds.h"
@@ -20,6 +21,7 @@
 #include "content/TransformationSetup.h"    // car branch: the hero's car form
 #include "content/TurretTemplates.h"
 #include "content/UiKit.h"
+#include "enemies/SpwanerAi.h"
 #include "game_flow/SceneContract.h"
 #include "presentation/AutoType.h"
 #include "combat/HeroDamageReceiver.h"
@@ -142,7 +144,11 @@ void BuildGamePlay(Scene& scene) {
     // --- enemies branch: free roam's spawner, its points and routes (the inner city), on the
     //     Manager's object ---
     const std::vector<EnemySpawnPlacement> arena = FreeRoamArena();
-    BuildEnemySpawner(scene, *forms.managerObject, &arena).Enemies = FreeRoamEnemies();
+    SpwanerAi& spawner = BuildEnemySpawner(scene, *forms.managerObject, &arena);
+    spawner.Enemies = FreeRoamEnemies();
+    // Waves come in from beyond the reach of fists and guns, not at the hero's elbow.
+    spawner.KeepClearOf = &hero->transform();
+    spawner.ClearDistance = kWaveClearDistance;
 
     // --- enemies branch: blows, lasers and dives by name, and the weapon kit's hooks, reach the
     //     hero's one health pool in either form ---
@@ -161,6 +167,7 @@ void BuildGamePlay(Scene& scene) {
     // --- the HUD's controls and hints, made one layout; the scene's music and sounds ---
     BuildHudControls(scene, robot, forms);
     AddGamePlaySounds(scene, robot, forms);
+    AddFightFeedback(scene, robot);
 }
 
 }  // namespace content

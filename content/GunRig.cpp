@@ -30,7 +30,9 @@ namespace {
 
 
 // Poses on the robot (its origin is at its feet, facing +Z).
-const Vec3 kCameraMount{0.45f, 1.65f, -1.6f};  // over the right shoulder
+// Over the right shoulder, far enough back and aside that the body sits between the left
+// quarter of the screen (where thugs come from) and the crosshair.
+const Vec3 kCameraMount{0.45f, 1.85f, -2.6f};
 const Vec3 kSpine{0.0f, 1.15f, 0.0f};
 const Vec3 kGunOnSpine{0.25f, 0.2f, 0.4f};
 const Vec3 kMuzzleOnGun{0.0f, 0.03f, 0.38f};

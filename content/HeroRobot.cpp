@@ -112,6 +112,16 @@ void BuildHud(Scene& scene, HeroRobot& hero) {
     back.color = {0.0f, 0.0f, 0.0f, 0.6f};
     back.raycastTarget = false;
 
+    // Under the bar: the health just lost, drained after it (HeroHitFeedback).
+    SceneObject* trailObj = UiElement(scene, kHealthTrailName, frame->transform(), {0.5f, 0.5f}, {0.0f, 0.0f},
+                                      {292.0f, 20.0f});
+    Image& trail = trailObj->AddComponent<Image>();
+    trail.sprite = MakeSprite("HealthTrail", Sprite::Shape::Rect);
+    trail.color = {1.0f, 0.92f, 0.55f, 0.9f};
+    trail.type = Image::Type::Filled;
+    trail.fillMethod = Image::FillMethod::Horizontal;
+    trail.raycastTarget = false;
+
     SceneObject* barObj = UiElement(scene, "HealthBar", frame->transform(), {0.5f, 0.5f}, {0.0f, 0.0f},
                                     {292.0f, 20.0f});
     Image& bar = barObj->AddComponent<Image>();

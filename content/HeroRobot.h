@@ -22,6 +22,8 @@ namespace content {
 
 // Body measures, metres.
 inline constexpr float kHeroHeight = 1.8f;
+// The image under the health bar showing the health just lost.
+inline constexpr const char* kHealthTrailName = "HealthTrail";
 inline constexpr float kHeroRadius = 0.3f;
 
 struct HeroRobot {

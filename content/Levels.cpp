@@ -4,6 +4,8 @@
 #include "content/EnemyRoster.h"
 #include "content/GameData.h"
 #include "content/FinishPointTrigger.h"
+#include "enemies/BaseBehaviour.h"
+#include "enemies/FieldOfView.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
@@ -28,6 +30,8 @@ constexpr float kMaxOffset = CityLayout::kBlockSize;
 constexpr int kMaxMinutes = 99;
 // Story health beyond this is a typing mistake, not a tuning.
 constexpr float kMaxHealth = 100000.0f;
+// Farther than the city is wide is a typing mistake too.
+constexpr float kMaxSight = 500.0f;
 
 Crossing ReadCrossing(const DataReader& at, const DataReader* offset, const CityLayout& city) {
     std::vector<DataReader> ij = at.Array(2);
@@ -95,12 +99,13 @@ LevelPlan ReadLevel(const DataReader& L, const CityLayout& city) {
             const DataReader groupAt = g["crossing"];
             const Crossing at = ReadCrossing(groupAt, nullptr, city);
             for (const DataReader& e : g["enemies"].Array(1)) {
-                e.OnlyMembers({"kind", "offset", "yaw", "health"});
+                e.OnlyMembers({"kind", "offset", "yaw", "health", "sight"});
                 const std::string kind = e["kind"].String();
                 if (!FindEnemyKind(kind)) e["kind"].Fail("is \"" + kind + "\", not one of " + EnemyKindNames());
                 Crossing place = at;
                 if (e.Has("offset")) place.offset = e["offset"].Vec3(kMaxOffset);
-                plan.enemies.push_back({kind, group, place, ReadYaw(e), e.Has("health") ? e["health"].Float(1, kMaxHealth) : 0.0f});
+                plan.enemies.push_back({kind, group, place, ReadYaw(e), e.Has("health") ? e["health"].Float(1, kMaxHealth) : 0.0f,
+                                        e.Has("sight") ? e["sight"].Float(1, kMaxSight) : 0.0f});
             }
             ++group;
         }
@@ -179,11 +184,19 @@ void LevelEnemies::Start() {
     for (const Placement& p : Enemies) {
         SceneObject* enemy = gameObject().scene().Instantiate(p.enemy, p.position, Quat::Euler(0, p.yaw, 0),
                                                               Parent ? &Parent->transform() : &transform());
-        if (enemy) PlaceStoryEnemy(*enemy, p.health);
+        if (enemy) PlaceStoryEnemy(*enemy, p.health, p.sight);
     }
 }
 
-void PlaceStoryEnemy(SceneObject& enemy, float health) { ApplyTuning(enemy, {health, 0}); }
+void PlaceStoryEnemy(SceneObject& enemy, float health, float sight) {
+    if (sight > 0)
+        if (auto* view = enemy.GetComponent<game::FieldOfView>()) {
+            view->viewRadius = sight;
+            view->viewAngle = 360.0f;
+            if (auto* melee = enemy.GetComponent<game::BaseBehaviour>()) melee->DetectionRange = sight;
+        }
+    ApplyTuning(enemy, {health, 0});
+}
 
 void FreeRoamContent::Awake() {
     if (StoredSettings::IsStory()) gameObject().SetActive(false);
@@ -257,7 +270,7 @@ void BuildStoryLevels(Scene& scene, Tov_GameController& c) {
             LevelEnemies& placer = killBeacon->AddComponent<LevelEnemies>();
             placer.Parent = enemies;
             for (const LevelEnemy& e : plan.enemies)
-                placer.Enemies.push_back({Template(e.kind), e.at.Position(), e.yaw, e.health});
+                placer.Enemies.push_back({Template(e.kind), e.at.Position(), e.yaw, e.health, e.sight});
         }
         L.isTimeBased = plan.timed;
         L.Minutes = plan.minutes;

@@ -39,6 +39,7 @@ struct LevelEnemy {
     Crossing at;
     float yaw = 0;       // degrees; 0 faces north (+Z), 90 east
     float health = 0;    // 0 keeps the template's
+    float sight = 0;     // metres it notices the hero at, all round; 0 keeps the template's cone
 };
 
 struct LevelObjective {
@@ -87,6 +88,7 @@ public:
         engine::Vec3 position;
         float yaw = 0;
         float health = 0;  // 0 keeps the template's
+        float sight = 0;   // 0 keeps the template's view cone
     };
     std::vector<Placement> Enemies;
     engine::Ref<engine::SceneObject> Parent;  // the level's "Enemies" object
@@ -105,7 +107,7 @@ void KeepForFreeRoam(engine::Scene& scene, const std::vector<engine::SceneObject
 
 // What a level does to an enemy it has just placed: the level's health for it (0 keeps the
 // template's).
-void PlaceStoryEnemy(engine::SceneObject& enemy, float health);
+void PlaceStoryEnemy(engine::SceneObject& enemy, float health, float sight = 0);
 
 // Reads data/levels.json's content, its crossings checked against `city`; throws a DataError at
 // the first problem.

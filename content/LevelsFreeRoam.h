@@ -26,6 +26,10 @@ struct FreeRoamPlan {
 // Reads data/freeroam.json's content against `city`; throws a DataError at the first problem.
 FreeRoamPlan ReadFreeRoam(const DataReader& file, const CityLayout& city);
 
+// A wave's enemies appear at least this far from the hero (beyond every gun's range and a
+// brawler's first steps), as long as the arena has points enough that far.
+inline constexpr float kWaveClearDistance = 36.0f;
+
 // The spawn points of the plan (GameData's), each with its patrol route.
 std::vector<EnemySpawnPlacement> FreeRoamArena();
 // The spawner's templates: the mix, each kind with its free-roam tuning.

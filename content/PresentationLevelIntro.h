@@ -20,6 +20,9 @@ inline constexpr const char* kCutSceneName = "CutScene";
 inline constexpr const char* kCutScenePlayName = "CutScenePlay";
 inline constexpr const char* kInstructionPanelName = "InstructionPanel";
 inline constexpr const char* kTutorialName = "Tutorial";
+inline constexpr const char* kTutorialSkipName = "SkipTutorialButton";
+// Holds the player's control back until the fly-over and the briefing are over (IntroGate).
+inline constexpr const char* kIntroGateName = "IntroGate";
 
 // Seconds of the opening cut-scene, and of game time before its sound starts.
 inline constexpr float kCutSceneSeconds = 8.0f;

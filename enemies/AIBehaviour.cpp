@@ -1,5 +1,8 @@
 #include "enemies/AIBehaviour.h"
 
+#include "combat/HitReport.h"
+#include "game_flow/PlayControl.h"
+
 #include "engine/animation/Animator.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/SceneObject.h"
@@ -99,6 +102,13 @@ Transform* AIBehaviour::FindClosetTarget(const std::vector<Collider*>& Targets) 
 Sequence AIBehaviour::DetectTarget() {
     co_await Sec;
     for (;;) {
+        // Before the player has control it keeps to its route: there is no one to shoot at.
+        if (PlayControl::Held(gameObject().scene())) {
+            _targetLook.Target = nullptr;
+            _debug.Attack = false;
+            co_await Sec;
+            continue;
+        }
         const Vec3 origin = transform().position();
         Physics::OverlapSphere(origin, _shoot.DetectRange, hits_, _shoot.TargetMask);
         _targetLook.Target = hits_.empty() ? nullptr : FindClosetTarget(hits_);
@@ -230,7 +240,10 @@ void AIBehaviour::SetLasers(bool on) {
 }
 
 void AIBehaviour::SendDamageToTarget() {
-    if (Transform* t = _targetLook.Target.Get()) Component::SendMessage(t->gameObject(), kDamage, _health.Damage);
+    if (Transform* t = _targetLook.Target.Get()) {
+        HitReport::From(transform().position());
+        Component::SendMessage(t->gameObject(), kDamage, _health.Damage);
+    }
 }
 
 void AIBehaviour::Attack() {

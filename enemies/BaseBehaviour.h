@@ -38,6 +38,7 @@ namespace game {
 
 class FieldOfView;
 class AIHitBoxDamage;
+class MeleePacing;
 
 class BaseBehaviour : public engine::Component, public AIBehaviourInterface<float> {
 public:
@@ -177,6 +178,10 @@ private:
     bool once = false;
     bool inSpecial_ = false;  // from the special's start to StopFireThrow: no tick runs
     engine::SequenceHandle loop_;
+    engine::Ref<MeleePacing> pacing_;  // sharing the hero with other brawlers; none: own cadence
+    // The Attack tick and the Chase step when a MeleePacing shares the hero out.
+    void PacedAttackTick(MeleePacing& pacing);
+    bool PacedChase(MeleePacing& pacing, engine::Transform& target);
 };
 
 }  // namespace game

@@ -5,6 +5,7 @@
 #include "engine/core/SceneObject.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
+#include "game_flow/PlayControl.h"
 #include "game_flow/SceneContract.h"
 
 namespace game {
@@ -28,6 +29,11 @@ Sequence FieldOfView::FindTargetsWithDelay() {
 bool FieldOfView::InCone(const Vec3& dir) const { return Angle(transform().forward(), dir) < viewAngle * 0.5f; }
 
 void FieldOfView::FindVisibleTarget() {
+    // Before the player has control there is no one to chase.
+    if (PlayControl::Held(gameObject().scene())) {
+        Target = nullptr;
+        return;
+    }
     const Vec3 origin = transform().position();
     Physics::OverlapSphere(origin, viewRadius, hits_, targetMask);
     // No distance test: the last candidate inside the cone wins.
@@ -43,6 +49,7 @@ void FieldOfView::FindVisibleTarget() {
 
 void FieldOfView::FindVisibleTargets() {
     visibleTargets.clear();
+    if (PlayControl::Held(gameObject().scene())) return;
     const Vec3 origin = transform().position();
     Physics::OverlapSphere(origin, viewRadius, hits_, targetMask);
     for (Collider* c : hits_) {

@@ -26,6 +26,7 @@ void TPUserControl::Start() {
 
 void TPUserControl::OnDisable() {
     armedMeleeStates_ = 0;
+    rearmSteps_ = 0;
     for (const Ref<Collider>& c : Col)
         if (Collider* collider = c.Get()) collider->SetEnabled(false);
 }
@@ -36,6 +37,10 @@ void TPUserControl::Update() {
 }
 
 void TPUserControl::FixedUpdate() {
+    // Off for one whole step, then back for the next: the step between reports a fresh touch.
+    if (rearmSteps_ > 0 && --rearmSteps_ == 0 && armedMeleeStates_ > 0)
+        for (const Ref<Collider>& c : Col)
+            if (Collider* collider = c.Get()) collider->SetEnabled(true);
     const bool melee = melee_;
     melee_ = false;
     if (SelectionSecen) return;

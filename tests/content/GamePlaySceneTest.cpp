@@ -238,6 +238,8 @@ TEST_F(ContentTest, ReportingAFinishPointTwiceCountsOnce) {
 
 TEST_F(ContentTest, TimedLevelRunsOutAndShowsTheReason) {
     Start(2);
+    input().Press("Jump");  // the player takes over from the briefing: the clock runs
+    Frames(1);
     Tov_GameController& c = Controller();
     ASSERT_TRUE(c.PlayedLevel()->isTimeBased);
     const float limit = static_cast<float>(c.PlayedLevel()->Minutes * 60 + c.PlayedLevel()->Seconds);

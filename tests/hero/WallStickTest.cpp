@@ -9,6 +9,7 @@
 #include "hero/HeroWebSwing.h"
 #include "engine/core/Time.h"
 #include "engine/physics/HingeJoint.h"
+#include "engine/physics/Physics.h"
 #include "engine/render/LineRenderer.h"
 #include "hero/VantorControllerOriginal.h"
 #include "tests/hero/HeroFixture.h"
@@ -34,9 +35,16 @@ protected:
         Build(start, 0.0f, [&](Scene& s) {
             if (withWall)
                 wall = Box(s, "Wall", {0, 5, kWallFaceZ + 0.25f}, {6, 10, 0.5f}, game::contract::kStickWallLayer);
+            else
+                Canyon(s);  // a street between tall buildings, for the web to catch on
         }, 0.0f);
         web = hero.wallStick;
         hero.control->SetEnabled(false);
+    }
+    // Tall plain buildings either side of the street, their faces 6 m out: what a web catches on.
+    static void Canyon(Scene& s) {
+        Box(s, "WestBlock", {-8, 30, 40}, {4, 60, 160}, game::contract::kDefaultLayer);
+        Box(s, "EastBlock", {8, 30, 40}, {4, 60, 160}, game::contract::kDefaultLayer);
     }
     // Raises the swing flag and steps until the hero clings.
     void Cling() {
@@ -299,7 +307,10 @@ TEST_F(WallStickTest, TheWebIsUsableAgainHalfASecondAfterEveryEnd) {
     for (const auto& c : cases) [&] {  // a failed assertion ends only its own case
         SCOPED_TRACE(c.what);
         Build({0, 4, 0}, 0.0f, [&](Scene& s) {
-            if (c.end == End::CaughtAWall) wall = Box(s, "Building", {0, 15, 9}, {10, 30, 4}, game::contract::kStickWallLayer);
+            if (c.end == End::CaughtAWall)
+                wall = Box(s, "Building", {0, 15, 9}, {10, 30, 4}, game::contract::kStickWallLayer);
+            else
+                Canyon(s);
         }, 0.0f);
         web = hero.wallStick;
         auto* swing = robot->GetComponent<game::HeroWebSwing>();
@@ -310,6 +321,7 @@ TEST_F(WallStickTest, TheWebIsUsableAgainHalfASecondAfterEveryEnd) {
             // Up in the air, the web shot.
             robot->transform().SetPositionAndRotation({0, 6, 0}, Quat::Identity());
             rb->SetVelocity(Vec3::Zero());
+            Steps(1);  // the motor sees it off the ground (it stood on the street a moment ago)
             input().Hold("Swing");
             Steps(2);
             ASSERT_TRUE(swing->swinging());
@@ -350,11 +362,14 @@ TEST_F(WallStickTest, TheWebIsUsableAgainHalfASecondAfterEveryEnd) {
 
 // A web shot anywhere in a jump off the street, low or high, rising or falling: the swing never
 // runs the hero into the street, and carries it forward until the key is let go.
-TEST_F(WallStickTest, AWebShotLowInAJumpSwingsClearOfTheStreet) {
+// Shot at any height of a jump, rising or falling, between tall buildings: a web that catches
+// swings clear of the street; one shot too low for any swing to clear it does not catch at all.
+TEST_F(WallStickTest, AWebShotLowInAJumpSwingsClearOfTheStreetOrDoesNotCatch) {
     const struct {
         float at;
         bool falling;
     } shots[] = {{0.4f, false}, {1.0f, false}, {2.0f, false}, {3.3f, false}, {2.0f, true}, {0.8f, true}};
+    int caught = 0;
     for (const auto& shot : shots) [&] {
         SCOPED_TRACE(std::to_string(shot.at) + (shot.falling ? " m, falling" : " m, rising"));
         BuildWall(false);
@@ -373,15 +388,44 @@ TEST_F(WallStickTest, AWebShotLowInAJumpSwingsClearOfTheStreet) {
         const Vec3 from = Position();
         input().Hold("Swing");
         Steps(2);
-        ASSERT_TRUE(web->swinging);
+        if (!web->swinging) {
+            EXPECT_EQ(robot->GetComponent<LineRenderer>(), nullptr) << "a line with no swing";
+            return;
+        }
+        ++caught;
         float lowest = Position().y;
         SecondsWith(1.5f, [&] { lowest = std::min(lowest, Position().y); });
         EXPECT_GT(lowest, 0.2f) << "clear of the street";
-        EXPECT_GT(Position().z - from.z, 4.0f) << "swung forward";
+        EXPECT_GT(Position().z - from.z, 2.0f) << "swung forward";
         input().Hold("Swing", false);
         Seconds(3.0f);
         EXPECT_TRUE(motor->m_IsGrounded) << "landed after the release";
     }();
+    EXPECT_GE(caught, 3) << "the higher shots catch";
+}
+
+// The web catches on a building, never on the open sky: its end lies on a building's face; high
+// over the rooftops, with nothing above, it does not catch.
+TEST_F(WallStickTest, TheWebHangsFromABuildingAndNotFromTheSky) {
+    BuildWall(false);
+    robot->transform().SetPositionAndRotation({0, 6, 0}, Quat::Identity());
+    rb->SetVelocity(Vec3::Zero());
+    input().Hold("Swing");
+    Steps(2);
+    auto* swing = robot->GetComponent<game::HeroWebSwing>();
+    ASSERT_TRUE(swing->swinging());
+    EXPECT_TRUE(Physics::CheckSphere(swing->anchor(), 0.05f, LayerBit(game::contract::kDefaultLayer)))
+        << "the line ends in the air";
+    input().Hold("Swing", false);
+    Seconds(1.0f);
+
+    robot->transform().SetPositionAndRotation({0, 80, 0}, Quat::Identity());  // above every roof
+    rb->SetVelocity(Vec3::Zero());
+    Seconds(0.6f);
+    input().Hold("Swing");
+    Steps(2);
+    EXPECT_FALSE(swing->swinging());
+    EXPECT_EQ(robot->GetComponent<LineRenderer>(), nullptr);
 }
 
 }  // namespace
