@@ -1,51 +1,34 @@
 #include "app/Autoplay.h"
 
 #include <algorithm>
-#include <cstdlib>
+#include <cctype>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <ostream>
 
-#include "combat/HealthManager.h"
-#include "content/CityLayout.h"
-#include "content/FinishPointTrigger.h"
 #include "content/Hud.h"
-#include "content/Levels.h"
 #include "content/MenuScenes.h"
-#include "enemies/AIBehaviour.h"
-#include "enemies/BaseBehaviour.h"
-#include "enemies/ShootingBehaviour.h"
-#include "engine/core/SceneObject.h"
-#include "engine/core/Time.h"
 #include "engine/input/Input.h"
-#include "engine/kits/AIDriver.h"
-#include "engine/kits/Vehicle.h"
-#include "engine/navigation/NavMesh.h"
-#include "engine/physics/Physics.h"
-#include "engine/physics/RigidBody.h"
-#include "engine/scene/Scene.h"
-#include "engine/scene/SceneManager.h"
-#include "engine/ui/Button.h"
-#include "engine/ui/UIEventSystem.h"
-#include "game_flow/GameManager.h"
-#include "game_flow/SaveData.h"
+#include "game_flow/SceneContract.h"
 #include "game_flow/Scenes.h"
-#include "game_flow/Tov_GameController.h"
-#include "game_flow/Tov_PlayerSelection.h"
-#include "hero/Manager.h"
-#include "hero/aimNshoot.h"
-#include "presentation/GameTutorial.h"
 
 namespace app {
 
 using namespace engine;
 using namespace game;
+using content::EnemyLook;
+using content::HeroView;
+using content::PlayerView;
+using content::SeenBeacon;
+using Weapon = content::EnemyLook::Weapon;
 namespace buttons = content::buttons;
 
 namespace {
 
-const Name kMoveX("Joystick Move X"), kMoveY("Joystick Move Y"), kSprint("Sprint"), kJump("Jump"),
-    kFire("Fire"), kFire2("Fire2"), kZoom("Zoom"), kMouseX("Mouse X"), kMouseY("Mouse Y");
+const Name kMoveX(contract::kMoveXAxis), kMoveY(contract::kMoveYAxis), kSprint(contract::kSprintButton),
+    kJump(contract::kJumpButton), kFire(contract::kFireButton), kFire2(contract::kPunchButton), kZoom(contract::kAimButton),
+    kMouseX(contract::kLookXAxis), kMouseY(contract::kLookYAxis);
 
 // How a person paces clicks: one, then a short look at what changed.
 constexpr float kClickPause = 0.4f;
@@ -55,7 +38,6 @@ constexpr float kStrikeCone = 25.0f;     // degrees off the hero's facing
 constexpr float kStrikeInterval = 0.45f;
 constexpr float kCornerReach = 1.6f;
 constexpr float kReplanInterval = 0.75f;
-constexpr int kWalkWallLayer = 11;
 constexpr float kWallShy = 2.5f;         // metres from a walk-up wall the bot turns along it
 constexpr float kStuckWindow = 2.0f;     // seconds without 1 m of progress count as stuck
 constexpr float kUnstickTime = 0.8f;
@@ -86,6 +68,9 @@ constexpr float kBackOffRoom = 8.0f;
 constexpr float kBackOffMore = kBackOffRoom - kFistReachWithMargin;  // beyond the keep-out, once running
 // A kamikaze drone dives from 15 m but drifts in slowly: one not yet taken on is kept this far off.
 constexpr float kKamikazeShy = 7.0f;
+// One hovering this far above the hero's feet, with the hero under it, is jumped at.
+constexpr float kUnderDrone = 1.5f;
+constexpr float kDroneOverhead = 2.0f;
 constexpr float kBackOffStep = 6.0f;     // metres ahead the way away is probed and aimed at
 constexpr float kBackOffReplan = 0.4f;
 // An enemy fought this long without a scratch cannot be reached from here: others come first for
@@ -108,6 +93,31 @@ constexpr float kDriveDistance = 120.0f;
 constexpr float kCarTrip = 90.0f;
 constexpr float kCarArrive = 35.0f;
 constexpr float kKamikazeDetour = 60.0f;
+// The transformation's cinematic, and the pause between two presses of the aim button.
+constexpr float kTransformTime = 6.0f;
+constexpr float kAimToggle = 0.3f;
+// Aiming off by kAimGiveUp for this long, or this long at all, lowers the gun to line up again.
+constexpr float kAimDrift = 0.5f;
+constexpr float kAimAtMost = 8.0f;
+// The hero's up this far from vertical (its cosine) is standing on a wall.
+constexpr float kUpright = 0.7f;
+// Metres from a street's centre line counted as on the street (room for the car).
+constexpr float kOnTheStreet = 3.0f;
+// Seconds a closed level's button is looked for before it is started directly.
+constexpr float kLockedLevelWait = 2.0f;
+// The car is stopped below this; a ram closer than kRunUpRoom below kRunUpKmh backs off first.
+constexpr float kStoppedKmh = 5.0f;
+constexpr float kRunUpRoom = 10.0f;
+constexpr float kRunUpKmh = 45.0f;
+// An enemy out of sight for this long is no longer counted on where it was last seen.
+constexpr float kForgetAfter = 60.0f;
+// A crossing looked round from this close is done with.
+constexpr float kPatrolReach = 10.0f;
+
+// The view keeps turning after a swipe and comes to rest at about these rates (per second),
+// sideways within a few frames, up and down slowly: what a player learns of the controls' feel.
+constexpr float kTurnSettle = 24.0f;
+constexpr float kTiltSettle = 0.5f;
 
 Vec3 Flat(Vec3 v) { return {v.x, 0, v.z}; }
 
@@ -117,93 +127,53 @@ float Yaw(const Vec3& from, const Vec3& to) {
     return SignedAngle(a, b, Vec3::Up());
 }
 
-bool Shown(const Ref<SceneObject>& o) { return o && o->activeInHierarchy(); }
-
-bool Alive(SceneObject& enemy) {
-    if (!enemy.activeInHierarchy()) return false;
-    if (auto* melee = enemy.GetComponent<BaseBehaviour>()) return !melee->isDead && melee->Health > 0;
-    if (auto* ranged = enemy.GetComponent<AIBehaviour>()) return ranged->_health.CurrentHealth > 0;
-    return false;
-}
-
-// What its health bar shows.
-float HealthOf(SceneObject& enemy) {
-    if (auto* melee = enemy.GetComponent<BaseBehaviour>()) return melee->Health;
-    if (auto* ranged = enemy.GetComponent<AIBehaviour>()) return ranged->_health.CurrentHealth;
-    return 0;
-}
-
 // Brawlers and the boss fight hand to hand; everything else is shot.
-bool HandToHand(SceneObject& enemy) {
-    auto* melee = enemy.GetComponent<BaseBehaviour>();
-    return melee && melee->AttackRange < 5.0f;
-}
+bool HandToHand(const EnemyLook& e) { return e.weapon == Weapon::Fists && e.fists; }
 
 // How close a melee body (a brawler, or a gunner's fists) may come before the bot runs: its
 // reach, as its swing shows, and a margin.
-float Reach(SceneObject& enemy) {
-    auto* melee = enemy.GetComponent<BaseBehaviour>();
-    return (melee && HandToHand(enemy) ? melee->AttackRange : kFistReach) + kKeepAwayMargin;
-}
-
-// Enemies with fists: brawlers, the boss and gunners.
-bool HasFists(SceneObject& enemy) { return enemy.GetComponent<BaseBehaviour>() != nullptr; }
+float Reach(const EnemyLook& e) { return (HandToHand(e) ? e.reach : kFistReach) + kKeepAwayMargin; }
 
 // Whether the enemy fires bullets (which a side step dodges) that reach `d` metres.
-bool BulletsReach(SceneObject& enemy, float d) {
-    if (auto* ranged = enemy.GetComponent<AIBehaviour>())
-        return ranged->_shoot._behaviour == AIBehaviour::Shoot::ShootBehaviour::Bullet && d < ranged->_shoot.ShootRange;
-    if (auto* gunner = enemy.GetComponent<ShootingBehaviour>()) return d < gunner->AttackRange;
-    return false;
-}
+bool BulletsReach(const EnemyLook& e, float d) { return e.weapon == Weapon::Gun && d < e.reach; }
 
 // Whether the enemy's shots reach the hero from where it stands (`d` metres off).
-bool ShootsAtHero(SceneObject& enemy, float d) {
-    if (auto* ranged = enemy.GetComponent<AIBehaviour>())
-        return ranged->_shoot._behaviour != AIBehaviour::Shoot::ShootBehaviour::Drone_Kamikaze &&
-               d < ranged->_shoot.ShootRange;
-    if (auto* gunner = enemy.GetComponent<ShootingBehaviour>()) return d < gunner->AttackRange;
-    return false;
-}
-
-// Where to aim: the middle of the body (the enemy's "LookAt" child when it has one).
-Vec3 AimPoint(SceneObject& enemy) {
-    for (Transform* c : enemy.transform().children())
-        if (c->gameObject().CompareTag("LookAt")) return c->position();
-    auto* ranged = enemy.GetComponent<AIBehaviour>();
-    if (ranged && ranged->_catogary == AIBehaviour::Catogary::Fly) return enemy.transform().position();
-    return enemy.transform().position() + Vec3::Up() * 1.0f;
+bool ShootsAtHero(const EnemyLook& e, float d) {
+    return (e.weapon == Weapon::Gun || e.weapon == Weapon::Laser) && d < e.reach;
 }
 
 // A kamikaze drone is a trigger volume that bullets pass through: it is met by walking up to it,
 // and it dives.
-bool Kamikaze(SceneObject& enemy) {
-    auto* ranged = enemy.GetComponent<AIBehaviour>();
-    return ranged && ranged->_shoot._behaviour == AIBehaviour::Shoot::ShootBehaviour::Drone_Kamikaze;
-}
-
-bool Flying(SceneObject& enemy) {
-    auto* ranged = enemy.GetComponent<AIBehaviour>();
-    return ranged && ranged->_catogary == AIBehaviour::Catogary::Fly;
-}
+bool Kamikaze(const EnemyLook& e) { return e.weapon == Weapon::Warhead; }
 
 // From how far the bot shoots: beyond the reach of the enemy's own weapon where the gun can
 // (the aim is tilted to the target), else from close enough for the lowered aim ray.
-float ShootRange(SceneObject& enemy) {
-    float reach = 0;
-    if (auto* ranged = enemy.GetComponent<AIBehaviour>()) reach = ranged->_shoot.ShootRange;
-    if (auto* gunner = enemy.GetComponent<ShootingBehaviour>()) reach = gunner->AttackRange;
-    if (reach <= 0) return Flying(enemy) ? kShootRange : kGroundShootRange;
+float ShootRange(const EnemyLook& e) {
+    const float reach = e.weapon == Weapon::Fists ? 0.0f : e.reach;
+    if (reach <= 0) return e.flies ? kShootRange : kGroundShootRange;
     // A drone hovers overhead: its reach is measured slant, the bot's distance along the street.
-    return std::clamp(reach + (Flying(enemy) ? kOutOfReachAloft : kOutOfReach), kGroundShootRange, kShootRange);
+    return std::clamp(reach + (e.flies ? kOutOfReachAloft : kOutOfReach), kGroundShootRange, kShootRange);
 }
 
-Tov_GameController* Controller(Scene& scene) {
-    SceneObject* holder = scene.FindWithTag("GameController");
-    return holder ? holder->GetComponent<Tov_GameController>() : nullptr;
+// The number a HUD text starts with ("12 / 15", "Wave 3 Has Been Spwaned"), or -1.
+int LeadingNumber(const std::string& text, const std::string& after = "") {
+    size_t at = 0;
+    if (!after.empty()) {
+        if (text.rfind(after, 0) != 0) return -1;
+        at = after.size();
+    }
+    if (at >= text.size() || !std::isdigit(static_cast<unsigned char>(text[at]))) return -1;
+    return std::atoi(text.c_str() + at);
 }
 
-bool StoryMode(const Manager* m) { return m && m->Mode != 0; }
+bool HasWord(const std::string& text, std::initializer_list<const char*> words) {
+    std::string lower = " ";
+    for (char c : text) lower += std::isalpha(static_cast<unsigned char>(c)) ? static_cast<char>(std::tolower(c)) : ' ';
+    lower += ' ';
+    for (const char* w : words)
+        if (lower.find(" " + std::string(w) + " ") != std::string::npos) return true;
+    return false;
+}
 
 }  // namespace
 
@@ -223,39 +193,24 @@ void Autoplay::Release() {
     in_.Hold(kFire, false);
 }
 
-Button* Autoplay::Clickable(Scene& scene, const std::string& name, SceneObject* under) const {
-    SceneObject* o = nullptr;
-    if (under) {
-        if (Transform* t = under->transform().Find(name)) o = &t->gameObject();
-    } else {
-        o = scene.Find(name);
-    }
-    if (!o || !o->activeInHierarchy()) return nullptr;
-    Button* b = o->GetComponent<Button>();
-    if (!b) return nullptr;
-    std::optional<Vec2> at = UIEventSystem::ScreenCenter(*b);
-    if (!at || UIEventSystem::ButtonAt(scene, *at) != b) return nullptr;
-    return b;
-}
-
-bool Autoplay::ClickButton(Scene& scene, const std::string& name, SceneObject* under) {
+bool Autoplay::ClickButton(const std::string& name, const std::string& under) {
     if (clickWait_ > 0) return false;
-    Button* b = Clickable(scene, name, under);
+    const content::SeenButton* b = v_.Button(name, under);
     if (!b) return false;
-    in_.Click(*UIEventSystem::ScreenCenter(*b));
+    in_.Click(b->at);
     clickWait_ = kClickPause;
     return true;
 }
 
 void Autoplay::Step(float dt) {
-    Scene* scene = SceneManager::GetActiveScene();
-    if (!scene || finished_) {
+    v_ = PlayerView::Look();
+    if (v_.scene.empty() || finished_) {
         Release();
         return;
     }
     clickWait_ = std::max(0.0f, clickWait_ - dt);
-    if (scene->name() != sceneName_) {
-        sceneName_ = scene->name();
+    if (v_.scene != sceneName_) {
+        sceneName_ = v_.scene;
         sceneTime_ = 0;
         clickWait_ = kClickPause;
         Release();
@@ -263,31 +218,31 @@ void Autoplay::Step(float dt) {
     }
     sceneTime_ += dt;
     if (sceneName_ == SceneName(Scenes::GamePlay)) {
-        GamePlay(*scene, dt);
+        GamePlay(dt);
     } else {
-        Menus(*scene);
+        Menus();
     }
 }
 
 // --- Menus ---
 
-void Autoplay::Menus(Scene& scene) {
+void Autoplay::Menus() {
     if (sceneName_ == SceneName(Scenes::SplashScreen)) return;  // it moves on by itself
     if (sceneName_ == SceneName(Scenes::MainMenu)) {
-        ClickButton(scene, buttons::kPlay);
+        ClickButton(buttons::kPlay);
         return;
     }
     if (sceneName_ == SceneName(Scenes::PlayerSelection)) {
-        PlayerSelection(scene);
+        PlayerSelection();
         return;
     }
     if (sceneName_ == SceneName(Scenes::LevelSelection)) {
         const std::string level = std::to_string(choice_.level);
         if (levelChosen_) return;  // loading
-        if (ClickButton(scene, level)) {
+        if (ClickButton(level)) {
             Say("level " + level + " chosen");
             levelChosen_ = true;
-        } else if (clickWait_ <= 0 && sceneTime_ > 2.0f && !startedDirectly_) {
+        } else if (clickWait_ <= 0 && sceneTime_ > kLockedLevelWait && !startedDirectly_) {
             // Still closed in this progress: play it anyway, as --level does without the bot.
             Say("level " + level + " is not open yet: starting it directly");
             startedDirectly_ = true;
@@ -296,16 +251,16 @@ void Autoplay::Menus(Scene& scene) {
     }
 }
 
-void Autoplay::PlayerSelection(Scene& scene) {
+void Autoplay::PlayerSelection() {
     if (clickWait_ > 0) return;
     // The mode panel comes after the character.
-    if (scene.Find("ModePanel")) {
+    if (v_.Shown("ModePanel")) {
         if (choice_.mode == 1) {
-            if (ClickButton(scene, buttons::kStoryMode)) Say("story mode chosen");
+            if (ClickButton(buttons::kStoryMode)) Say("story mode chosen");
             return;
         }
-        if (!scene.Find("FreeRoamLock")) {
-            if (ClickButton(scene, buttons::kFreeRoam)) Say("free roam chosen");
+        if (!v_.Shown("FreeRoamLock")) {
+            if (ClickButton(buttons::kFreeRoam)) Say("free roam chosen");
         } else if (!startedDirectly_) {
             Say("free roam is still locked: starting it directly");
             startedDirectly_ = true;
@@ -313,29 +268,28 @@ void Autoplay::PlayerSelection(Scene& scene) {
         }
         return;
     }
-    // Which character is on show, as the showcase tells a person.
-    const Tov_PlayerSelection* sel = scene.FindObjectOfType<Tov_PlayerSelection>();
-    const int shown = sel ? sel->current : 0;
+    // Which character is on show, as its name tells a person.
+    const int shown = std::max(v_.shownCharacter, 0);
     if (shown < choice_.character) {
-        if (!ClickButton(scene, buttons::kNextCharacter)) choice_.character = shown;  // no further
+        if (!ClickButton(buttons::kNextCharacter)) choice_.character = shown;  // no further
         return;
     }
     if (shown > choice_.character) {
-        ClickButton(scene, buttons::kPreviousCharacter);
+        ClickButton(buttons::kPreviousCharacter);
         return;
     }
-    if (ClickButton(scene, buttons::kSelect)) {
+    if (ClickButton(buttons::kSelect)) {
         Say("character " + std::to_string(shown) + " selected");
         return;
     }
     // Locked: buy it once; when that does not open it (too few coins), take the first character,
     // which is always open.
-    if (!triedBuying_ && ClickButton(scene, buttons::kBuy)) {
+    if (!triedBuying_ && ClickButton(buttons::kBuy)) {
         triedBuying_ = true;
         return;
     }
     // (A character opened by level count has nothing to buy.)
-    const bool buyable = Clickable(scene, buttons::kBuy) != nullptr;
+    const bool buyable = v_.Button(buttons::kBuy) != nullptr;
     if ((triedBuying_ || !buyable) && shown != 0) {
         Say("character " + std::to_string(shown) + " is locked: taking character 0");
         choice_.character = 0;
@@ -344,76 +298,69 @@ void Autoplay::PlayerSelection(Scene& scene) {
 
 // --- Play ---
 
-bool Autoplay::Dismiss(Scene& scene) {
-    if (ClickButton(scene, "OkButton")) return true;
+bool Autoplay::Dismiss() {
+    if (ClickButton("OkButton")) return true;
     for (int n = 1; n <= 8; ++n)
-        if (SceneObject* msg = scene.Find("TutorialMessage" + std::to_string(n)))
-            if (ClickButton(scene, "NextButton", msg)) return true;
+        if (ClickButton("NextButton", "TutorialMessage" + std::to_string(n))) return true;
     return false;
 }
 
-void Autoplay::Events(Scene& scene) {
-    const Manager* m = Manager::Instance.Get();
-    if (m) {
-        if (m->KillCount != kills_) {
-            kills_ = m->KillCount;
-            Say("kill " + std::to_string(kills_));
-        }
-        if (m->WaveCount != waves_) {
-            waves_ = m->WaveCount;
-            Say("wave " + std::to_string(waves_));
-        }
+void Autoplay::Events() {
+    // The HUD's kill counter and wave announcement.
+    if (const int kills = LeadingNumber(v_.Text("KillText")); kills >= 0 && kills != kills_) {
+        kills_ = kills;
+        Say("kill " + std::to_string(kills_));
     }
-    if (const auto& save = SaveData::Instance) {
-        if (coins_ >= 0 && save->Coins != coins_)
-            Say("coins " + std::string(save->Coins > coins_ ? "+" : "") + std::to_string(save->Coins - coins_) +
-                " (" + std::to_string(save->Coins) + ")");
-        coins_ = save->Coins;
-        if (lastUnlocked_ && save->Level > lastUnlocked_) Say("level " + std::to_string(save->Level) + " unlocked");
-        lastUnlocked_ = save->Level;
+    if (const int wave = LeadingNumber(v_.Text("WaveText"), "Wave "); wave > waves_) {
+        waves_ = wave;
+        Say("wave " + std::to_string(waves_));
     }
-    if (const HealthManager* h = HealthManager::Instance.Get()) {
-        if (trace_ && h->Health < lastHealth_) Say("hurt " + std::to_string(lastHealth_ - h->Health) + " near " + note_);
-        lastHealth_ = h->Health;
+    if (v_.coins >= 0) {
+        if (coins_ >= 0 && v_.coins != coins_)
+            Say("coins " + std::string(v_.coins > coins_ ? "+" : "") + std::to_string(v_.coins - coins_) + " (" +
+                std::to_string(v_.coins) + ")");
+        coins_ = v_.coins;
     }
+    if (lastUnlocked_ && v_.unlockedLevel > lastUnlocked_) Say("level " + std::to_string(v_.unlockedLevel) + " unlocked");
+    lastUnlocked_ = v_.unlockedLevel;
+    if (trace_ && v_.hero.health < lastHealth_)
+        Say("hurt " + std::to_string(static_cast<int>((lastHealth_ - v_.hero.health) * 100)) + "% near " + note_);
+    lastHealth_ = v_.hero.health;
 
-    Tov_GameController* c = Controller(scene);
-    if (!c) return;
-    const GameManager& gm = GameManager::Instance();
-    if (const Level_Data* L = c->PlayedLevel(); L && StoryMode(m)) {
-        const int total = static_cast<int>(L->Objectives.size());
-        const int done = total - gm.Objectives;
-        while (objectivesDone_ < done && objectivesDone_ < total) {
-            Say("objective " + std::to_string(objectivesDone_ + 1) + " done: " +
-                L->Objectives[static_cast<size_t>(objectivesDone_)].Instruction);
-            ++objectivesDone_;
-        }
+    // An objective is done when the HUD shows the next one (or the level is won).
+    const bool failed = v_.Shown("LevelFailed");
+    const bool complete = v_.Shown("LevelComplete") || v_.Shown("FinalComplete");
+    const std::string objective = v_.Text("ObjectiveText");
+    if (choice_.mode == 1 && !objectiveText_.empty() && ((!objective.empty() && objective != objectiveText_) ||
+                                                         (complete && !failed))) {
+        Say("objective " + std::to_string(++objectivesDone_) + " done: " + objectiveText_);
+        objectiveText_.clear();
     }
-    const Game_Dialogues& ui = c->Game_Elements;
-    const bool failed = Shown(ui.LevelFailed);
-    const bool complete = Shown(ui.LevelComplete) || Shown(ui.FinalComplete);
+    if (!objective.empty() && !complete && !failed) objectiveText_ = objective;
     if ((failed || complete) && !finished_) {
         won_ = complete && !failed;
         lost_ = !won_;
         Say(won_ ? "win" : "loss");
-        if (StoryMode(m) || lost_) finished_ = true;
+        if (choice_.mode == 1 || lost_) finished_ = true;
         Release();
     }
 }
 
-void Autoplay::GamePlay(Scene& scene, float dt) {
+bool Autoplay::ObjectiveWantsCar() const { return HasWord(objectiveText_, {"car", "cars", "drive", "ram"}); }
+bool Autoplay::ObjectiveIsRams() const { return HasWord(objectiveText_, {"ram"}); }
+
+void Autoplay::GamePlay(float dt) {
     playTime_ += dt;
-    Events(scene);
+    Events();
     if (finished_) return;
-    Manager* m = Manager::Instance.Get();
-    if (!m) return;
-    if (Dismiss(scene)) {
+    if (v_.hero.form == HeroView::Form::None) return;
+    if (Dismiss()) {
         Release();
         return;
     }
-    // While a panel covers the game (pause, help) there is nothing to steer.
-    if (Tov_GameController* c = Controller(scene); c && Time::timeScale() == 0.0f) {
-        ClickButton(scene, "ResumeButton");
+    // While the pause menu covers the game there is nothing to steer.
+    if (v_.Button("ResumeButton")) {
+        ClickButton("ResumeButton");
         return;
     }
     // Every wait runs down here, whatever the bot is at: a gun left raised when the last enemy
@@ -422,49 +369,82 @@ void Autoplay::GamePlay(Scene& scene, float dt) {
     strikeWait_ = std::max(0.0f, strikeWait_ - dt);
     aimWait_ = std::max(0.0f, aimWait_ - dt);
     shotWait_ = std::max(0.0f, shotWait_ - dt);
-    SceneObject* robot = m->PlayerRobot.Get();
-    SceneObject* car = m->PlayerCar.Get();
+    Remember();
     if (trace_ && (traceEvery_ || std::floor(playTime_) != std::floor(playTime_ - dt))) {
-        const bool driving = car && car->activeInHierarchy();
-        SceneObject* body = driving ? car : robot;
-        if (body) {
-            const Vec3 p = body->transform().position();
-            std::string extra;
-            if (driving)
-                if (Vehicle* v = car->GetComponent<Vehicle>()) extra = " " + std::to_string(v->forwardSpeedKmh()) + " km/h";
-            Say("trace t=" + std::to_string(static_cast<int>(playTime_)) + (driving ? " car " : " robot ") +
-                std::to_string(p.x) + "," + std::to_string(p.y) + "," + std::to_string(p.z) + extra + (aimNshoot::Aiming() ? " aiming" : "") + " stick " +
-                std::to_string(Input::GetAxis(kMoveX)) + "," + std::to_string(Input::GetAxis(kMoveY)) + " " + note_);
-        }
+        const bool driving = v_.hero.form == HeroView::Form::Car;
+        const Vec3 p = v_.hero.position;
+        std::string extra;
+        if (driving) extra = " " + std::to_string(v_.hero.forwardKmh) + " km/h";
+        Say("trace t=" + std::to_string(static_cast<int>(playTime_)) + (driving ? " car " : " robot ") +
+            std::to_string(p.x) + "," + std::to_string(p.y) + "," + std::to_string(p.z) + extra +
+            (v_.hero.aiming ? " aiming" : "") + " stick " + std::to_string(Input::GetAxis(kMoveX)) + "," +
+            std::to_string(Input::GetAxis(kMoveY)) + " " + note_);
     }
-    if (car && car->activeInHierarchy()) {
-        InCar(scene, *car, dt);
-    } else if (robot && robot->activeInHierarchy()) {
-        OnFoot(scene, *robot, dt);
+    if (v_.hero.form == HeroView::Form::Car) {
+        InCar(dt);
+    } else if (v_.hero.form == HeroView::Form::Robot) {
+        OnFoot(dt);
     } else {
         Release();  // the transformation plays
     }
 }
 
-SceneObject* Autoplay::NearestEnemy(Scene& scene, const Vec3& from, bool reachableOnFoot) const {
-    SceneObject* best = nullptr;
+void Autoplay::Remember() {
+    for (const Enemy& e : v_.enemies) {
+        Remembered& r = remembered_[e.id];
+        if (e.onScreen) {
+            r.seen = e;
+        } else {
+            // A dot on the minimap: it is where the dot is, and what it looked like.
+            r.seen.id = e.id;
+            r.seen.position = e.position;
+            r.seen.aimPoint = e.position + (r.seen.look.flies ? Vec3::Zero() : Vec3::Up() * 1.0f);
+            r.seen.onScreen = false;
+        }
+        r.at = playTime_;
+    }
+    // Gone from where it was seen (killed, or moved off): forgotten once that spot is in view or
+    // close by, or after a while.
+    std::erase_if(remembered_, [&](const auto& entry) {
+        const Remembered& r = entry.second;
+        if (r.at == playTime_) return false;
+        const float d = Distance(Flat(r.seen.position), Flat(v_.hero.position));
+        return playTime_ - r.at > kForgetAfter || d < PlayerView::kNearRange || v_.InView(r.seen.aimPoint);
+    });
+}
+
+std::vector<Autoplay::Enemy> Autoplay::Enemies() const {
+    std::vector<Enemy> out;
+    for (const auto& [id, r] : remembered_) {
+        Enemy known = r.seen;
+        if (!known.onScreen) known.aimPoint = known.position + (known.look.flies ? Vec3::Zero() : Vec3::Up() * 1.0f);
+        out.push_back(known);
+    }
+    // The same order every frame, whatever the map's: the nearest-first choice breaks ties by it.
+    std::sort(out.begin(), out.end(), [](const Enemy& a, const Enemy& b) { return a.id < b.id; });
+    return out;
+}
+
+const Autoplay::Enemy* Autoplay::NearestEnemy(const std::vector<Enemy>& enemies, const Vec3& from,
+                                             bool reachableOnFoot) const {
+    const Enemy* best = nullptr;
     float bestD = std::numeric_limits<float>::max();
-    auto leftAlone = [&](SceneObject* e) {
+    auto leftAlone = [&](uint64_t id) {
         for (const auto& [o, until] : leftAlone_)
-            if (o.Get() == e && until > playTime_) return true;
+            if (o == id && until > playTime_) return true;
         return false;
     };
     // One left alone is taken on again when nothing else is left: the clock may be running.
     for (const bool skipLeftAlone : {true, false}) {
-        for (SceneObject* e : scene.FindObjectsWithTag("Enemy")) {
-            if (!Alive(*e) || (reachableOnFoot && Flying(*e)) || (skipLeftAlone && leftAlone(e))) continue;
+        for (const Enemy& e : enemies) {
+            if ((reachableOnFoot && e.look.flies) || (skipLeftAlone && leftAlone(e.id))) continue;
             // A kamikaze drone wanders its route until it sees the hero: the others come first; and
             // one that is shooting at the hero comes before one that is not.
-            const float flat = Distance(Flat(e->transform().position()), Flat(from));
-            float d = flat + (Kamikaze(*e) ? kKamikazeDetour : 0.0f) - (ShootsAtHero(*e, flat) ? kShooterFirst : 0.0f);
+            const float flat = Distance(Flat(e.position), Flat(from));
+            float d = flat + (Kamikaze(e.look) ? kKamikazeDetour : 0.0f) - (ShootsAtHero(e.look, flat) ? kShooterFirst : 0.0f);
             if (d < bestD) {
                 bestD = d;
-                best = e;
+                best = &e;
             }
         }
         if (best) break;
@@ -472,75 +452,65 @@ SceneObject* Autoplay::NearestEnemy(Scene& scene, const Vec3& from, bool reachab
     return best;
 }
 
-SceneObject* Autoplay::NearestTraffic(Scene& scene, const Vec3& from) const {
-    SceneObject* best = nullptr;
+const content::SeenCar* Autoplay::NearestTraffic(const Vec3& from) const {
+    const content::SeenCar* best = nullptr;
     float bestD = std::numeric_limits<float>::max();
-    for (AIDriver* d : scene.FindObjectsOfType<AIDriver>()) {
-        SceneObject& o = d->gameObject();
-        float dist = Distance(o.transform().position(), from);
-        if (dist < bestD) {
-            bestD = dist;
-            best = &o;
+    for (const content::SeenCar& c : v_.Traffic()) {
+        const float d = Distance(c.position, from);
+        if (d < bestD) {
+            bestD = d;
+            best = &c;
         }
     }
     return best;
 }
 
-bool Autoplay::ChangeForm(Scene& scene, bool toCar) {
+bool Autoplay::ChangeForm() {
     if (transformWait_ > 0) return false;
-    Manager* m = Manager::Instance.Get();
-    SceneObject* canvas = toCar ? m->ThirdPersonCanvas.Get() : m->CarCanvas.Get();
-    if (!canvas) return false;
-    if (ClickButton(scene, content::hud::kTransformButton, canvas)) {
+    const bool toCar = v_.hero.form == HeroView::Form::Robot;
+    if (ClickButton(content::hud::kTransformButton)) {
         Say(toCar ? "transform to car" : "transform to robot");
-        transformWait_ = 6.0f;
+        transformWait_ = kTransformTime;
         Release();
         return true;
     }
     return false;
 }
 
-void Autoplay::OnFoot(Scene& scene, SceneObject& robot, float dt) {
-    Manager* m = Manager::Instance.Get();
-    Tov_GameController* c = Controller(scene);
-    const Vec3 pos = robot.transform().position();
+void Autoplay::OnFoot(float dt) {
+    const HeroView& hero = v_.hero;
+    const Vec3 pos = hero.position;
     // Up a wall after all: turn round until facing down it, then walk down.
-    if (robot.transform().up().y < 0.7f) {
+    if (hero.up.y < kUpright) {
         note_ = "down the wall";
         in_.Hold(kSprint, false);
-        const bool facingDown = robot.transform().forward().y < -0.7f;
+        const bool facingDown = hero.forward.y < -kUpright;
         in_.SetAxis(kMoveX, facingDown ? 0.0f : 1.0f);
         in_.SetAxis(kMoveY, facingDown ? 1.0f : 0.0f);
         return;
     }
-    if (!aimNshoot::Aiming()) {
+    if (!hero.aiming) {
         in_.SetAxis(kMouseX, 0);
         in_.SetAxis(kMouseY, 0);
     }
 
-    // What to do: the current objective in story mode; the nearest enemy in free roam.
-    SceneObject* point = nullptr;
-    bool fight = !StoryMode(m);
+    // What to do: the current objective's beacon in story mode; the nearest enemy in free roam.
+    const bool story = choice_.mode == 1;
+    const SeenBeacon* beacon = v_.beacons.empty() ? nullptr : &v_.beacons.front();
+    bool fight = !story;
     bool wantsCar = false;
-    if (StoryMode(m) && c) {
-        const Level_Data* L = c->PlayedLevel();
-        const int current = c->FinishCount - 1;
-        if (L && current >= 0 && current < static_cast<int>(L->Objectives.size())) {
-            point = L->Objectives[static_cast<size_t>(current)].FinishPoint.Get();
-            // The tutorial is walked by its buttons (see Dismiss).
-            if (point && point->GetComponent<GameTutorial>()) {
-                note_ = "tutorial";
-                Release();
-                return;
-            }
-            const bool reach = point && point->GetComponent<FinishPointTrigger>();
-            fight = point && !reach;
-            const content::LevelPlan& plan = content::StoryLevels()[static_cast<size_t>(c->currentLevel - 1)];
-            if (plan.needsCar) {
-                if (fight && plan.enemies.empty()) wantsCar = true;  // the target is met by rams
-                if (reach && Distance(Flat(point->transform().position()), Flat(pos)) > kDriveDistance)
-                    wantsCar = true;
-            }
+    if (story) {
+        // No beacon lit: the tutorial is on (walked by its buttons, see Dismiss), or nothing yet.
+        if (!beacon) {
+            note_ = "waiting";
+            Release();
+            return;
+        }
+        const bool reach = beacon->kind == SeenBeacon::Kind::Reach;
+        fight = !reach;
+        if (ObjectiveWantsCar()) {
+            if (fight && ObjectiveIsRams()) wantsCar = true;  // the target is met by rams
+            if (reach && Distance(Flat(beacon->position), Flat(pos)) > kDriveDistance) wantsCar = true;
         }
     }
     if (wantsCar) {
@@ -549,67 +519,72 @@ void Autoplay::OnFoot(Scene& scene, SceneObject& robot, float dt) {
         if (!StopAiming()) return;
         // Out on the open street first: the car needs room to get going.
         const Vec3 street = NearestStreet(pos);
-        if (Distance(Flat(street), Flat(pos)) > 3.0f) {
-            WalkTo(robot, street, dt, true);
+        if (Distance(Flat(street), Flat(pos)) > kOnTheStreet) {
+            WalkTo(street, dt, true);
             return;
         }
         Release();
-        ChangeForm(scene, true);
+        ChangeForm();
         return;
     }
 
     note_.clear();
     if (fight) {
-        SceneObject* enemy = NearestEnemy(scene, pos, aimNshoot::Instance.Get() == nullptr);
+        const std::vector<Enemy> enemies = Enemies();
+        const Enemy* enemy = NearestEnemy(enemies, pos, !hero.hasGun);
         // Free roam: far enemies are driven to.
-        if (enemy && !StoryMode(m) && Distance(Flat(enemy->transform().position()), Flat(pos)) > kCarTrip &&
-            !aimNshoot::Aiming()) {
+        if (enemy && !story && Distance(Flat(enemy->position), Flat(pos)) > kCarTrip && !hero.aiming) {
             const Vec3 street = NearestStreet(pos);
-            if (Distance(Flat(street), Flat(pos)) > 3.0f) {
-                WalkTo(robot, street, dt, true);
+            if (Distance(Flat(street), Flat(pos)) > kOnTheStreet) {
+                WalkTo(street, dt, true);
             } else {
                 Release();
-                ChangeForm(scene, true);
+                ChangeForm();
             }
             return;
         }
         if (enemy) {
-            Fight(scene, robot, *enemy, dt);
+            Fight(*enemy, dt);
             return;
         }
         // Story: nothing alive yet in sight; go to where the fight is marked.
-        if (point) {
-            WalkTo(robot, point->transform().position(), dt, true);
+        if (beacon) {
+            WalkTo(beacon->position, dt, true);
             return;
         }
+        // Free roam with nothing on the minimap or in view: round the inner city's crossings,
+        // where the waves come, until one shows up.
+        note_ = "looking round";
+        WalkTo(Patrol(pos), dt, true);
+        return;
         Release();
         return;
     }
-    if (point) {
-        WalkTo(robot, point->transform().position(), dt, true);
+    if (beacon) {
+        WalkTo(beacon->position, dt, true);
         return;
     }
     Release();
 }
 
-bool Autoplay::KeepAway(Scene& scene, SceneObject& robot, SceneObject& target, float dt) {
-    const Vec3 pos = robot.transform().position();
+bool Autoplay::KeepAway(const Enemy& target, float dt) {
+    const Vec3 pos = v_.hero.position;
     // How near an enemy may come: a brawler's or gunner's reach; a kamikaze drone's dive range,
     // unless drones are what is being met.
-    auto keepOut = [&](SceneObject& e) {
-        if (HasFists(e)) return Reach(e);
-        if (Kamikaze(e) && !Kamikaze(target)) return kKamikazeShy;
+    auto keepOut = [&](const Enemy& e) {
+        if (e.look.fists) return Reach(e.look);
+        if (Kamikaze(e.look) && !Kamikaze(target.look)) return kKamikazeShy;
         return 0.0f;
     };
     // The threats near by, and how far inside its keep-out the closest one is.
-    std::vector<SceneObject*> near;
+    std::vector<Vec3> near;
     float worst = std::numeric_limits<float>::max();
-    for (SceneObject* e : scene.FindObjectsWithTag("Enemy")) {
-        const float out = Alive(*e) ? keepOut(*e) : 0.0f;
+    for (const Enemy& e : Enemies()) {
+        const float out = keepOut(e);
         if (out <= 0.0f) continue;
-        const float d = Distance(Flat(e->transform().position()), Flat(pos));
+        const float d = Distance(Flat(e.position), Flat(pos));
         if (d > out + kBackOffRoom * 2.0f) continue;
-        near.push_back(e);
+        near.push_back(e.position);
         worst = std::min(worst, d - (backingOff_ ? out + kBackOffMore : out));
     }
     if (near.empty() || worst >= 0.0f) {
@@ -621,22 +596,17 @@ bool Autoplay::KeepAway(Scene& scene, SceneObject& robot, SceneObject& target, f
         // Sixteen ways round; the one with open street ahead whose end is farthest from the
         // nearest threat wins, straight away from them all breaking ties.
         Vec3 away{};
-        for (SceneObject* e : near) away += Flat(pos - e->transform().position()).Normalized();
+        for (const Vec3& e : near) away += Flat(pos - e).Normalized();
         float best = -std::numeric_limits<float>::max();
-        Vec3 bestDir = away.SqrMagnitude() > 1e-4f ? away.Normalized() : Flat(-robot.transform().forward()).Normalized();
+        Vec3 bestDir = away.SqrMagnitude() > 1e-4f ? away.Normalized() : Flat(-v_.hero.forward).Normalized();
         for (int k = 0; k < 16; ++k) {
             const float a = static_cast<float>(k) * 22.5f * kDeg2Rad;
             const Vec3 dir{std::sin(a), 0, std::cos(a)};
-            RaycastHit wall;
-            const Vec3 chest = pos + Vec3::Up() * 1.0f;
-            float open = kBackOffStep;
-            if (Physics::Raycast(chest, dir, wall, kBackOffStep, LayerBit(0) | LayerBit(11) | LayerBit(15),
-                                 QueryTriggerInteraction::Ignore))
-                open = wall.distance;
+            const float open = PlayerView::OpenDistance(pos + Vec3::Up() * 1.0f, dir, kBackOffStep);
             if (open < 2.0f) continue;
             const Vec3 end = pos + dir * open;
             float room = std::numeric_limits<float>::max();
-            for (SceneObject* e : near) room = std::min(room, Distance(Flat(end), Flat(e->transform().position())));
+            for (const Vec3& e : near) room = std::min(room, Distance(Flat(end), Flat(e)));
             const float score = room + 0.5f * Dot(dir, bestDir) + 0.2f * open;
             if (score > best) {
                 best = score;
@@ -649,59 +619,68 @@ bool Autoplay::KeepAway(Scene& scene, SceneObject& robot, SceneObject& target, f
     backingOff_ = true;
     note_ = "backing off";
     if (!StopAiming()) return true;
-    WalkTo(robot, backOffTo_, dt, true);
+    WalkTo(backOffTo_, dt, true);
     return true;
 }
 
-void Autoplay::Fight(Scene& scene, SceneObject& robot, SceneObject& enemy, float dt) {
+void Autoplay::Fight(const Enemy& enemy, float dt) {
+    const Vec3 pos = v_.hero.position;
+    const Vec3 at = enemy.position;
     // Time spent within shooting range of it counts; walking up to it does not.
-    const float range = Distance(Flat(enemy.transform().position()), Flat(robot.transform().position()));
-    if (target_.Get() != &enemy || HealthOf(enemy) < targetHealth_) {
-        if (target_.Get() != &enemy) blockedFor_ = 0;
-        target_ = &enemy;
+    const float range = Distance(Flat(at), Flat(pos));
+    if (target_ != enemy.id || enemy.healthBar < targetHealth_) {
+        if (target_ != enemy.id) blockedFor_ = 0;
+        target_ = enemy.id;
         targetSince_ = 0;
-        targetHealth_ = HealthOf(enemy);
-    } else if (range < ShootRange(enemy) && (targetSince_ += dt) > kGiveUpAfter) {
-        std::erase_if(leftAlone_, [&](const auto& entry) { return !entry.first || entry.second <= playTime_; });
-        leftAlone_.emplace_back(&enemy, playTime_ + kLeaveAloneFor);
-        target_.Reset();
-        if (trace_) Say("leaving " + enemy.name() + " alone: it takes no harm from here");
+        targetHealth_ = enemy.healthBar;
+    } else if (range < ShootRange(enemy.look) && (targetSince_ += dt) > kGiveUpAfter) {
+        std::erase_if(leftAlone_, [&](const auto& entry) { return entry.second <= playTime_; });
+        leftAlone_.emplace_back(enemy.id, playTime_ + kLeaveAloneFor);
+        target_ = 0;
+        if (trace_) Say("leaving an enemy alone: it takes no harm from here");
         targetSince_ = 0;
     }
-    const Vec3 pos = robot.transform().position();
-    const Vec3 at = enemy.transform().position();
-    const float d = Distance(Flat(at), Flat(pos));
-    const bool hasGun = aimNshoot::Instance.Get() != nullptr;
+    const float d = range;
+    const bool hasGun = v_.hero.hasGun;
     // With the gun, no brawler is let within reach: run for room, then shoot.
-    if (hasGun && KeepAway(scene, robot, enemy, dt)) return;
+    if (hasGun && KeepAway(enemy, dt)) return;
     // No clear shot for a while (it stands round a corner): walk round it for one.
     if (hasGun && blockedFor_ > kBlockedGoRound) {
         const int turn = static_cast<int>(blockedFor_ / kBlockedGoRound);
         const float a = (turn % 2 == 0 ? -1.0f : 1.0f) * 60.0f * static_cast<float>((turn + 1) / 2) * kDeg2Rad;
         const Vec3 from = Flat(pos - at).SqrMagnitude() > 1e-4f ? Flat(pos - at).Normalized() : Vec3::Back();
         const Vec3 round{from.x * std::cos(a) + from.z * std::sin(a), 0, -from.x * std::sin(a) + from.z * std::cos(a)};
-        note_ = enemy.name() + " round the corner";
-        if (d < ShootRange(enemy) && Shoot(robot, enemy, dt)) return;  // a clear line on the way ends the walk
+        note_ = "enemy round the corner";
+        if (d < ShootRange(enemy.look) && Shoot(enemy, dt)) return;  // a clear line on the way ends the walk
         blockedFor_ += dt;
-        WalkTo(robot, at + round * kGoRoundDistance, dt, true);
+        WalkTo(at + round * kGoRoundDistance, dt, true);
         return;
     }
     // Bullets from a distance; fists once a brawler is at arm's length.
-    const bool shoot = hasGun && !Kamikaze(enemy) && (HandToHand(enemy) ? d > kMeleeOnly : d > 2.0f);
-    note_ = enemy.name() + " at " + std::to_string(static_cast<int>(d)) + " m";
-    if (shoot && d < ShootRange(enemy) && Shoot(robot, enemy, dt)) return;
+    const bool shoot = hasGun && !Kamikaze(enemy.look) && (HandToHand(enemy.look) ? d > kMeleeOnly : d > 2.0f);
+    note_ = "enemy at " + std::to_string(static_cast<int>(d)) + " m";
+    if (trace_)
+        note_ += std::string(enemy.onScreen ? " seen" : " remembered") + " weapon " +
+                 std::to_string(static_cast<int>(enemy.look.weapon)) + (enemy.look.flies ? " flies" : "") + " y " +
+                 std::to_string(static_cast<int>(enemy.position.y));
+    if (shoot && d < ShootRange(enemy.look) && Shoot(enemy, dt)) return;
     if (!StopAiming()) return;
-    if (Kamikaze(enemy)) {
-        WalkTo(robot, at, dt, true);
+    if (Kamikaze(enemy.look)) {
+        // Hovering overhead out of reach of a walk: a jump sets it off.
+        if (d < kUnderDrone && at.y - v_.hero.position.y > kDroneOverhead && strikeWait_ <= 0) {
+            in_.Press(kJump);
+            strikeWait_ = kStrikeInterval * 2.0f;
+        }
+        WalkTo(at, dt, true);
         return;
     }
     if (d > kStrikeRange) {
-        WalkTo(robot, at, dt, d > 6.0f);
+        WalkTo(at, dt, d > 6.0f);
         return;
     }
     // Close enough: face it and strike.
     in_.Hold(kSprint, false);
-    const float turn = Yaw(robot.transform().forward(), at - pos);
+    const float turn = Yaw(v_.hero.forward, at - pos);
     in_.SetAxis(kMoveX, std::clamp(turn / 45.0f, -1.0f, 1.0f));
     in_.SetAxis(kMoveY, 0.0f);
     if (std::fabs(turn) < kStrikeCone && strikeWait_ <= 0) {
@@ -711,41 +690,39 @@ void Autoplay::Fight(Scene& scene, SceneObject& robot, SceneObject& enemy, float
     stuckTime_ = 0;
 }
 
-Vec3 Autoplay::NearestStreet(const Vec3& p, bool* row) {
+Vec3 Autoplay::Patrol(const Vec3& from) {
+    const size_t nx = v_.streetsX.size(), nz = v_.streetsZ.size();
+    if (nx < 2 || nz < 2) return from;
+    // The crossings of the middle half of the streets, walked round in rows.
+    const size_t x0 = nx / 4, x1 = nx - 1 - nx / 4, z0 = nz / 4, z1 = nz - 1 - nz / 4;
+    const size_t cols = x1 - x0 + 1, count = cols * (z1 - z0 + 1);
+    auto point = [&](size_t k) {
+        const size_t row = k / cols, col = row % 2 == 0 ? k % cols : cols - 1 - k % cols;
+        return Vec3{v_.streetsX[x0 + col], 0, v_.streetsZ[z0 + row]};
+    };
+    if (Distance(Flat(point(patrol_ % count)), Flat(from)) < kPatrolReach) ++patrol_;
+    return point(patrol_ % count);
+}
+
+Vec3 Autoplay::NearestStreet(const Vec3& p, bool* row) const {
     // The streets are the grid's row and column lines; the point on the nearest centre line.
-    const content::CityLayout& city = content::CityLayout::Get();
     float bestX = 0, bestZ = 0, dx = std::numeric_limits<float>::max(), dz = dx;
-    for (int j = 0; j <= city.cols(); ++j) {
-        const float x = city.Intersection(0, j).x;
+    for (const float x : v_.streetsX)
         if (std::fabs(p.x - x) < dx) dx = std::fabs(p.x - x), bestX = x;
-    }
-    for (int i = 0; i <= city.rows(); ++i) {
-        const float z = city.Intersection(i, 0).z;
+    for (const float z : v_.streetsZ)
         if (std::fabs(p.z - z) < dz) dz = std::fabs(p.z - z), bestZ = z;
-    }
     if (row) *row = dx >= dz;  // a row street runs east-west, at one z
     return dx < dz ? Vec3{bestX, p.y, p.z} : Vec3{p.x, p.y, bestZ};
 }
 
-std::vector<Vec3> Autoplay::StreetRoute(const Vec3& from, const Vec3& to) {
-    const content::CityLayout& city = content::CityLayout::Get();
+std::vector<Vec3> Autoplay::StreetRoute(const Vec3& from, const Vec3& to) const {
     bool aRow = false, bRow = false;
     const Vec3 a = NearestStreet(from, &aRow), b = NearestStreet(to, &bRow);
     std::vector<Vec3> route{a};
-    auto nearestColumn = [&](float x) {
+    auto nearest = [](const std::vector<float>& lines, float v) {
         float best = 0, d = std::numeric_limits<float>::max();
-        for (int j = 0; j <= city.cols(); ++j) {
-            const float cx = city.Intersection(0, j).x;
-            if (std::fabs(cx - x) < d) d = std::fabs(cx - x), best = cx;
-        }
-        return best;
-    };
-    auto nearestRow = [&](float z) {
-        float best = 0, d = std::numeric_limits<float>::max();
-        for (int i = 0; i <= city.rows(); ++i) {
-            const float rz = city.Intersection(i, 0).z;
-            if (std::fabs(rz - z) < d) d = std::fabs(rz - z), best = rz;
-        }
+        for (const float l : lines)
+            if (std::fabs(l - v) < d) d = std::fabs(l - v), best = l;
         return best;
     };
     if (aRow && !bRow) {
@@ -754,12 +731,12 @@ std::vector<Vec3> Autoplay::StreetRoute(const Vec3& from, const Vec3& to) {
         route.push_back({a.x, 0, b.z});
     } else if (aRow && bRow) {
         if (std::fabs(a.z - b.z) > 0.01f) {
-            const float x = nearestColumn((a.x + b.x) * 0.5f);
+            const float x = nearest(v_.streetsX, (a.x + b.x) * 0.5f);
             route.push_back({x, 0, a.z});
             route.push_back({x, 0, b.z});
         }
     } else if (std::fabs(a.x - b.x) > 0.01f) {
-        const float z = nearestRow((a.z + b.z) * 0.5f);
+        const float z = nearest(v_.streetsZ, (a.z + b.z) * 0.5f);
         route.push_back({a.x, 0, z});
         route.push_back({b.x, 0, z});
     }
@@ -769,47 +746,42 @@ std::vector<Vec3> Autoplay::StreetRoute(const Vec3& from, const Vec3& to) {
 }
 
 bool Autoplay::StopAiming() {
-    if (!aimNshoot::Aiming()) return true;
+    if (!v_.hero.aiming) return true;
     in_.SetAxis(kMoveX, 0);
     in_.SetAxis(kMoveY, 0);
     in_.SetAxis(kMouseX, 0);
     in_.SetAxis(kMouseY, 0);
     if (aimWait_ <= 0) {
         in_.Press(kZoom);
-        aimWait_ = 0.3f;
+        aimWait_ = kAimToggle;
     }
     return false;
 }
 
-bool Autoplay::Shoot(SceneObject& robot, SceneObject& enemy, float dt) {
-    aimNshoot* gun = aimNshoot::Instance.Get();
-    Transform* mount = gun ? gun->_shoot.RaycastPoint.Get() : nullptr;
-    if (!mount) return false;
-    const Vec3 target = AimPoint(enemy);
-    const Vec3 origin = mount->position();
+bool Autoplay::Shoot(const Enemy& enemy, float dt) {
+    const HeroView& hero = v_.hero;
+    if (!hero.hasGun) return false;
+    const Vec3 target = enemy.aimPoint;
+    const Vec3 origin = hero.aimOrigin;
     const Vec3 toTarget = target - origin;
     const float range = toTarget.Magnitude();
     // Only with a clear line from the shoulder, and for the bullet's own width from the muzzle
     // (lower than the aim, so a kerb or a fountain's rim takes shots the aim clears); else walk
     // round first.
-    RaycastHit block;
-    const LayerMask solid = LayerBit(0) | LayerBit(11) | LayerBit(15);
-    bool blocked = Physics::Raycast(origin, toTarget / std::max(range, 0.01f), block, range - 0.8f, solid,
-                                    QueryTriggerInteraction::Ignore);
-    if (Transform* muzzle = gun->_shoot.SpawnPosition.Get(); muzzle && !blocked) {
+    const Vec3 dirToTarget = toTarget / std::max(range, 0.01f);
+    bool blocked = PlayerView::Blocked(origin, origin + dirToTarget * std::max(range - 0.8f, 0.0f));
+    if (!blocked) {
         // The bullet's path and four lines round it, as far apart as the bullet is wide.
-        const Vec3 fromMuzzle = target - muzzle->position();
+        const Vec3 muzzle = hero.muzzle;
+        const Vec3 fromMuzzle = target - muzzle;
         const float length = fromMuzzle.Magnitude();
         const Vec3 dir = fromMuzzle / std::max(length, 0.01f);
         const Vec3 side = Flat(Cross(Vec3::Up(), dir)).Normalized() * kBulletClearance;
         const Vec3 up = Vec3::Up() * kBulletClearance;
         // A muzzle over a fountain's rim or against a wall: the shot ends at once.
-        if (Physics::CheckSphere(muzzle->position(), kBulletClearance, solid, QueryTriggerInteraction::Ignore))
-            blocked = true;
+        if (PlayerView::SolidAt(muzzle, kBulletClearance)) blocked = true;
         for (const Vec3& offset : {Vec3::Zero(), side, -side, up, -up})
-            if (length > 1.0f && Physics::Raycast(muzzle->position() + offset, dir, block, length - 0.8f, solid,
-                                                  QueryTriggerInteraction::Ignore))
-                blocked = true;
+            if (length > 1.0f && PlayerView::Blocked(muzzle + offset, muzzle + offset + dir * (length - 0.8f))) blocked = true;
     }
     if (blocked) {
         note_ += " blocked";
@@ -818,21 +790,21 @@ bool Autoplay::Shoot(SceneObject& robot, SceneObject& enemy, float dt) {
     }
     blockedFor_ = 0;
     note_ += " shooting";
-    const float yawError = Yaw(mount->forward(), toTarget);
+    const float yawError = Yaw(hero.aimForward, toTarget);
     // The gun tilts up to 25 degrees: a drone overhead is shot from farther out.
     const float flat = Flat(toTarget).Magnitude();
-    if (Flying(enemy) && std::atan2(toTarget.y, std::max(flat, 0.01f)) * kRad2Deg > kMaxElevation) {
+    if (enemy.look.flies && std::atan2(toTarget.y, std::max(flat, 0.01f)) * kRad2Deg > kMaxElevation) {
         if (!StopAiming()) return true;
-        const Vec3 away = Flat(robot.transform().position() - enemy.transform().position());
+        const Vec3 away = Flat(hero.position - enemy.position);
         const float need = toTarget.y / std::tan((kMaxElevation - 5.0f) * kDeg2Rad);
         const Vec3 dir = away.SqrMagnitude() > 0.01f ? away.Normalized() : Vec3::Back();
         note_ += " backing off";
-        WalkTo(robot, Flat(enemy.transform().position()) + dir * (need + 2.0f), dt, false);
+        WalkTo(Flat(enemy.position) + dir * (need + 2.0f), dt, false);
         return true;
     }
     in_.Hold(kSprint, false);
     stuckTime_ = 0;
-    if (!aimNshoot::Aiming()) {
+    if (!hero.aiming) {
         // Line up on foot (the stick turns fast and true), then raise the gun.
         const float e = yawError * kDeg2Rad;
         in_.SetAxis(kMoveX, std::sin(e) * 0.2f);
@@ -841,28 +813,28 @@ bool Autoplay::Shoot(SceneObject& robot, SceneObject& enemy, float dt) {
         in_.SetAxis(kMouseY, 0);
         if (std::fabs(yawError) < kAimLineUp && aimWait_ <= 0) {
             in_.Press(kZoom);
-            aimWait_ = 0.3f;
+            aimWait_ = kAimToggle;
             aimTime_ = 0;
         }
+        lastAimValid_ = false;
         return true;
     }
     aimTime_ += dt;
     offTime_ = std::fabs(yawError) > kAimGiveUp ? offTime_ + dt : 0.0f;
-    if (offTime_ > 0.5f || aimTime_ > 8.0f) {
+    if (offTime_ > kAimDrift || aimTime_ > kAimAtMost) {
         // Drifted off: lower the gun and line up on foot again.
         offTime_ = 0;
         return StopAiming(), true;
     }
     // Side steps while some gun has the hero in range.
     float strafe = 0.0f;
-    const Vec3 pos = robot.transform().position();
-    for (SceneObject* e : robot.scene().FindObjectsWithTag("Enemy"))
-        if (Alive(*e) && BulletsReach(*e, Distance(e->transform().position(), pos))) {
+    const Vec3 pos = hero.position;
+    for (const Enemy& e : Enemies())
+        if (BulletsReach(e.look, Distance(e.position, pos))) {
             strafeLeft_ -= dt;
-            const Vec3 side = Flat(robot.transform().right()).Normalized() * strafeDir_;
-            if (strafeLeft_ <= 0.0f || Physics::Raycast(pos + Vec3::Up() * 1.0f, side, kStrafeRoom,
-                                                        LayerBit(0) | LayerBit(11) | LayerBit(15),
-                                                        QueryTriggerInteraction::Ignore)) {
+            const Vec3 side = Flat(hero.right).Normalized() * strafeDir_;
+            const Vec3 chest = pos + Vec3::Up() * 1.0f;
+            if (strafeLeft_ <= 0.0f || PlayerView::Blocked(chest, chest + side * kStrafeRoom)) {
                 strafeDir_ = -strafeDir_;
                 strafeLeft_ = kStrafeFlip;
             }
@@ -871,24 +843,29 @@ bool Autoplay::Shoot(SceneObject& robot, SceneObject& enemy, float dt) {
         }
     in_.SetAxis(kMoveX, strafe);
     in_.SetAxis(kMoveY, 0);
-    // The look is smoothed and keeps turning after the swipe ends: swipe for what is still
-    // missing once the turn already under way has run out.
-    const float frames = 1.0f / std::max(dt * gun->_sidewayLook.LerpSpeed, 1e-4f);
-    const float turning = gun->mouseX * gun->_sidewayLook.rotationSpeed * frames;
+    // The look keeps turning after the swipe ends, coming to rest at kTurnSettle and kTiltSettle:
+    // what it turned in the last frame tells what it has still to turn, and only what is missing
+    // beyond that is swiped.
+    const Vec3 f = hero.aimForward;
+    float turning = 0, tilting = 0;
+    if (lastAimValid_ && dt > 0) {
+        turning = Yaw(lastAim_, f) / std::max(dt * kTurnSettle, 1e-4f);
+        tilting = (std::asin(std::clamp(f.y, -1.0f, 1.0f)) - std::asin(std::clamp(lastAim_.y, -1.0f, 1.0f))) *
+                  kRad2Deg / std::max(dt * kTiltSettle, 1e-4f);
+    }
+    lastAim_ = f;
+    lastAimValid_ = true;
     in_.SetAxis(kMouseX, std::clamp((yawError - turning) / 4.0f, -1.0f, 1.0f));
     const float elevation = std::asin(std::clamp(toTarget.y / std::max(range, 0.01f), -1.0f, 1.0f)) * kRad2Deg;
-    const float current = std::asin(std::clamp(mount->forward().y, -1.0f, 1.0f)) * kRad2Deg;
-    const float framesY = 1.0f / std::max(dt * gun->_updownLook.LerpSpeed, 1e-4f);
-    const float tilting = gun->mouseY * gun->_updownLook.rotationSpeed * framesY;
+    const float current = std::asin(std::clamp(f.y, -1.0f, 1.0f)) * kRad2Deg;
     in_.SetAxis(kMouseY, std::clamp((elevation - current - tilting) / 3.0f, -1.0f, 1.0f));
     // Fire when the aim ray passes through the body: a ball for a drone, an upright segment
     // (the trunk) for the rest.
-    const Vec3 f = mount->forward();
     const float along = Dot(toTarget, f);
     float miss = (toTarget - f * along).Magnitude();
-    if (!Flying(enemy)) {
-        const Vec3 base = enemy.transform().position();
-        const float height = 1.8f * enemy.transform().lossyScale().y;
+    if (!enemy.look.flies) {
+        const Vec3 base = enemy.position;
+        const float height = enemy.height > 0 ? enemy.height : 1.8f;
         float best = miss;
         for (int k = 0; k <= 6; ++k) {
             const Vec3 p = base + Vec3::Up() * (0.3f + (height - 0.3f) * static_cast<float>(k) / 6.0f) - origin;
@@ -905,24 +882,16 @@ bool Autoplay::Shoot(SceneObject& robot, SceneObject& enemy, float dt) {
     return true;
 }
 
-void Autoplay::WalkTo(SceneObject& robot, const Vec3& target, float dt, bool run) {
-    const Vec3 pos = robot.transform().position();
+void Autoplay::WalkTo(const Vec3& target, float dt, bool run) {
+    const HeroView& hero = v_.hero;
+    const Vec3 pos = hero.position;
     if (!StopAiming()) return;
     replan_ -= dt;
     if (replan_ <= 0 || Distance(target, pathTarget_) > 3.0f || pathIndex_ >= path_.size()) {
         replan_ = kReplanInterval;
         pathTarget_ = target;
-        path_.clear();
+        path_ = PlayerView::WalkingWay(pos, target);
         pathIndex_ = 0;
-        NavMeshPath p;
-        NavMeshHit from, to;
-        Vec3 a = pos, b = target;
-        if (NavMesh::SamplePosition(pos, from, 3.0f)) a = from.position;
-        if (NavMesh::SamplePosition(target, to, 6.0f)) b = to.position;
-        if (NavMesh::CalculatePath(a, b, NavMesh::kAllAreas, p) && p.corners.size() >= 2)
-            path_.assign(p.corners.begin() + 1, p.corners.end());
-        else
-            path_ = {target};
     }
     while (pathIndex_ + 1 < path_.size() && Distance(Flat(path_[pathIndex_]), Flat(pos)) < kCornerReach) ++pathIndex_;
     const Vec3 next = path_[std::min(pathIndex_, path_.size() - 1)];
@@ -951,7 +920,6 @@ void Autoplay::WalkTo(SceneObject& robot, const Vec3& target, float dt, bool run
         return;
     }
 
-    const Transform& t = robot.transform();
     Vec3 dir = Flat(next - pos);
     if (dir.SqrMagnitude() < 1e-4f) {
         in_.SetAxis(kMoveX, 0);
@@ -960,15 +928,14 @@ void Autoplay::WalkTo(SceneObject& robot, const Vec3& target, float dt, bool run
     }
     dir = dir.Normalized();
     // A wall to walk up is for climbing, not for the way to a target: step round it.
-    RaycastHit wall;
-    const Vec3 chest = pos + Vec3::Up() * 1.1f;
-    if (Physics::Raycast(chest, dir, wall, kWallShy, LayerBit(kWalkWallLayer), QueryTriggerInteraction::Ignore)) {
-        const Vec3 along = Flat(Cross(wall.normal, Vec3::Up())).Normalized();
-        dir = (Dot(along, Flat(next - pos)) >= 0 ? along : -along) + Flat(wall.normal).Normalized() * 0.5f;
+    Vec3 normal;
+    if (PlayerView::WalkableWallAhead(pos + Vec3::Up() * 1.1f, dir, kWallShy, &normal)) {
+        const Vec3 along = Flat(Cross(normal, Vec3::Up())).Normalized();
+        dir = (Dot(along, Flat(next - pos)) >= 0 ? along : -along) + Flat(normal).Normalized() * 0.5f;
         dir = dir.Normalized();
     }
-    const float ahead = Dot(dir, Flat(t.forward()).Normalized());
-    const float side = Dot(dir, Flat(t.right()).Normalized());
+    const float ahead = Dot(dir, Flat(hero.forward).Normalized());
+    const float side = Dot(dir, Flat(hero.right).Normalized());
     // Straight at it when roughly facing it, else turn on the spot first.
     in_.SetAxis(kMoveX, side);
     in_.SetAxis(kMoveY, ahead > 0.3f ? ahead : 0.05f);
@@ -977,36 +944,30 @@ void Autoplay::WalkTo(SceneObject& robot, const Vec3& target, float dt, bool run
 
 // --- The car ---
 
-void Autoplay::InCar(Scene& scene, SceneObject& car, float dt) {
-    Manager* m = Manager::Instance.Get();
-    Tov_GameController* c = Controller(scene);
-    SceneObject* point = nullptr;
+void Autoplay::InCar(float dt) {
+    const HeroView& hero = v_.hero;
+    const bool story = choice_.mode == 1;
+    const SeenBeacon* beacon = v_.beacons.empty() ? nullptr : &v_.beacons.front();
     bool ram = false;
-    if (StoryMode(m) && c) {
-        const Level_Data* L = c->PlayedLevel();
-        const int current = c->FinishCount - 1;
-        if (L && current >= 0 && current < static_cast<int>(L->Objectives.size())) {
-            point = L->Objectives[static_cast<size_t>(current)].FinishPoint.Get();
-            const content::LevelPlan& plan = content::StoryLevels()[static_cast<size_t>(c->currentLevel - 1)];
-            ram = point && !point->GetComponent<FinishPointTrigger>() && plan.enemies.empty();
-            // A fight needs the robot's fists.
-            if (point && !point->GetComponent<FinishPointTrigger>() && !ram) {
-                in_.SetAxis(kMoveY, -0.3f);
-                in_.SetAxis(kMoveX, 0);
-                if (Vehicle* v = car.GetComponent<Vehicle>(); v && std::fabs(v->speedKmh()) < 5.0f) ChangeForm(scene, false);
-                return;
-            }
+    if (story && beacon) {
+        const bool fight = beacon->kind == SeenBeacon::Kind::Fight;
+        ram = fight && ObjectiveIsRams();
+        // A fight needs the robot's fists.
+        if (fight && !ram) {
+            in_.SetAxis(kMoveY, -0.3f);
+            in_.SetAxis(kMoveX, 0);
+            if (hero.speedKmh < kStoppedKmh) ChangeForm();
+            return;
         }
     }
     if (ram) {
-        Vehicle* v = car.GetComponent<Vehicle>();
-        SceneObject* target = NearestTraffic(scene, car.transform().position());
-        if (!v || !target) {
+        const content::SeenCar* target = NearestTraffic(hero.position);
+        if (!target) {
             Release();
             return;
         }
-        const Vec3 pos = car.transform().position();
-        const Vec3 tp = target->transform().position();
+        const Vec3 pos = hero.position;
+        const Vec3 tp = target->position;
         const float d = Distance(Flat(tp), Flat(pos));
         if (rammingBack_ > 0) {
             rammingBack_ -= dt;
@@ -1015,54 +976,53 @@ void Autoplay::InCar(Scene& scene, SceneObject& car, float dt) {
             return;
         }
         // Too close and too slow for a ram that counts: back off for a run-up.
-        if (d < 10.0f && v->speedKmh() < 45.0f && playTime_ > 1.0f) {
+        if (d < kRunUpRoom && hero.speedKmh < kRunUpKmh && playTime_ > 1.0f) {
             rammingBack_ = kRunUpTime;
             return;
         }
-        Vec3 lead = tp;
-        if (auto* body = target->GetComponent<RigidBody>())
-            lead = tp + body->velocity() * std::min(2.0f, d / std::max(10.0f, v->speedKmh() / 3.6f));
+        const Vec3 lead = tp + target->velocity * std::min(2.0f, d / std::max(10.0f, hero.speedKmh / 3.6f));
         // Close in along the streets, then straight at it.
-        DriveTo(car, lead, dt, kRamKmh, d < kRamDirect);
+        DriveTo(lead, dt, kRamKmh, d < kRamDirect);
         return;
     }
-    if (point) {
-        DriveTo(car, point->transform().position(), dt, 30.0f);
+    if (beacon) {
+        DriveTo(beacon->position, dt, 30.0f);
         return;
     }
-    if (!StoryMode(m)) {
+    if (!story) {
         // Free roam: drive up to the nearest enemy, then on foot again.
-        SceneObject* enemy = NearestEnemy(scene, car.transform().position(), false);
-        Vehicle* v = car.GetComponent<Vehicle>();
-        if (!enemy || !v) {
-            Release();
+        const std::vector<Enemy> enemies = Enemies();
+        const Enemy* enemy = NearestEnemy(enemies, hero.position, false);
+        if (!enemy) {
+            // Nothing on the map or in view: round the inner city's crossings.
+            note_ = "looking round by car";
+            DriveTo(Patrol(hero.position), dt, 30.0f);
             return;
         }
-        const float d = Distance(Flat(enemy->transform().position()), Flat(car.transform().position()));
-        note_ = "driving to " + enemy->name() + " at " + std::to_string(static_cast<int>(d)) + " m";
+        const float d = Distance(Flat(enemy->position), Flat(hero.position));
+        note_ = "driving to an enemy at " + std::to_string(static_cast<int>(d)) + " m";
         if (d < kCarArrive) {
             in_.SetAxis(kMoveX, 0);
-            in_.SetAxis(kMoveY, v->forwardSpeedKmh() > 3.0f ? -1.0f : 0.0f);
-            if (std::fabs(v->speedKmh()) < 5.0f) ChangeForm(scene, false);
+            in_.SetAxis(kMoveY, hero.forwardKmh > 3.0f ? -1.0f : 0.0f);
+            if (hero.speedKmh < kStoppedKmh) ChangeForm();
             return;
         }
-        DriveTo(car, enemy->transform().position(), dt, 40.0f);
+        DriveTo(enemy->position, dt, 40.0f);
         return;
     }
     Release();
 }
 
-void Autoplay::DriveTo(SceneObject& car, const Vec3& target, float dt, float arriveKmh, bool direct) {
-    Vehicle* v = car.GetComponent<Vehicle>();
-    if (!v) return;
-    const Vec3 pos = car.transform().position();
+void Autoplay::DriveTo(const Vec3& target, float dt, float arriveKmh, bool direct) {
+    const HeroView& hero = v_.hero;
+    const Vec3 pos = hero.position;
     replan_ -= dt;
     if (replan_ <= 0 || Distance(target, pathTarget_) > 8.0f || pathIndex_ >= path_.size()) {
         replan_ = 1.0f;
         pathTarget_ = target;
         path_.clear();
         pathIndex_ = 0;
-        // Cars keep to the streets: the alleys between buildings that the walking mesh offers
+        // Cars keep to the streets: the alleys between buildings that the walking way offers
         // are too narrow for them.
         path_ = direct ? std::vector<Vec3>{target} : StreetRoute(pos, target);
     }
@@ -1070,7 +1030,7 @@ void Autoplay::DriveTo(SceneObject& car, const Vec3& target, float dt, float arr
     const Vec3 next = path_[std::min(pathIndex_, path_.size() - 1)];
     const bool last = pathIndex_ + 1 >= path_.size();
 
-    const float speed = v->forwardSpeedKmh();
+    const float speed = hero.forwardKmh;
     if (unstick_ > 0) {
         unstick_ -= dt;
         in_.SetAxis(kMoveY, -1.0f);
@@ -1084,13 +1044,13 @@ void Autoplay::DriveTo(SceneObject& car, const Vec3& target, float dt, float arr
         stuckTime_ = 0;
         unstick_ = 1.5f;
         ++unstickTries_;
-        const float side = Yaw(car.transform().forward(), next - pos) > 0 ? 1.0f : -1.0f;
+        const float side = Yaw(hero.forward, next - pos) > 0 ? 1.0f : -1.0f;
         unstickSteer_ = unstickTries_ % 2 == 0 ? side : -side;
         replan_ = 0;
         return;
     }
 
-    const float turn = Yaw(car.transform().forward(), next - pos);
+    const float turn = Yaw(hero.forward, next - pos);
     const float dist = Distance(Flat(next), Flat(pos));
     float want = kCruiseKmh;
     if (std::fabs(turn) > 40.0f) want = kCornerKmh;
@@ -1110,23 +1070,9 @@ std::string Autoplay::outcome() const { return won_ ? "won" : (lost_ ? "lost" : 
 
 void Autoplay::AddToReport(Json& report) const {
     report["mode"] = choice_.mode == 1 ? "story" : "free";
-    report["level"] = choice_.level;
     report["outcome"] = outcome();
     report["kills"] = kills_;
     report["waves"] = waves_;
-    if (const auto& save = SaveData::Instance) {
-        report["coins"] = save->Coins;
-        report["unlocked_level"] = save->Level;
-    }
-    if (const HealthManager* h = HealthManager::Instance.Get())
-        report["health"] = h->Health;
-    else
-        report["health"] = lastHealth_;
-    int alive = 0;
-    if (Scene* s = SceneManager::GetActiveScene())
-        for (SceneObject* e : s->FindObjectsWithTag("Enemy"))
-            if (Alive(*e)) ++alive;
-    report["enemies"] = alive;
 }
 
 }  // namespace app

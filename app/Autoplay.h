@@ -1,7 +1,8 @@
 // The autoplay bot: plays the game as a person does, through the named inputs and the clicks of
-// engine::ScriptedInput. It reads positions and scene state to decide (which button is shown,
-// where the hero, the enemies and the current finish point are) and never calls game logic:
-// every button is clicked where it is drawn, every move is a stick, every strike a button press.
+// engine::ScriptedInput. It decides by what a player sees (content::PlayerView: which buttons
+// and texts are shown, where the hero, the enemies, the traffic and the objective's beacon are,
+// what each enemy is by its look) and never reads the game's state or calls its logic: every
+// button is clicked where it is drawn, every move is a stick, every strike a button press.
 //
 // From the splash screen it walks the menus (main menu, character and mode selection, level
 // selection), then plays: on foot it turns toward its target with "Joystick Move X", walks with
@@ -16,16 +17,13 @@
 #include <string>
 #include <vector>
 
+#include <unordered_map>
+#include <utility>
+
+#include "content/PlayerView.h"
 #include "engine/core/Math.h"
-#include "engine/core/Object.h"
 #include "engine/input/ScriptedInput.h"
 #include "engine/storage/Json.h"
-
-namespace engine {
-class Scene;
-class SceneObject;
-class Button;
-}  // namespace engine
 
 namespace app {
 
@@ -53,44 +51,53 @@ public:
     int kills() const { return kills_; }
     // "won", "lost" or "running".
     std::string outcome() const;
-    // Adds mode, level, outcome, kills, waves, coins, unlocked_level, health and enemies.
+    // Adds mode, outcome, kills and waves.
     void AddToReport(engine::Json& report) const;
 
 private:
-    void Menus(engine::Scene& scene);
-    void PlayerSelection(engine::Scene& scene);
-    void GamePlay(engine::Scene& scene, float dt);
-    void Events(engine::Scene& scene);
-    bool Dismiss(engine::Scene& scene);
+    using Enemy = content::SeenEnemy;
 
-    void OnFoot(engine::Scene& scene, engine::SceneObject& robot, float dt);
-    void InCar(engine::Scene& scene, engine::SceneObject& car, float dt);
-    void Fight(engine::Scene& scene, engine::SceneObject& robot, engine::SceneObject& enemy, float dt);
+    void Menus();
+    void PlayerSelection();
+    void GamePlay(float dt);
+    void Events();
+    bool Dismiss();
+
+    void OnFoot(float dt);
+    void InCar(float dt);
+    void Fight(const Enemy& enemy, float dt);
     // Lines up, raises the gun and fires; false when the target cannot be shot from here.
-    bool Shoot(engine::SceneObject& robot, engine::SceneObject& enemy, float dt);
+    bool Shoot(const Enemy& enemy, float dt);
     // Runs out of a brawler's reach (or from a kamikaze drone other than `target`): the open way
     // that leaves the most room from every such threat near by. False when none is close enough
     // to fear.
-    bool KeepAway(engine::Scene& scene, engine::SceneObject& robot, engine::SceneObject& target, float dt);
+    bool KeepAway(const Enemy& target, float dt);
+    // Where to look for enemies when none is seen: the inner city's crossings in turn, the next
+    // once `from` reaches one.
+    engine::Vec3 Patrol(const engine::Vec3& from);
     // The nearest point on a street's centre line; `row` tells whether that street runs
     // east-west.
-    static engine::Vec3 NearestStreet(const engine::Vec3& p, bool* row = nullptr);
+    engine::Vec3 NearestStreet(const engine::Vec3& p, bool* row = nullptr) const;
     // A car's way from `from` to `to` along the streets' centre lines: out to the nearest
     // street, round at most two corners of the grid, then to the point.
-    static std::vector<engine::Vec3> StreetRoute(const engine::Vec3& from, const engine::Vec3& to);
+    std::vector<engine::Vec3> StreetRoute(const engine::Vec3& from, const engine::Vec3& to) const;
     // Lowers the gun; false while it is still up.
     bool StopAiming();
-    void WalkTo(engine::SceneObject& robot, const engine::Vec3& target, float dt, bool run);
+    void WalkTo(const engine::Vec3& target, float dt, bool run);
     // `direct`: straight at the target, not along the streets.
-    void DriveTo(engine::SceneObject& car, const engine::Vec3& target, float dt, float arriveKmh, bool direct = false);
-    bool ChangeForm(engine::Scene& scene, bool toCar);
+    void DriveTo(const engine::Vec3& target, float dt, float arriveKmh, bool direct = false);
+    bool ChangeForm();
+    // What the current objective asks for, as its text on the HUD reads.
+    bool ObjectiveWantsCar() const;
+    bool ObjectiveIsRams() const;
 
-    engine::SceneObject* NearestEnemy(engine::Scene& scene, const engine::Vec3& from, bool reachableOnFoot) const;
-    engine::SceneObject* NearestTraffic(engine::Scene& scene, const engine::Vec3& from) const;
-    // The shown, clickable button of that name (below `under` when given); null otherwise.
-    engine::Button* Clickable(engine::Scene& scene, const std::string& name,
-                              engine::SceneObject* under = nullptr) const;
-    bool ClickButton(engine::Scene& scene, const std::string& name, engine::SceneObject* under = nullptr);
+    // Keeps what is seen of the enemies (Remembered).
+    void Remember();
+    // The enemies seen or remembered, each with what was last seen of it on screen.
+    std::vector<Enemy> Enemies() const;
+    const Enemy* NearestEnemy(const std::vector<Enemy>& enemies, const engine::Vec3& from, bool reachableOnFoot) const;
+    const content::SeenCar* NearestTraffic(const engine::Vec3& from) const;
+    bool ClickButton(const std::string& name, const std::string& under = "");
     void Say(const std::string& line);
     void Release();
 
@@ -125,13 +132,25 @@ private:
     float aimTime_ = 0;
     float offTime_ = 0;
     float shotWait_ = 0;
-    // The enemy fought now, since when, and its health when it was taken on; one that takes no
-    // harm for a long while (out of reach, say inside a building) is left alone for a time.
-    engine::Ref<engine::SceneObject> target_;
+    // The enemy fought now, since when, and its health bar when it was taken on; one that takes
+    // no harm for a long while (out of reach, say inside a building) is left alone for a time.
+    uint64_t target_ = 0;
     float targetSince_ = 0;
     float targetHealth_ = 0;
     float blockedFor_ = 0;  // how long the shots at the target have had no clear line
-    std::vector<std::pair<engine::Ref<engine::SceneObject>, float>> leftAlone_;  // until when
+    std::vector<std::pair<uint64_t, float>> leftAlone_;  // until when
+    // What each enemy looked like, and where it was, when last seen; and when that was. One out
+    // of sight is still fought where it was, until that spot is in view without it.
+    struct Remembered {
+        content::SeenEnemy seen;
+        float at = 0;
+    };
+    std::unordered_map<uint64_t, Remembered> remembered_;
+    // Where the aim pointed a frame ago: the look keeps turning after a swipe, and how fast it
+    // turns now tells how much more it will.
+    engine::Vec3 lastAim_{};
+    bool lastAimValid_ = false;
+    size_t patrol_ = 0;  // the crossing looked round last
     float strafeDir_ = 1.0f;    // side stepped to while aiming under fire
     float strafeLeft_ = 0;      // seconds before stepping the other way
     bool backingOff_ = false;  // running from a brawler until there is room to shoot
@@ -141,7 +160,11 @@ private:
     bool traceEvery_ = false;
     std::string note_;  // what the bot is at, for the trace
 
+    // What the player sees this frame.
+    content::PlayerView v_;
+
     // Events.
+    std::string objectiveText_;
     bool finished_ = false;
     bool won_ = false;
     bool lost_ = false;

@@ -20,11 +20,14 @@
 #include "app/WindowRun.h"
 #include "combat/HealthManager.h"
 #include "content/Content.h"
+#include "content/EnemyRoster.h"
 #include "content/GamePlayScene.h"
+#include "content/Levels.h"
 #include "content/MenuScenes.h"
 #include "content/DemoScene.h"
 #include "content/PoseStudio.h"
 #include "content/ViewerScene.h"
+#include "enemies/SpwanerAi.h"
 #include "engine/render/Graphics.h"
 #include "engine/core/HugePages.h"
 #include "engine/core/Log.h"
@@ -40,6 +43,7 @@
 #include "game_flow/GameManager.h"
 #include "game_flow/ProgressNotice.h"
 #include "game_flow/SaveData.h"
+#include "game_flow/SceneContract.h"
 #include "game_flow/Scenes.h"
 #include "game_flow/StoredSettings.h"
 #include "game_flow/Tov_GameController.h"
@@ -72,7 +76,7 @@ void PrintStats(int replays, int kills) {
 
 // "won", "lost" or "running", read from the level controller of the active scene.
 std::string Outcome(engine::Scene* scene) {
-    engine::SceneObject* holder = scene ? scene->FindWithTag("GameController") : nullptr;
+    engine::SceneObject* holder = scene ? scene->FindWithTag(game::contract::kGameControllerTag) : nullptr;
     game::Tov_GameController* c = holder ? holder->GetComponent<game::Tov_GameController>() : nullptr;
     if (!c) return "running";
     const game::GameManager& gm = game::GameManager::Instance();
@@ -101,6 +105,15 @@ engine::Json Report(uint64_t frames) {
     return j;
 }
 
+// Enemies still standing in the active scene (the bot's report).
+int AliveEnemies() {
+    int alive = 0;
+    if (engine::Scene* s = engine::SceneManager::GetActiveScene())
+        for (engine::SceneObject* e : s->FindObjectsWithTag(game::contract::kEnemyTag))
+            if (content::KindOf(*e) && game::SpwanerAi::IsAlive(*e)) ++alive;
+    return alive;
+}
+
 // Why the report cannot be written where --report says; checked before the run, so a bad path
 // does not cost the whole run.
 std::string ReportTargetProblem(const std::string& target) {
@@ -122,9 +135,9 @@ std::string ReportTargetProblem(const std::string& target) {
 // applied, when they do not fit the content.
 std::string PrepareGameStart(const Options& o, int& firstScene) {
     firstScene = 0;
-    if (o.level && (*o.level < 1 || *o.level > content::kPlayableLevels))
-        return "--level must be from 1 to " + std::to_string(content::kPlayableLevels) + ", not " +
-               std::to_string(*o.level);
+    const int levels = content::StoryLevelCount();
+    if (o.level && (*o.level < 1 || *o.level > levels))
+        return "--level must be from 1 to " + std::to_string(levels) + ", not " + std::to_string(*o.level);
     if (o.character && (*o.character < 0 || *o.character >= content::kRosterSize))
         return "--character must be from 0 to " + std::to_string(content::kRosterSize - 1) + " (the roster has " +
                std::to_string(content::kRosterSize) + " characters), not " + std::to_string(*o.character);
@@ -241,7 +254,7 @@ int Run(const Options& cli) {
     game::PlatformServices::Install(eng, options.simulateAds, clock);
     if (!options.viewer && !options.demo) game::ProgressNotice::Install(eng);
     if (options.viewer)
-        engine::SceneManager::LoadNow(content::kViewerSceneName, content::BuildViewerScene);
+        engine::SceneManager::LoadNow(game::contract::kViewerScene, content::BuildViewerScene);
     else if (options.demo)
         engine::SceneManager::LoadNow(content::kDemoSceneName, content::BuildDemoScene);
     else if (engine::SceneManager::sceneCountInBuildSettings() > 0)
@@ -356,6 +369,7 @@ int Run(const Options& cli) {
     engine::Json report = Report(frames);
     if (bot) {
         bot->AddToReport(report);
+        report["enemies"] = AliveEnemies();
         if (status == 0) status = bot->outcome() == "lost" ? 1 : (bot->finished() ? bot->exitStatus() : 0);
         // A story level that reached no result within the default limit failed to play.
         if (options.mode.value_or(1) == 1 && !bot->finished() && !options.seconds && status == 0) status = 1;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "content/EnemyTemplates.h"
+#include "content/EnemyRoster.h"
 #include "enemies/EnemyLinks.h"
 #include "enemies/FieldOfView.h"
 #include "engine/core/Log.h"
@@ -66,7 +67,8 @@ void BM_FreeRoamFrame100Enemies(benchmark::State& state) {
         floor->AddComponent<BoxCollider>().size = {160, 1, 160};
         s.CreateObject("Kit")->AddComponent<WeaponPool>();
         Hero(s)->AddComponent<Runner>();
-        auto kinds = content::EnemyTemplates();
+        std::vector<PrefabRef> kinds;
+        for (const content::EnemyKind& kind : content::EnemyRoster()) kinds.push_back(kind.prefab());
         for (int k = 0; k < kEnemies; ++k) {
             const float ring = 12.0f + 6.0f * static_cast<float>(k % 5);
             const float a = static_cast<float>(k) * 2.39996f;

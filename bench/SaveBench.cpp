@@ -26,7 +26,7 @@ void FullRoster() {
     std::vector<game::PlayerSaveableAttributes> players;
     for (int i = 0; i < content::kRosterSize; ++i)
         players.push_back({"Character " + std::to_string(i + 1), i % 2 == 1});
-    game::SaveData::Instance = std::make_shared<game::SaveData>(content::kPlayableLevels, 123456, std::move(players));
+    game::SaveData::Instance = std::make_shared<game::SaveData>(content::StoryLevelCount(), 123456, std::move(players));
 }
 
 // Args: the data folder on the disk (1) or in memory (0); with the flushes to disk (1) or not.

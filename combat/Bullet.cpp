@@ -5,6 +5,7 @@
 #include "engine/kits/ObjectPool.h"
 #include "engine/physics/Collision.h"
 #include "engine/physics/RigidBody.h"
+#include "game_flow/SceneContract.h"
 
 namespace game {
 
@@ -22,7 +23,7 @@ void Impact(ObjectPool& pool, const PrefabRef& effect, const Vec3& at, const Qua
 }
 }  // namespace
 
-void Bullet::OnSpawned() { PoolManager::Get(kPool).Despawn(&gameObject(), DestroyTime); }
+void Bullet::OnSpawned() { PoolManager::Get(contract::kBulletPool).Despawn(&gameObject(), DestroyTime); }
 
 void Bullet::OnDespawned() {
     if (RigidBody* rb = GetComponent<RigidBody>()) {
@@ -34,7 +35,7 @@ void Bullet::OnDespawned() {
 void Bullet::OnCollisionEnter(const Collision& collision) {
     SceneObject* hit = collision.gameObject;
     if (!hit) return;
-    ObjectPool& pool = PoolManager::Get(kPool);
+    ObjectPool& pool = PoolManager::Get(contract::kBulletPool);
     if (MaskHasLayer(TargetLayer, hit->layer())) {
         Impact(pool, ImpactEffect, transform().position(), transform().rotation());
         Component::SendMessage(*hit, kRecieveDamage, DamageAmount);

@@ -20,7 +20,6 @@ public:
     float DamageAmount = 0.0f;            // sent to the object hit
     float DestroyTime = 5.0f;             // an unspent bullet returns to the pool after this
 
-    static constexpr const char* kPool = "VBullet";
     // Seconds an impact effect stays out of the pool.
     static constexpr float kImpactTime = 2.0f;
     // What a bullet deals to an AIBehaviour, whatever its DamageAmount.

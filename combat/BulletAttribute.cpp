@@ -1,12 +1,18 @@
 #include "combat/BulletAttribute.h"
 
 #include "combat/HealthManager.h"
+#include "combat/HitReport.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/RigidBody.h"
 
 namespace game {
+
+namespace {
+// With no shooter known, the shot is taken to come from this far back along its flight.
+constexpr float kGuessedShotReach = 10.0f;
+}  // namespace
 
 using namespace engine;
 
@@ -24,6 +30,11 @@ void BulletAttribute::OnTriggerEnter(Collider& other) {
     }
     spent_ = true;
     Log::Info("Bullet Collide With Player");
+    if (const SceneObject* shooter = Shooter.Get()) {
+        HitReport::From(shooter->transform().position());
+    } else if (const RigidBody* rb = GetComponent<RigidBody>(); rb && rb->velocity().SqrMagnitude() > 0.0f) {
+        HitReport::From(transform().position() - rb->velocity().Normalized() * kGuessedShotReach);
+    }
     HealthManager::Instance->TakeDamage(DamageAmount);
     if (SceneObject* effect = HitEffect.Get()) effect->SetActive(true);
     if (RigidBody* rb = GetComponent<RigidBody>()) rb->SetVelocity(Vec3::Zero());

@@ -14,7 +14,6 @@ public:
     engine::LayerMask Environment = 0;  // layers that count as ground
     engine::PrefabRef Blast;            // explosion spawned from the pool "Projectiles"
 
-    static constexpr const char* kPool = "Projectiles";
     static constexpr float kBlastHeight = 2.0f;
     // The blast goes back to its pool after this many seconds, so blasts are reused, not piled up.
     static constexpr float kBlastTime = 3.0f;

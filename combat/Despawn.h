@@ -10,7 +10,6 @@ class Despawn : public engine::Component {
 public:
     float Time = 2.0f;  // seconds until the object goes back to the pool
 
-    static constexpr const char* kPool = "VBullet";
 
     // Pool notification.
     void OnSpawned();

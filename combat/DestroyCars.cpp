@@ -8,6 +8,7 @@
 #include "engine/physics/Collision.h"
 #include "engine/physics/RigidBody.h"
 #include "game_flow/SaveData.h"
+#include "game_flow/SceneContract.h"
 #include "game_flow/Tov_SaveLoad.h"
 #include "hero/Manager.h"
 
@@ -33,7 +34,7 @@ float DestroyCars::SpeedBeforeContact(const Collision& collision) const {
 
 void DestroyCars::OnCollisionEnter(const Collision& collision) {
     SceneObject* other = collision.gameObject;
-    if (wrecked_ || !other || !other->CompareTag("Player")) return;
+    if (wrecked_ || !other || !other->CompareTag(contract::kPlayerTag)) return;
     if (!other->GetComponent<Vehicle>()) return;
     CurrentSpeed = SpeedBeforeContact(collision);
     if (!(CurrentSpeed > kRamSpeed)) return;

@@ -1,11 +1,17 @@
 #include "combat/EnemyBullets.h"
 
 #include "combat/HealthManager.h"
+#include "combat/HitReport.h"
 #include "engine/core/SceneObject.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Collision.h"
+#include "engine/physics/RigidBody.h"
 
 namespace game {
+
+namespace {
+constexpr float kGuessedShotReach = 10.0f;
+}  // namespace
 
 using namespace engine;
 
@@ -18,7 +24,12 @@ void EnemyBullets::OnCollisionEnter(const Collision& collision) {
 void EnemyBullets::OnTriggerEnter(Collider& other) { Contact(other.gameObject().layer()); }
 
 void EnemyBullets::Contact(int otherLayer) {
-    if (MaskHasLayer(PlayerMask, otherLayer)) HealthManager::Instance->TakeDamage(Damage);
+    if (MaskHasLayer(PlayerMask, otherLayer)) {
+        // Where it came from: back along its flight.
+        if (const RigidBody* rb = GetComponent<RigidBody>(); rb && rb->velocity().SqrMagnitude() > 0.0f)
+            HitReport::From(transform().position() - rb->velocity().Normalized() * kGuessedShotReach);
+        HealthManager::Instance->TakeDamage(Damage);
+    }
     Despawn();
 }
 

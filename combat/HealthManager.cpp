@@ -1,6 +1,7 @@
 #include "combat/HealthManager.h"
 
 #include "game_flow/GameManager.h"
+#include "game_flow/PlayControl.h"
 #include "game_flow/StoredSettings.h"
 
 namespace game {
@@ -21,6 +22,8 @@ void HealthManager::Start() {
 }
 
 void HealthManager::TakeDamage(float DamageAmount) {
+    // Nothing hurts a player who is still reading the briefing or watching the fly-over.
+    if (PlayControl::Held(gameObject().scene())) return;
     Health -= DamageAmount;
     Image& bar = *HealthBar;
     bar.SetFillAmount(Health / MaxHealth());

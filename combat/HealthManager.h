@@ -26,7 +26,8 @@ public:
     static float MaxHealth();
 
     void Start() override;
-    // Lowers Health, updates the bar, and at an empty bar loses the level (reason 0).
+    // Lowers Health, updates the bar, and at an empty bar loses the level (reason 0). Nothing
+    // while the level's intro holds the player's control back (PlayControl).
     void TakeDamage(float DamageAmount);
     // Layers the attack clip over whatever Source plays.
     void PlaySound();

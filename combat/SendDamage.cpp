@@ -4,6 +4,7 @@
 #include "enemies/AIBehaviour.h"
 #include "engine/core/SceneObject.h"
 #include "engine/physics/Collider.h"
+#include "game_flow/SceneContract.h"
 
 namespace game {
 
@@ -15,7 +16,8 @@ const Name kApplyDamage("ApplyDamage");
 
 void SendDamage::OnTriggerEnter(Collider& other) {
     SceneObject& target = other.gameObject();
-    if (target.layer() != kEnemyLayer && !target.CompareTag("Enemy")) return;
+    // The enemy layer is hit even without the tag.
+    if (target.layer() != contract::kEnemyLayer && !target.CompareTag(contract::kEnemyTag)) return;
     if (AIBehaviour* ai = target.GetComponent<AIBehaviour>()) ai->Damage(DamageAmount);
     if (AudioSource* source = Source.Get()) source->PlayOneShot(Clip);
     if (EnemyCarHealth* car = target.GetComponent<EnemyCarHealth>()) car->RecieveDamage(DamageAmount);

@@ -8,6 +8,7 @@
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Component.h"
+#include "game_flow/SceneContract.h"
 
 namespace game {
 
@@ -16,9 +17,6 @@ public:
     float DamageAmount = 0.0f;                 // damage per contact
     engine::AudioClipRef Clip;                 // hit sound
     engine::Ref<engine::AudioSource> Source;   // plays Clip; optional
-
-    // The enemy layer: hit even without the "Enemy" tag.
-    static constexpr int kEnemyLayer = 9;
 
     void OnTriggerEnter(engine::Collider& other) override;
 };

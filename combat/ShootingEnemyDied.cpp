@@ -4,6 +4,7 @@
 #include "engine/core/SceneObject.h"
 #include "engine/kits/Vehicle.h"
 #include "engine/physics/Collision.h"
+#include "game_flow/SceneContract.h"
 
 namespace game {
 
@@ -16,7 +17,7 @@ void ShootingEnemyDied::FixedUpdate() {
 
 void ShootingEnemyDied::OnCollisionEnter(const Collision& collision) {
     SceneObject* other = collision.gameObject;
-    if (!other || !other->CompareTag("Enemy")) return;
+    if (!other || !other->CompareTag(contract::kEnemyTag)) return;
     if (!(speedBeforeStep_ > kRamSpeed)) return;
     ShootingBehaviour* gunner = other->GetComponent<ShootingBehaviour>();
     if (!gunner) return;

@@ -15,14 +15,15 @@
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/RigidBody.h"
 #include "engine/render/Camera.h"
+#include "game_flow/SceneContract.h"
 
 namespace content {
 
 using namespace engine;
+namespace contract = game::contract;
 
 namespace {
 
-constexpr int kPlayerLayer = 10;
 constexpr float kTrafficCruiseKmh = 35.0f;
 
 }  // namespace
@@ -76,9 +77,9 @@ HeroCar BuildHeroCar(Scene& scene, std::function<void()> onTransform) {
     HeroCar out;
     CarParts parts = BuildCar(scene, "PlayerCar", nullptr, models::kHeroCar);
     SceneObject* car = parts.root;
-    car->SetTag("Player");
-    car->SetLayer(kPlayerLayer);
-    for (Transform* child : car->transform().children()) child->gameObject().SetLayer(kPlayerLayer);
+    car->SetTag(contract::kPlayerTag);
+    car->SetLayer(contract::kHeroLayer);
+    for (Transform* child : car->transform().children()) child->gameObject().SetLayer(contract::kHeroLayer);
     car->AddComponent<VehicleInput>();
     parts.vehicle->maxSpeedKmh = 140.0f;
 

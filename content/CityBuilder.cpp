@@ -9,10 +9,12 @@
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/RenderSettings.h"
+#include "game_flow/SceneContract.h"
 
 namespace content {
 
 using namespace engine;
+namespace contract = game::contract;
 
 namespace {
 
@@ -42,8 +44,9 @@ Materials MakeMaterials(float side) {
     m.pavement = MakeMaterial("Pavement", {0.55f, 0.55f, 0.52f, 1}, TexturePattern::Grid, {0.45f, 0.45f, 0.43f, 1},
                               {16, 16});
     m.marking = MakeMaterial("LaneMarking", {0.92f, 0.88f, 0.7f, 1});
+    // Two red and two white bands up its height: a hazard barrier (forty made it lined paper).
     m.barrier = MakeMaterial("Barrier", {0.75f, 0.72f, 0.66f, 1}, TexturePattern::Stripes, {0.8f, 0.25f, 0.2f, 1},
-                             {1, 40});
+                             {1, 2});
     m.grass = MakeMaterial("Grass", {0.30f, 0.52f, 0.26f, 1}, TexturePattern::Noise, {0.25f, 0.45f, 0.2f, 1}, {6, 6});
     m.plaza = MakeMaterial("Plaza", {0.72f, 0.68f, 0.6f, 1}, TexturePattern::Checker, {0.64f, 0.6f, 0.52f, 1},
                            {10, 10});
@@ -193,10 +196,10 @@ City BuildCity(Scene& scene) {
     SceneObject* buildings = b.Group("Buildings", top);
     bool walkWallSeen = false;
     for (const CityBuilding& bd : layout.buildings()) {
-        auto facade = MakeMaterial(bd.name, bd.color, bd.layer == 11 ? TexturePattern::Bricks : TexturePattern::Grid,
-                                   bd.layer == 11 ? Color{0.85f, 0.78f, 0.7f, 1} : Color{0.15f, 0.18f, 0.24f, 1},
+        auto facade = MakeMaterial(bd.name, bd.color, bd.layer == contract::kWalkableWallLayer ? TexturePattern::Bricks : TexturePattern::Grid,
+                                   bd.layer == contract::kWalkableWallLayer ? Color{0.85f, 0.78f, 0.7f, 1} : Color{0.15f, 0.18f, 0.24f, 1},
                                    {bd.size.x / 3.0f, bd.size.y / 3.5f});
-        if (bd.layer != 11) {
+        if (bd.layer != contract::kWalkableWallLayer) {
             b.SolidBox(bd.name, buildings->transform(), bd.center, bd.size, facade, bd.layer);
         } else {
             // Drawn whole; solid as a plain core and a walkable skin on each of its four faces
@@ -217,14 +220,14 @@ City BuildCity(Scene& scene) {
             for (const auto& k : skins) {
                 SceneObject* skin = scene.CreateObject(bd.name + "_Skin" + k.side, &wall->transform());
                 skin->SetStatic(true);
-                skin->SetLayer(11);
+                skin->SetLayer(contract::kWalkableWallLayer);
                 BoxCollider& face = skin->AddComponent<BoxCollider>();
                 face.size = k.size;
                 face.center = k.center;
             }
             city.solidCount += 5;
         }
-        if (bd.layer == 11 && !walkWallSeen) {
+        if (bd.layer == contract::kWalkableWallLayer && !walkWallSeen) {
             // Starts as the west face's (up along its normal, -X; forward up the wall); the hero
             // turns it to whichever face it walks up.
             walkWallSeen = true;

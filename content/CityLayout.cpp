@@ -2,11 +2,16 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <map>
+
+#include "content/GameData.h"
+#include "game_flow/SceneContract.h"
 
 namespace content {
 
 using engine::Color;
 using engine::Vec3;
+namespace contract = game::contract;
 
 namespace {
 
@@ -32,99 +37,170 @@ Color Facade(int r, int c, int k) {
 
 }  // namespace
 
-const std::vector<std::string>& CityLayout::Map() {
-    static const std::vector<std::string> map = {
-        "HMLPLMH",
-        "MWHMKLM",
-        "LMPSMHL",
-        "PHSTSMP",
-        "LMKSPWL",
-        "MHLMHML",
-        "HLMGLMH",
+namespace {
+
+// Building and prop sizes are metres, offsets within a block; both stay well inside any city.
+constexpr float kMaxSize = 500.0f;
+constexpr float kMaxOffset = CityLayout::kBlockSize;
+// The largest map the scene builder is asked to build, blocks a side.
+constexpr size_t kMaxBlocks = 64;
+
+int SurfaceLayer(const DataReader& v) {
+    static constexpr int kLayers[] = {contract::kDefaultLayer, contract::kStickWallLayer, contract::kWalkableWallLayer};
+    return kLayers[v.Choice({"plain", "cling", "walk"})];
+}
+
+CityProp::Kind PropKind(const DataReader& v) {
+    static constexpr CityProp::Kind kKinds[] = {CityProp::Kind::Grass, CityProp::Kind::Plaza, CityProp::Kind::Tree,
+                                                CityProp::Kind::Fountain, CityProp::Kind::Lamp};
+    return kKinds[v.Choice({"grass", "plaza", "tree", "fountain", "lamp"})];
+}
+
+// One kind of block as the file describes it, checked once and expanded for every block of it.
+struct KindPlan {
+    struct Building {
+        std::string name;
+        bool landmark = false;
+        Vec3 offset, size;
+        int layer = contract::kDefaultLayer;
+        bool facade = false;  // a facade colour of the block's own, varied by facadeSeed
+        int facadeSeed = 0;
+        Color color;
     };
-    return map;
+    struct Prop {
+        CityProp::Kind kind;
+        Vec3 offset, size;
+    };
+    bool lots = false;
+    float lotLow = 0, lotHigh = 0;
+    std::vector<Building> buildings;
+    std::vector<Prop> props;
+    int trees = 0;
+    float treeSpread = 0, trunk = 0, treeLow = 0, treeHigh = 0;
+};
+
+KindPlan ReadKind(const DataReader& k) {
+    k.OnlyMembers({"lots", "buildings", "props", "trees"});
+    KindPlan plan;
+    if (k.Has("lots")) {
+        const DataReader lots = k["lots"];
+        lots.OnlyMembers({"minHeight", "maxHeight"});
+        plan.lots = true;
+        plan.lotLow = lots["minHeight"].Float(1, kMaxSize);
+        plan.lotHigh = lots["maxHeight"].Float(plan.lotLow, kMaxSize);
+    }
+    if (k.Has("buildings")) {
+        for (const DataReader& b : k["buildings"].Array()) {
+            b.OnlyMembers({"name", "landmark", "offset", "size", "surface", "color", "facade"});
+            KindPlan::Building out;
+            out.name = b["name"].String();
+            out.landmark = b.Has("landmark") && b["landmark"].Bool();
+            out.offset = b.Has("offset") ? b["offset"].Vec3(kMaxOffset) : Vec3{0, 0, 0};
+            out.size = b["size"].Vec3(kMaxSize);
+            if (out.size.x <= 0 || out.size.y <= 0 || out.size.z <= 0) b["size"].Fail("has a side that is not above 0");
+            if (b.Has("surface")) out.layer = SurfaceLayer(b["surface"]);
+            if (b.Has("color") == b.Has("facade")) b.Fail("needs a colour or a facade number, and not both");
+            if (b.Has("color")) out.color = b["color"].Color();
+            else out.facadeSeed = b["facade"].Int(0, 1000), out.facade = true;
+            plan.buildings.push_back(std::move(out));
+        }
+    }
+    if (k.Has("props")) {
+        for (const DataReader& p : k["props"].Array()) {
+            p.OnlyMembers({"kind", "offset", "size"});
+            plan.props.push_back({PropKind(p["kind"]), p.Has("offset") ? p["offset"].Vec3(kMaxOffset) : Vec3{0, 0, 0},
+                                  p["size"].Vec3(kMaxSize)});
+        }
+    }
+    if (k.Has("trees")) {
+        const DataReader t = k["trees"];
+        t.OnlyMembers({"count", "spread", "trunk", "minHeight", "maxHeight"});
+        plan.trees = t["count"].Int(0, 100);
+        plan.treeSpread = t["spread"].Float(0, CityLayout::kBlockSize);
+        plan.trunk = t["trunk"].Float(0.1f, 10);
+        plan.treeLow = t["minHeight"].Float(0.5f, kMaxSize);
+        plan.treeHigh = t["maxHeight"].Float(plan.treeLow, kMaxSize);
+    }
+    return plan;
 }
 
-const CityLayout& CityLayout::Get() {
-    static const CityLayout layout;
-    return layout;
-}
+}  // namespace
 
-CityLayout::CityLayout() {
-    const auto& map = Map();
-    rows_ = static_cast<int>(map.size());
-    cols_ = static_cast<int>(map.front().size());
-    halfExtent_ = (cols_ * kBlockSize + (cols_ + 1) * kStreetWidth) * 0.5f;
-    for (int r = 0; r < rows_; ++r) {
-        for (int c = 0; c < cols_; ++c) {
-            char kind = map[static_cast<size_t>(r)][static_cast<size_t>(c)];
-            Vec3 center{-halfExtent_ + kStreetWidth + kBlockSize * 0.5f + c * kPitch, 0.0f,
-                        halfExtent_ - kStreetWidth - kBlockSize * 0.5f - r * kPitch};
-            blocks_.push_back({kind, r, c, center});
+const CityLayout& CityLayout::Get() { return GameData::Current().city; }
+
+CityLayout CityLayout::FromData(const DataReader& file) {
+    file.OnlyMembers({"map", "heroStart", "lots", "kinds"});
+    CityLayout city;
+    const DataReader lotsIn = file["lots"];
+    lotsIn.OnlyMembers({"offset", "minSide", "maxSide"});
+    const float lotOffset = lotsIn["offset"].Float(0, kBlockSize * 0.5f);
+    const float lotMin = lotsIn["minSide"].Float(1, kBlockSize);
+    const float lotMax = lotsIn["maxSide"].Float(lotMin, kBlockSize);
+
+    std::map<char, KindPlan> kinds;
+    for (const auto& [name, k] : file["kinds"].Members()) {
+        if (name.size() != 1) k.Fail("is not named by one character of the map");
+        kinds[name[0]] = ReadKind(k.Entry("kind \"" + name + "\""));
+    }
+
+    const DataReader mapIn = file["map"];
+    for (const DataReader& row : mapIn.Array(1)) {
+        city.map_.push_back(row.String());
+        if (city.map_.back().size() != city.map_.front().size())
+            row.Fail("has " + std::to_string(city.map_.back().size()) + " blocks, the first row " +
+                     std::to_string(city.map_.front().size()));
+        for (char c : city.map_.back())
+            if (!kinds.count(c)) row.Fail("has the block '" + std::string(1, c) + "', which \"kinds\" does not describe");
+    }
+    if (city.map_.size() > kMaxBlocks || city.map_.front().size() > kMaxBlocks)
+        mapIn.Fail("is larger than the " + std::to_string(kMaxBlocks) + " × " + std::to_string(kMaxBlocks) +
+                   " blocks the game builds");
+    city.rows_ = static_cast<int>(city.map_.size());
+    city.cols_ = static_cast<int>(city.map_.front().size());
+    city.halfExtent_ = (city.cols_ * kBlockSize + (city.cols_ + 1) * kStreetWidth) * 0.5f;
+
+    for (int r = 0; r < city.rows_; ++r) {
+        for (int c = 0; c < city.cols_; ++c) {
+            const char kind = city.map_[static_cast<size_t>(r)][static_cast<size_t>(c)];
+            const KindPlan& plan = kinds.at(kind);
+            Vec3 center{-city.halfExtent_ + kStreetWidth + kBlockSize * 0.5f + c * kPitch, 0.0f,
+                        city.halfExtent_ - kStreetWidth - kBlockSize * 0.5f - r * kPitch};
+            city.blocks_.push_back({kind, r, c, center});
             std::string base = std::string("Block_") + std::to_string(r) + "_" + std::to_string(c);
             auto add = [&](Vec3 offset, Vec3 size, int layer, Color color, bool landmark, const std::string& n) {
-                buildings_.push_back({center + offset + Vec3{0, size.y * 0.5f, 0}, size, layer, color, landmark, n});
+                city.buildings_.push_back({center + offset + Vec3{0, size.y * 0.5f, 0}, size, layer, color, landmark, n});
             };
-            switch (kind) {
-                case 'H':
-                case 'M':
-                case 'L': {
-                    // Four lots per block; heights by kind.
-                    float lo = kind == 'H' ? 30.0f : (kind == 'M' ? 12.0f : 5.0f);
-                    float hi = kind == 'H' ? 70.0f : (kind == 'M' ? 26.0f : 10.0f);
-                    for (int k = 0; k < 4; ++k) {
-                        float sx = 14.0f + 6.0f * Unit(r, c, k * 3 + 1);
-                        float sz = 14.0f + 6.0f * Unit(r, c, k * 3 + 2);
-                        float h = lo + (hi - lo) * Unit(r, c, k * 3 + 3);
-                        Vec3 off{(k % 2 == 0 ? -1.0f : 1.0f) * 11.0f, 0, (k < 2 ? -1.0f : 1.0f) * 11.0f};
-                        add(off, {sx, h, sz}, 0, Facade(r, c, k), false, base + "_" + std::to_string(k));
-                    }
-                    break;
+            if (plan.lots) {
+                // Four lots per block, one in each quarter; sizes and heights vary by block.
+                for (int k = 0; k < 4; ++k) {
+                    float sx = lotMin + (lotMax - lotMin) * Unit(r, c, k * 3 + 1);
+                    float sz = lotMin + (lotMax - lotMin) * Unit(r, c, k * 3 + 2);
+                    float h = plan.lotLow + (plan.lotHigh - plan.lotLow) * Unit(r, c, k * 3 + 3);
+                    Vec3 off{(k % 2 == 0 ? -1.0f : 1.0f) * lotOffset, 0, (k < 2 ? -1.0f : 1.0f) * lotOffset};
+                    add(off, {sx, h, sz}, contract::kDefaultLayer, Facade(r, c, k), false, base + "_" + std::to_string(k));
                 }
-                case 'W':
-                    // Long, tall slabs along the streets: walls to cling to and run along.
-                    add({0, 0, -18}, {44, 24, 8}, 15, {0.35f, 0.45f, 0.65f, 1}, false, base + "_ClingNorth");
-                    add({0, 0, 18}, {44, 24, 8}, 15, {0.35f, 0.45f, 0.65f, 1}, false, base + "_ClingSouth");
-                    add({-14, 0, 0}, {10, 14, 20}, 0, Facade(r, c, 9), false, base + "_Core");
-                    break;
-                case 'K':
-                    // Walls the hero walks up, with a low block between them.
-                    add({-18, 0, 0}, {6, 30, 40}, 11, {0.65f, 0.45f, 0.30f, 1}, false, base + "_WalkWest");
-                    add({18, 0, 0}, {6, 30, 40}, 11, {0.65f, 0.45f, 0.30f, 1}, false, base + "_WalkEast");
-                    add({0, 0, 0}, {14, 8, 14}, 0, Facade(r, c, 7), false, base + "_Mid");
-                    break;
-                case 'T':
-                    add({0, 0, 0}, {16, 110, 16}, 15, {0.85f, 0.75f, 0.30f, 1}, true, "Landmark_Tower");
-                    props_.push_back({CityProp::Kind::Plaza, center, {kBlockSize, 0.05f, kBlockSize}});
-                    break;
-                case 'G':
-                    // A low oval-ish stadium from four stands around an open pitch.
-                    add({0, 0, -19}, {40, 9, 6}, 0, {0.75f, 0.2f, 0.2f, 1}, true, "Landmark_StadiumN");
-                    add({0, 0, 19}, {40, 9, 6}, 0, {0.75f, 0.2f, 0.2f, 1}, true, "Landmark_StadiumS");
-                    add({-19, 0, 0}, {6, 9, 28}, 0, {0.75f, 0.2f, 0.2f, 1}, true, "Landmark_StadiumW");
-                    add({19, 0, 0}, {6, 9, 28}, 0, {0.75f, 0.2f, 0.2f, 1}, true, "Landmark_StadiumE");
-                    props_.push_back({CityProp::Kind::Grass, center, {32, 0.05f, 32}});
-                    break;
-                case 'P':
-                    props_.push_back({CityProp::Kind::Grass, center, {kBlockSize, 0.05f, kBlockSize}});
-                    for (int k = 0; k < 6; ++k) {
-                        Vec3 p{(Unit(r, c, 20 + k) - 0.5f) * 36.0f, 0, (Unit(r, c, 40 + k) - 0.5f) * 36.0f};
-                        props_.push_back({CityProp::Kind::Tree, center + p, {1.2f, 6.0f + 3.0f * Unit(r, c, 60 + k), 1.2f}});
-                    }
-                    break;
-                case 'S':
-                    props_.push_back({CityProp::Kind::Plaza, center, {kBlockSize, 0.05f, kBlockSize}});
-                    props_.push_back({CityProp::Kind::Fountain, center, {6, 1.2f, 6}});
-                    for (int k = 0; k < 4; ++k) {
-                        Vec3 p{(k % 2 == 0 ? -1.0f : 1.0f) * 20.0f, 0, (k < 2 ? -1.0f : 1.0f) * 20.0f};
-                        props_.push_back({CityProp::Kind::Lamp, center + p, {0.3f, 5.0f, 0.3f}});
-                    }
-                    break;
-                default:
-                    break;
+            }
+            for (const KindPlan::Building& b : plan.buildings)
+                add(b.offset, b.size, b.layer, b.facade ? Facade(r, c, b.facadeSeed) : b.color, b.landmark,
+                    b.landmark ? b.name : base + "_" + b.name);
+            for (const KindPlan::Prop& p : plan.props) city.props_.push_back({p.kind, center + p.offset, p.size});
+            for (int k = 0; k < plan.trees; ++k) {
+                Vec3 p{(Unit(r, c, 20 + k) - 0.5f) * plan.treeSpread, 0, (Unit(r, c, 40 + k) - 0.5f) * plan.treeSpread};
+                city.props_.push_back({CityProp::Kind::Tree, center + p,
+                                       {plan.trunk, plan.treeLow + (plan.treeHigh - plan.treeLow) * Unit(r, c, 60 + k), plan.trunk}});
             }
         }
     }
+
+    const DataReader start = file["heroStart"];
+    start.OnlyMembers({"block", "offset"});
+    const std::string block = start["block"].String();
+    const Vec3 offset = start["offset"].Vec3(kMaxOffset);
+    for (size_t i = 0; i < city.blocks_.size() && city.heroBlock_ < 0; ++i)
+        if (block.size() == 1 && city.blocks_[i].kind == block[0]) city.heroBlock_ = static_cast<int>(i);
+    if (city.heroBlock_ < 0) start["block"].Fail("is \"" + block + "\", a block the map does not hold");
+    city.heroStart_ = city.blocks_[static_cast<size_t>(city.heroBlock_)].center + offset;
+    return city;
 }
 
 Vec3 CityLayout::Intersection(int i, int j) const {
@@ -162,15 +238,8 @@ std::vector<Vec3> CityLayout::PatrolRoute(int i, int j) const {
     return loop;
 }
 
-Vec3 CityLayout::HeroStart() const {
-    const CityBlock* square = BlockOfKind('S');
-    return square ? square->center + Vec3{0, 0.1f, -12.0f} : Vec3{0, 0.1f, 0};
-}
-
-const CityBlock* CityLayout::BlockOfKind(char kind, int nth) const {
-    for (const CityBlock& b : blocks_)
-        if (b.kind == kind && nth-- == 0) return &b;
-    return nullptr;
+const CityBlock* CityLayout::HeroStartBlock() const {
+    return heroBlock_ >= 0 ? &blocks_[static_cast<size_t>(heroBlock_)] : nullptr;
 }
 
 }  // namespace content

@@ -1,11 +1,13 @@
-// The city as data: a grid of blocks read from a small character map, expanded deterministically
-// into buildings, parks, squares, streets, traffic loops and spawn points. The scene builder turns
-// this into colliders and renderers; nothing here touches a scene.
+// The city as data: a grid of blocks read from the character map of data/city.json, each block
+// expanded deterministically by its kind's entry there into buildings, parks, squares, streets,
+// traffic loops and spawn points. The scene builder turns this into colliders and renderers;
+// nothing here touches a scene.
 #pragma once
 
 #include <string>
 #include <vector>
 
+#include "content/DataReader.h"
 #include "engine/core/Math.h"
 
 namespace content {
@@ -13,7 +15,7 @@ namespace content {
 struct CityBuilding {
     engine::Vec3 center;  // centre of the box (y = half the height)
     engine::Vec3 size;
-    int layer = 0;        // 0 plain, 15 walls to cling to, 11 walls to walk up
+    int layer = 0;        // the contract's default, stick-wall or walkable-wall layer
     engine::Color color;
     bool landmark = false;
     std::string name;
@@ -39,10 +41,15 @@ public:
     static constexpr float kStreetWidth = 16.0f;
     static constexpr float kPitch = kBlockSize + kStreetWidth;
 
-    // The map: one character per block. H high-rise, M mid-rise, L low-rise, P park, S square,
-    // T tower landmark, W cling walls (layer 15), K walk-up walls (layer 11), G stadium landmark.
-    static const std::vector<std::string>& Map();
+    // The city the game plays now (GameData's).
     static const CityLayout& Get();
+    // Reads data/city.json's content; throws a DataError at the first problem.
+    static CityLayout FromData(const DataReader& file);
+    // An empty city (no blocks), until one is read.
+    CityLayout() = default;
+
+    // The map: one character per block, rows from the north.
+    const std::vector<std::string>& map() const { return map_; }
 
     const std::vector<CityBlock>& blocks() const { return blocks_; }
     const std::vector<CityBuilding>& buildings() const { return buildings_; }
@@ -67,17 +74,20 @@ public:
     // A closed patrol route along the streets around the block next to crossing (i, j), starting
     // at the crossing: four waypoints, one per corner.
     std::vector<engine::Vec3> PatrolRoute(int i, int j) const;
-    // Where the hero starts: the central square.
-    engine::Vec3 HeroStart() const;
-    const CityBlock* BlockOfKind(char kind, int nth = 0) const;
+    // Where the hero starts (in free roam, and before a level places it).
+    engine::Vec3 HeroStart() const { return heroStart_; }
+    // The block the hero starts on, when there is one.
+    const CityBlock* HeroStartBlock() const;
 
 private:
-    CityLayout();
+    std::vector<std::string> map_;
     std::vector<CityBlock> blocks_;
     std::vector<CityBuilding> buildings_;
     std::vector<CityProp> props_;
     int rows_ = 0, cols_ = 0;
     float halfExtent_ = 0;
+    engine::Vec3 heroStart_{};
+    int heroBlock_ = -1;
 };
 
 }  // namespace content

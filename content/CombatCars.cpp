@@ -16,14 +16,15 @@
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleSystem.h"
+#include "game_flow/SceneContract.h"
 
 namespace content {
 
 using namespace engine;
+namespace contract = game::contract;
 
 namespace {
 
-constexpr int kEnemyLayer = 9;
 constexpr float kEnemyCruiseKmh = 25.0f;
 constexpr float kFistDamage = 35.0f;
 const Color kEnemyPaint{0.12f, 0.12f, 0.14f, 1.0f};
@@ -122,7 +123,7 @@ PrefabRef CarWreck() {
         trigger.size = {S::kWidth * 0.8f, 0.3f, 1.1f};
         trigger.isTrigger = true;
         auto& fall = hood->AddComponent<game::DeadFallOnGround>();
-        fall.Environment = kHeroGroundMask;
+        fall.Environment = contract::kSolidMask;
         fall.Blast = WreckBlast();
 
         SceneObject::Destroy(o, kWreckLifetime);
@@ -152,8 +153,8 @@ std::vector<SceneObject*> BuildEnemyCars(Scene& scene, int count) {
         CarParts parts = BuildCar(scene, "EnemyCar " + std::to_string(k), MakeMaterial("EnemyCarPaint", kEnemyPaint));
         SceneObject* car = parts.root;
         car->transform().SetParent(&holder->transform());
-        car->SetTag("Enemy");
-        car->SetLayer(kEnemyLayer);
+        car->SetTag(contract::kEnemyTag);
+        car->SetLayer(contract::kEnemyLayer);
         const Vec3 leg = loop[1] - loop[0];
         car->transform().SetPositionAndRotation(loop[0] + leg * 0.25f + Vec3::Up() * 0.8f,
                                                 Quat::LookRotation({leg.x, 0, leg.z}));

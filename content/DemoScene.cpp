@@ -17,10 +17,12 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/UIRect.h"
+#include "game_flow/SceneContract.h"
 
 namespace content {
 
 using namespace engine;
+namespace contract = game::contract;
 
 void DemoWalker::Update() {
     angle_ += speed * Time::deltaTime();
@@ -68,7 +70,7 @@ void BuildDemoScene(Scene& s) {
     rs.fogEndDistance = 95.0f;
 
     SceneObject* cam = s.CreateObject("Main Camera");
-    cam->SetTag("MainCamera");
+    cam->SetTag(contract::kMainCameraTag);
     cam->transform().SetPosition({0.0f, 6.5f, -13.0f});
     cam->transform().LookAt(Vec3{0.0f, 1.0f, 3.0f});
     cam->AddComponent<Camera>().fieldOfView = 55.0f;

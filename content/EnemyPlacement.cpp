@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "content/CityLayout.h"
-#include "content/EnemyTemplates.h"
+#include "content/EnemyRoster.h"
 #include "enemies/SpwanerAi.h"
 #include "enemies/Waypoint.h"
 #include "enemies/WaypointCircuitAI.h"
@@ -24,31 +24,27 @@ constexpr std::pair<int, int> kSpawnCrossings[] = {
 };
 }  // namespace
 
-const std::vector<EnemySpawnPlacement>& FreeRoamSpawnTable() {
-    static const std::vector<EnemySpawnPlacement> table = [] {
-        const CityLayout& city = CityLayout::Get();
-        std::vector<EnemySpawnPlacement> out;
-        for (auto [i, j] : kSpawnCrossings) {
-            EnemySpawnPlacement p;
-            p.position = city.Intersection(i, j);
-            for (Vec3 w : city.PatrolRoute(i, j)) p.route.push_back(w + Vec3::Up() * kRouteHeight);
-            // Facing along the first leg of its route.
-            Vec3 leg = p.route[1] - p.route[0];
-            p.yaw = std::atan2(leg.x, leg.z) * kRad2Deg;
-            out.push_back(std::move(p));
-        }
-        return out;
-    }();
-    return table;
+std::vector<EnemySpawnPlacement> FreeRoamSpawnTable() {
+    const CityLayout& city = CityLayout::Get();
+    std::vector<EnemySpawnPlacement> out;
+    for (auto [i, j] : kSpawnCrossings) {
+        if (i > city.rows() || j > city.cols()) continue;
+        EnemySpawnPlacement p;
+        p.position = city.Intersection(i, j);
+        for (Vec3 w : city.PatrolRoute(i, j)) p.route.push_back(w + Vec3::Up() * kRouteHeight);
+        // Facing along the first leg of its route.
+        Vec3 leg = p.route[1] - p.route[0];
+        p.yaw = std::atan2(leg.x, leg.z) * kRad2Deg;
+        out.push_back(std::move(p));
+    }
+    return out;
 }
-
-std::vector<int32_t> LevelKillsCount() { return {5, 8, 10, 12, 15, 20}; }
 
 game::SpwanerAi& BuildEnemySpawner(Scene& scene, SceneObject& managerObject,
                                    const std::vector<EnemySpawnPlacement>* table) {
     // Routes cache their waypoints when created: build the whole tree before anything wakes.
     Scene::BuildScope scope(scene);
-    const auto& rows = table ? *table : FreeRoamSpawnTable();
+    const std::vector<EnemySpawnPlacement> rows = table ? *table : FreeRoamSpawnTable();
 
     SceneObject* points = scene.CreateObject("EnemySpawnPoints");
     SceneObject* routes = scene.CreateObject("EnemyRoutes");
@@ -73,7 +69,7 @@ game::SpwanerAi& BuildEnemySpawner(Scene& scene, SceneObject& managerObject,
     auto& spawner = managerObject.AddComponent<game::SpwanerAi>();
     spawner.SpawmPointsParenet = points;
     spawner.WaypointParent = routes;
-    spawner.Enemies = EnemyTemplates();
+    for (const EnemyKind& kind : EnemyRoster()) spawner.Enemies.push_back(StoryTemplate(kind));
     return spawner;
 }
 

@@ -1,9 +1,7 @@
-// Where the enemies stand: free roam's spawn points with their patrol routes (one table, so the
-// city builder can move it), the story levels' kill targets, and the builder that puts the
-// spawner, its points and routes and the weapon kit's pool into a scene.
+// Where the enemies stand: spawn points over the city's crossings with their patrol routes, and
+// the builder that puts the spawner, its points and routes and the weapon kit's pool into a scene.
 #pragma once
 
-#include <cstdint>
 #include <vector>
 
 #include "engine/core/Math.h"
@@ -25,13 +23,12 @@ struct EnemySpawnPlacement {
 // projected onto the navigation mesh.
 inline constexpr float kRouteHeight = 6.0f;
 
-// Free roam's spawn points over the city's street crossings.
-const std::vector<EnemySpawnPlacement>& FreeRoamSpawnTable();
-// Kill target of story levels 1 to 6 (Manager.LevelKillsCount).
-std::vector<int32_t> LevelKillsCount();
+// Spawn points spread over the whole city's street crossings (free roam uses FreeRoamArena's).
+std::vector<EnemySpawnPlacement> FreeRoamSpawnTable();
 
 // Puts the spawn points ("EnemySpawnPoints"), the routes ("EnemyRoutes"), the weapon kit's pool
-// and a SpwanerAi with the seven templates on `managerObject`; `table` defaults to the city's.
+// and a SpwanerAi with the roster's templates on `managerObject`; `table` defaults to
+// FreeRoamSpawnTable.
 game::SpwanerAi& BuildEnemySpawner(engine::Scene& scene, engine::SceneObject& managerObject,
                                    const std::vector<EnemySpawnPlacement>* table = nullptr);
 

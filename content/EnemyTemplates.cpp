@@ -12,6 +12,9 @@
 #include "enemies/BossAI.h"
 #include "enemies/EnemyLinks.h"
 #include "enemies/FieldOfView.h"
+#include "enemies/MeleePacing.h"
+#include "presentation/EnemyHitFeedback.h"
+#include "presentation/HealthBarSight.h"
 #include "enemies/ShootingBehaviour.h"
 #include "enemies/WaypointProgressTrackerAI.h"
 #include "engine/animation/Animator.h"
@@ -29,6 +32,7 @@
 #include "engine/render/ParticleSystem.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
+#include "game_flow/SceneContract.h"
 
 namespace content {
 
@@ -36,18 +40,16 @@ using namespace engine;
 using game::AIBehaviour;
 using game::BaseBehaviour;
 using game::ColliderType;
+namespace contract = game::contract;
 
 namespace {
 
-constexpr int kEnemyLayer = 9;
-constexpr int kHeroLayer = 10;
-constexpr int kWalkWallLayer = 11;
-constexpr int kClingWallLayer = 15;
-constexpr LayerMask kHeroMask = LayerBit(kHeroLayer);
+// Height of a brawler's chest, where its death's sparks fly from.
+constexpr float kDeathBurstHeight = 1.3f;
+// The most an enemy's bar is scaled on screen: 1.6 × its 120 reference pixels at 720 rows.
+constexpr float kHealthBarMaxScale = 1.6f;
 // World height of a brawler's fists: the middle of the hero's chest.
 constexpr float kFistHeight = 1.4f;
-// What shots stop at: the hero, plain geometry and the city's special walls.
-constexpr LayerMask kShotMask = LayerBit(0) | LayerBit(kHeroLayer) | LayerBit(kWalkWallLayer) | LayerBit(kClingWallLayer);
 
 const Color kBrawlerColor{0.55f, 0.2f, 0.15f, 1};
 const Color kBossColor{0.35f, 0.05f, 0.4f, 1};
@@ -70,10 +72,11 @@ SceneObject* Part(Scene& s, const std::string& name, Transform* parent, Primitiv
 
 SceneObject* Root(Scene& s, const std::string& name) {
     SceneObject* root = s.CreateObject(name);
-    root->SetTag("Enemy");
-    root->SetLayer(kEnemyLayer);
+    root->SetTag(contract::kEnemyTag);
+    root->SetLayer(contract::kEnemyLayer);
     auto& item = root->AddComponent<MinimapItem>();
     item.color = kEnemyMapColor;
+    root->AddComponent<game::EnemyHitFeedback>();
     return root;
 }
 
@@ -84,6 +87,9 @@ Image* HealthBar(Scene& s, Transform& root, float height) {
     auto& canvas = bar->AddComponent<Canvas>();
     canvas.renderMode = Canvas::RenderMode::WorldSpace;
     canvas.referenceResolution = {120, 14};
+    // Close by it stays a bar, not a band across the screen; behind a wall it is not shown.
+    canvas.maxScale = kHealthBarMaxScale;
+    bar->AddComponent<game::HealthBarSight>();
     SceneObject* back = s.CreateObject("Back", &bar->transform());
     back->AddComponent<Image>().color = {0.1f, 0.1f, 0.1f, 0.8f};
     SceneObject* fill = s.CreateObject("FG", &bar->transform());
@@ -142,7 +148,7 @@ Transform& Ragdoll(Scene& s, Transform& root, float scale, Animator& anim) {
     for (const Piece& p : pieces) {
         SceneObject* bone = s.CreateObject(p.name, parent);
         bone->transform().SetLocalPosition(p.local * scale);
-        bone->SetLayer(kEnemyLayer);
+        bone->SetLayer(contract::kEnemyLayer);
         auto& body = bone->AddComponent<RigidBody>();
         body.isKinematic = true;
         body.mass = 10.0f;
@@ -157,8 +163,8 @@ Transform& Ragdoll(Scene& s, Transform& root, float scale, Animator& anim) {
 game::FieldOfView& Eyes(SceneObject& root, float angle) {
     auto& view = root.AddComponent<game::FieldOfView>();
     view.viewAngle = angle;
-    view.targetMask = kHeroMask;
-    view.obstacleMask = LayerBit(0);
+    view.targetMask = contract::kHeroMask;
+    view.obstacleMask = LayerBit(contract::kDefaultLayer);
     return view;
 }
 
@@ -181,7 +187,8 @@ BaseBehaviour& Brawler(Scene& s, SceneObject& root, BaseBehaviour& brain, float 
                        const char* modelPath) {
     Body(root, 0.5f * scale, 2.0f * scale);
     const ModelAssetRef model = ModelLibrary::Load(modelPath);
-    Animator& anim = Animate(root, MeleeEnemyController(dynamic_cast<game::ShootingBehaviour*>(&brain) != nullptr, model));
+    const bool gunner = dynamic_cast<game::ShootingBehaviour*>(&brain) != nullptr;
+    Animator& anim = Animate(root, MeleeEnemyController(gunner, model));
     anim.skeleton = model->skeleton;
     AddBody(root, modelPath);
     Legs(root, 0.5f * scale);
@@ -199,7 +206,9 @@ BaseBehaviour& Brawler(Scene& s, SceneObject& root, BaseBehaviour& brain, float 
     brain.UpdateDelay = 0.2f;
     brain.Speed = 3.5f;
     brain.DetectionRange = 40.0f;
-    brain.AttackRange = 2.2f * scale;
+    // Where it starts the wind-up: just outside its fist's reach, which the lunge of the strike
+    // makes up (a hero who stands still is hit; one who steps back is not).
+    brain.AttackRange = 1.5f * scale;
     brain.AttackDelay = 2.5f;
     brain.wanderRadius = 25.0f;
     brain.wanderTimer = 0.5f;
@@ -210,6 +219,8 @@ BaseBehaviour& Brawler(Scene& s, SceneObject& root, BaseBehaviour& brain, float 
         {BaseBehaviour::AnimationNameAttack::Attack2, ColliderType::LeftHand, "Hook", kBlow},
         {BaseBehaviour::AnimationNameAttack::Attack3, ColliderType::RightKick, "Kick", kBlow},
     };
+    // Brawlers take turns on the hero; a gunner keeps its own rhythm from afar.
+    if (!gunner) root.AddComponent<game::MeleePacing>();
     brain.FG = HealthBar(s, root.transform(), 2.6f * scale);
     brain.Pelvis = &pelvis;
     brain.ExplosinParticles = EnemyDeathBlast();
@@ -293,10 +304,25 @@ std::shared_ptr<AnimatorController> MeleeEnemyController(bool gunner) {
         if (gunner) attack.AddEvent(0.3f, "InstantiateBullet");
         attack.AddTransition("Walk", 0.15f).AtExitTime(1.0f);
         attack.AddTransition("Walk", 0.15f).When(ConditionMode::If, "AttackExit");
-        // Only variants 1 and 2 are ever chosen; the third state stays for the data's sake.
-        base.AddAnyStateTransition(name, 0.1f)
-            .When(ConditionMode::If, "AttackEnter")
-            .When(ConditionMode::Equals, "AttackNumber", static_cast<float>(k));
+        if (gunner) {
+            // Only variants 1 and 2 are ever chosen; the third state stays for the data's sake.
+            base.AddAnyStateTransition(name, 0.1f)
+                .When(ConditionMode::If, "AttackEnter")
+                .When(ConditionMode::Equals, "AttackNumber", static_cast<float>(k));
+            continue;
+        }
+        // A fist draws back before it swings: the blow a player can read and step away from.
+        // The hit box opens with the attack state, after the wind-up. Entered from standing or
+        // walking only: from any state it would start over from the strike while "AttackEnter"
+        // still holds, and a flinch would not break it off.
+        const std::string entry = "Windup" + std::to_string(k);
+        AnimatorState& windup = base.AddState(entry, kMeleeWindUp, false);
+        windup.AddTransition(name, 0.05f).AtExitTime(1.0f);
+        windup.AddTransition("Walk", 0.15f).When(ConditionMode::If, "AttackExit");
+        for (const char* from : {"Idle", "Walk"})
+            base.AddState(from).AddTransition(entry, 0.1f)
+                .When(ConditionMode::If, "AttackEnter")
+                .When(ConditionMode::Equals, "AttackNumber", static_cast<float>(k));
     }
     return c;
 }
@@ -326,21 +352,43 @@ std::shared_ptr<AnimatorController> GunController() {
 
 // --- Effects and projectiles ---
 
+namespace {
+// A death: a short spray of small sparks that fade as they fly, not a cloud that fills the view
+// of a camera close by. Its emitter sits `drop` metres below the object the death places.
+SceneObject* DeathBurst(Scene& s, const char* name, float drop) {
+    SceneObject* fx = s.CreateObject(name);
+    SceneObject* sparks = s.CreateObject("Sparks", &fx->transform());
+    sparks->transform().SetLocalPosition({0, -drop, 0});
+    auto& p = sparks->AddComponent<ParticleSystem>();
+    p.duration = 0.3f;
+    p.burstCount = 24;
+    p.startSpeed = 5.0f;
+    p.startSize = 0.12f;
+    p.startLifetime = 0.45f;
+    p.gravityModifier = 0.5f;
+    p.startColor = {1.0f, 0.9f, 0.55f, 1.0f};
+    p.endColor = {1.0f, 0.35f, 0.1f, 0.0f};
+    auto& sound = fx->AddComponent<AudioSource>();
+    sound.clip = clips::Noise("EnemyBlast", 0.6f, 0.3f, 0.6f);
+    sound.spatialBlend = 1.0f;
+    // Effects are not pooled: the blast goes once it has played.
+    SceneObject::Destroy(fx, 2.0f);
+    return fx;
+}
+}  // namespace
+
 PrefabRef EnemyDeathBlast() {
+    // A brawler's death places it 3 m up: the sparks fly from its chest.
     static const PrefabRef prefab = MakePrefab("EnemyDeathBlast", [](Scene& s) {
-        SceneObject* fx = s.CreateObject("EnemyDeathBlast");
-        auto& p = fx->AddComponent<ParticleSystem>();
-        p.burstCount = 60;
-        p.startSpeed = 8.0f;
-        p.startSize = 0.5f;
-        p.startLifetime = 0.8f;
-        p.renderMode = ParticleSystem::RenderMode::Cube;
-        auto& sound = fx->AddComponent<AudioSource>();
-        sound.clip = clips::Noise("EnemyBlast", 0.6f, 0.3f, 0.6f);
-        sound.spatialBlend = 1.0f;
-        // Effects are not pooled: the blast goes once it has played.
-        SceneObject::Destroy(fx, 2.0f);
-        return fx;
+        return DeathBurst(s, "EnemyDeathBlast", BaseBehaviour::kExplosionHeight - kDeathBurstHeight);
+    });
+    return prefab;
+}
+
+PrefabRef MachineDeathBlast() {
+    // A gunner machine's or a drone's death places it 1 m up, about its middle.
+    static const PrefabRef prefab = MakePrefab("MachineDeathBlast", [](Scene& s) {
+        return DeathBurst(s, "MachineDeathBlast", 0.0f);
     });
     return prefab;
 }
@@ -348,7 +396,7 @@ PrefabRef EnemyDeathBlast() {
 PrefabRef GunnerBullet() {
     static const PrefabRef prefab = MakePrefab("GunnerBullet", [](Scene& s) {
         SceneObject* b = s.CreateObject("GunnerBullet");
-        b->SetLayer(kEnemyLayer);
+        b->SetLayer(contract::kEnemyLayer);
         Part(s, "Slug", &b->transform(), PrimitiveType::Sphere, {}, {0.2f, 0.2f, 0.2f}, {1, 0.8f, 0.2f, 1}, true);
         auto& body = b->AddComponent<RigidBody>();
         body.mass = 0.2f;
@@ -371,7 +419,7 @@ PrefabRef GunnerBullet() {
 PrefabRef KitBullet() {
     static const PrefabRef prefab = MakePrefab("KitBullet", [](Scene& s) {
         SceneObject* b = s.CreateObject("KitBullet");
-        b->SetLayer(kEnemyLayer);
+        b->SetLayer(contract::kEnemyLayer);
         Part(s, "Tracer", &b->transform(), PrimitiveType::Capsule, {}, {0.12f, 0.3f, 0.12f}, {1, 0.3f, 0.2f, 1}, true)
             ->transform()
             .SetLocalEulerAngles({90, 0, 0});
@@ -384,7 +432,7 @@ PrefabRef KitBullet() {
         trigger.radius = 0.15f;
         auto& shot = b->AddComponent<Projectile>();
         shot.damage = 15;
-        shot.hitMask = kShotMask;
+        shot.hitMask = contract::kEnemyShotMask;
         shot.lifeTime = 4.0f;
         return b;
     });
@@ -422,6 +470,8 @@ PrefabRef BossBrawler() {
         brain.useSpecial = true;
         Brawler(s, *root, brain, 1.0f, kBossColor, models::kBoss);
         brain.AttackRange = 3.0f;
+        // A boss shrugs blows off: hitting it never breaks its swing (nor its flame).
+        if (auto* pacing = root->GetComponent<game::MeleePacing>()) pacing->Interruptible = false;
         root->AddComponent<game::BossAI>();
         SceneObject* flame = s.CreateObject("Flame", &root->transform());
         flame->transform().SetLocalPosition({0, 1.5f, 0.6f});
@@ -471,7 +521,7 @@ namespace {
 SceneObject* Gun(Scene& s, Transform& parent, const Vec3& local) {
     SceneObject* gun = Part(s, "Gun", &parent, PrimitiveType::Cylinder, local, {0.15f, 0.4f, 0.15f}, kMetalColor);
     gun->transform().SetLocalEulerAngles({90, 0, 0});
-    gun->SetTag("Guns");
+    gun->SetTag(contract::kGunsTag);
     Animate(*gun, GunController());
     return gun;
 }
@@ -480,8 +530,8 @@ AIBehaviour& Ranged(SceneObject& root, AIBehaviour::Catogary category, AIBehavio
     auto& ai = root.AddComponent<AIBehaviour>();
     ai._catogary = category;
     ai._shoot._behaviour = kind;
-    ai._shoot.TargetMask = kHeroMask;
-    ai._health.DeadBlast = EnemyDeathBlast();
+    ai._shoot.TargetMask = contract::kHeroMask;
+    ai._health.DeadBlast = MachineDeathBlast();
     auto& source = root.AddComponent<AudioSource>();
     source.playOnAwake = false;
     source.spatialBlend = 1.0f;
@@ -493,6 +543,7 @@ AIBehaviour& Ranged(SceneObject& root, AIBehaviour::Catogary category, AIBehavio
 PrefabRef LaserTurret() {
     static const PrefabRef prefab = MakePrefab("LaserTurret", [](Scene& s) {
         SceneObject* root = Root(s, "LaserTurret");
+        root->GetComponent<game::EnemyHitFeedback>()->ShoveDistance = 0.0f;  // bolted down
         Part(s, "Base", &root->transform(), PrimitiveType::Cylinder, {0, 0.75f, 0}, {1.2f, 0.75f, 1.2f}, kMetalColor);
         root->AddComponent<BoxCollider>().size = {1.2f, 3.0f, 1.2f};
         root->GetComponent<BoxCollider>()->center = {0, 1.5f, 0};
@@ -610,10 +661,6 @@ PrefabRef KamikazeDrone() {
         return root;
     });
     return prefab;
-}
-
-std::vector<PrefabRef> EnemyTemplates() {
-    return {MeleeBrawler(), BossBrawler(), Gunner(), LaserTurret(), RouteWalker(), LaserDrone(), KamikazeDrone()};
 }
 
 }  // namespace content

@@ -1,9 +1,8 @@
-// The enemy templates of free roam's spawner and the story levels, in the spawner's order:
-//   0 melee brawler, 1 boss brawler (flame special), 2 gunner (physical bullets), 3 static laser
-//   turret, 4 route-following ground walker (kit bullets), 5 flying laser drone, 6 kamikaze drone.
-// Entries 4 to 6 follow routes. Bodies are the models of assets/models (the turret's are
-// primitives); every template has its animator, a
-// world-space health bar, a minimap item and a death effect.
+// The enemy templates: melee brawler, boss brawler (flame special), gunner (physical bullets),
+// static laser turret, route-following ground walker (kit bullets), flying laser drone, kamikaze
+// drone. Bodies are the models of assets/models (the turret's are primitives); every template has
+// its animator, a world-space health bar, a minimap item and a death effect. The enemy roster
+// (EnemyRoster.h) names the kinds and holds what else makes each what it is.
 #pragma once
 
 #include <memory>
@@ -15,10 +14,14 @@
 
 namespace content {
 
+// Seconds a brawler's fist draws back before the strike (the tell a player reads).
+inline constexpr float kMeleeWindUp = 0.55f;
+
 // States "Idle", "Walk", "Dead", "Special", "Hit", "Attack1".."Attack3"; parameters
-// "AttackNumber", "AttackEnter", "AttackExit"; AIAttackBehaviour on the attack states. With
-// `gunner` the attack clips call "InstantiateBullet"; the special clip calls "StartFireThrow" and
-// "StopFireThrow".
+// "AttackNumber", "AttackEnter", "AttackExit"; AIAttackBehaviour on the attack states. A melee
+// controller enters each attack through its wind-up ("Windup1".."Windup3", kMeleeWindUp long);
+// with `gunner` the attack states are entered at once and their clips call "InstantiateBullet".
+// The special clip calls "StartFireThrow" and "StopFireThrow".
 std::shared_ptr<engine::AnimatorController> MeleeEnemyController(bool gunner);
 // States "Idle", "Walk", "Chase", "Attack", "Dead"; trigger "Attack".
 std::shared_ptr<engine::AnimatorController> RangedEnemyController();
@@ -36,11 +39,10 @@ engine::PrefabRef RouteWalker();
 engine::PrefabRef LaserDrone();
 engine::PrefabRef KamikazeDrone();
 
-// The seven templates in the order of SpwanerAi.Enemies.
-std::vector<engine::PrefabRef> EnemyTemplates();
-
 // Effects: a death blast and the projectiles.
 engine::PrefabRef EnemyDeathBlast();
+// The same burst for the ranged and flying enemies, which place it at their middle.
+engine::PrefabRef MachineDeathBlast();
 engine::PrefabRef GunnerBullet();
 engine::PrefabRef KitBullet();
 engine::PrefabRef LaserBeam();

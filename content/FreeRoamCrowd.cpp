@@ -10,10 +10,12 @@
 #include "enemies/SpwanerAi.h"
 #include "enemies/Waypoint.h"
 #include "enemies/WaypointCircuitAI.h"
+#include "game_flow/SceneContract.h"
 
 namespace content {
 
 using namespace engine;
+namespace contract = game::contract;
 
 namespace {
 
@@ -67,7 +69,7 @@ int FillWithWaves(Engine& engine, Scene& scene, int waves, bool lastingKindsOnly
             spawner->Enemies.resize(kLastingEnemyKinds);
         // The crowd's spawn table: one point per enemy on the streets nearest the hero, each with
         // the patrol loop beside it, so no two enemies share a point and every route is local.
-        SceneObject* hero = scene.FindWithTag("Player");
+        SceneObject* hero = scene.FindWithTag(contract::kPlayerTag);
         const Vec3 near = hero ? hero->transform().position() : Vec3::Zero();
         std::vector<Vec3> streets = StreetPointsNearest(near);
         streets.resize(std::min(streets.size(), static_cast<size_t>(waves) * game::SpwanerAi::kWaveSize));
@@ -105,7 +107,7 @@ int FillWithWaves(Engine& engine, Scene& scene, int waves, bool lastingKindsOnly
 
 int LiveEnemies(const Scene& scene) {
     int n = 0;
-    for (SceneObject* o : scene.FindObjectsWithTag("Enemy")) {
+    for (SceneObject* o : scene.FindObjectsWithTag(contract::kEnemyTag)) {
         if (o->transform().parent()) continue;  // parts of an enemy carry its tag too
         ++n;
     }

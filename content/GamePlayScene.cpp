@@ -7,6 +7,8 @@
 #include "content/CityLayout.h"
 #include "content/CombatSetup.h"  // combat branch: the hero's gun, rams and enemy cars
 #include "content/EnemyPlacement.h"
+#include "content/FightFeedback.h"
+#include "content/GameData.h"
 #include "content/GamePlayDialogs.h"
 #include "content/GamePlaySounds.h"
 #include "content/HeroRobot.h"             // hero branch: the hero on foot
@@ -19,6 +21,8 @@
 #include "content/TransformationSetup.h"    // car branch: the hero's car form
 #include "content/TurretTemplates.h"
 #include "content/UiKit.h"
+#include "enemies/SpwanerAi.h"
+#include "game_flow/SceneContract.h"
 #include "presentation/AutoType.h"
 #include "combat/HeroDamageReceiver.h"
 #include "engine/audio/AudioSource.h"
@@ -29,6 +33,7 @@ namespace content {
 
 using namespace engine;
 using namespace game;
+namespace contract = game::contract;
 
 namespace {
 
@@ -91,18 +96,20 @@ void BuildHud(Scene& scene, Tov_GameController& c, const Ref<Tov_GameController>
 }  // namespace
 
 void BuildGamePlay(Scene& scene) {
+    // The data files as they are now: an edited level plays from this build on.
+    const GameData& data = GameData::Reload();
     // --- the city: streets, buildings, props, sky and sun (static; the navigation mesh) ---
     City city = BuildCity(scene);
 
     SceneObject* holder = scene.CreateObject("GameController");
-    holder->SetTag("GameController");
+    holder->SetTag(contract::kGameControllerTag);
     Tov_GameController& c = holder->AddComponent<Tov_GameController>();
     holder->AddComponent<TovDemo>();
     Ref<Tov_GameController> ctrl = &c;
 
     c.PreviousScene = Scenes::MainMenu;
     c.NextScene = Scenes::GamePlay;
-    c.PlayableLevels = kPlayableLevels;
+    c.PlayableLevels = static_cast<int32_t>(data.levels.size());
     c.ReasonBased = true;
     c.GameWinDelay = 2.0f;
     c.GameLooseDelay = 2.0f;
@@ -114,11 +121,11 @@ void BuildGamePlay(Scene& scene) {
     };
 
     BuildSounds(scene, c);
-    // --- the six story levels: spawn points, items, objectives, countdowns, their enemies ---
+    // --- the story levels: spawn points, items, objectives, countdowns, their enemies ---
     BuildStoryLevels(scene, c);
 
     // --- hero branch: the robot on foot with its health and HUD, at the city's start ---
-    HeroRobot robot = BuildHeroRobot(scene, CityLayout::Get().HeroStart(), 0.0f, city.wallOrientation);
+    HeroRobot robot = BuildHeroRobot(scene, data.city.HeroStart(), 0.0f, city.wallOrientation);
     SceneObject* hero = robot.robot;
     // Every character of the selection roster plays this one body, painted by the Manager.
     c.allPlayers.assign(kRosterSize, hero);
@@ -136,7 +143,12 @@ void BuildGamePlay(Scene& scene) {
 
     // --- enemies branch: free roam's spawner, its points and routes (the inner city), on the
     //     Manager's object ---
-    BuildEnemySpawner(scene, *forms.managerObject, &FreeRoamArena()).Enemies = FreeRoamEnemies();
+    const std::vector<EnemySpawnPlacement> arena = FreeRoamArena();
+    SpwanerAi& spawner = BuildEnemySpawner(scene, *forms.managerObject, &arena);
+    spawner.Enemies = FreeRoamEnemies();
+    // Waves come in from beyond the reach of fists and guns, not at the hero's elbow.
+    spawner.KeepClearOf = &hero->transform();
+    spawner.ClearDistance = kWaveClearDistance;
 
     // --- enemies branch: blows, lasers and dives by name, and the weapon kit's hooks, reach the
     //     hero's one health pool in either form ---
@@ -155,6 +167,7 @@ void BuildGamePlay(Scene& scene) {
     // --- the HUD's controls and hints, made one layout; the scene's music and sounds ---
     BuildHudControls(scene, robot, forms);
     AddGamePlaySounds(scene, robot, forms);
+    AddFightFeedback(scene, robot);
 }
 
 }  // namespace content

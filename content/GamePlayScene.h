@@ -8,8 +8,6 @@
 
 namespace content {
 
-// Story levels the scene holds (the controller's PlayableLevels).
-constexpr int kPlayableLevels = 6;
 // Computer-driven cars on the city's block loops, and turrets on its roofs.
 constexpr int kTrafficCars = 8;
 constexpr int kRooftopTurrets = 4;

@@ -14,6 +14,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Sprite.h"
+#include "game_flow/SceneContract.h"
 #include "hero/BulletsTracker.h"
 #include "hero/IKControl.h"
 #include "hero/aimNshoot.h"
@@ -23,14 +24,15 @@ namespace content {
 
 using namespace engine;
 using game::aimNshoot;
+namespace contract = game::contract;
 
 namespace {
 
-constexpr int kEnemyLayer = 9;
-constexpr int kBulletLayer = 2;  // "Ignore Raycast": no view cone or aim ray stops at a bullet
 
 // Poses on the robot (its origin is at its feet, facing +Z).
-const Vec3 kCameraMount{0.45f, 1.65f, -1.6f};  // over the right shoulder
+// Over the right shoulder, far enough back and aside that the body sits between the left
+// quarter of the screen (where thugs come from) and the crosshair.
+const Vec3 kCameraMount{0.45f, 1.85f, -2.6f};
 const Vec3 kSpine{0.0f, 1.15f, 0.0f};
 const Vec3 kGunOnSpine{0.25f, 0.2f, 0.4f};
 const Vec3 kMuzzleOnGun{0.0f, 0.03f, 0.38f};
@@ -42,7 +44,7 @@ constexpr float kSideLookSpeed = 4.0f;
 
 SceneObject* Child(Scene& scene, const char* name, Transform& parent, const Vec3& local) {
     SceneObject* o = scene.CreateObject(name, &parent);
-    o->SetLayer(kHeroLayer);
+    o->SetLayer(contract::kHeroLayer);
     o->transform().SetLocalPosition(local);
     return o;
 }
@@ -94,7 +96,7 @@ PrefabRef BulletImpact() {
 PrefabRef HeroBullet() {
     static const PrefabRef prefab = MakePrefab("HeroBullet", [](Scene& s) {
         SceneObject* o = s.CreateObject("HeroBullet");
-        o->SetLayer(kBulletLayer);
+        o->SetLayer(contract::kBulletLayer);
         MeshRenderer& look = Mesh(*o, PrimitiveType::Sphere, Vec3::One() * (GunTuning::kBulletRadius * 2.0f),
                                   MakeMaterial("HeroBulletGlow", {1.0f, 0.85f, 0.3f, 1.0f}));
         look.material->emissive = 1.0f;
@@ -158,7 +160,7 @@ GunRig BuildGunRig(Scene& scene, SceneObject& robot, SceneObject& camera, SceneO
     gun._shoot.FPS = aimHud;
     gun._shoot.RaycastPoint = &mount->transform();
     gun._shoot.RaycastDistance = GunTuning::kRange;
-    gun._shoot.Mask = LayerBit(kEnemyLayer);
+    gun._shoot.Mask = contract::kEnemyMask;
     gun._shoot.Crosshair = &crosshair->transform();
     // No store sells bullets, so a finite magazine would leave the gun dead for good once spent
     // (and a fresh installation starts with none): the hero's gun never runs dry.

@@ -6,11 +6,13 @@
 #include "engine/physics/BoxCollider.h"
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
+#include "game_flow/SceneContract.h"
 #include "hero/Grounded.h"
 
 namespace content {
 
 using namespace engine;
+namespace contract = game::contract;
 
 namespace {
 
@@ -62,7 +64,7 @@ HeroCityBlock BuildHeroCityBlock(Scene& scene, const Vec3& origin, float groundH
 
     const float groundSize = 2.0f * groundHalfExtent;
     city.ground = Block(scene, "Street", t, {0.0f, -kGroundThickness * 0.5f, 0.0f},
-                        {groundSize, kGroundThickness, groundSize}, kDefaultLayer, asphalt);
+                        {groundSize, kGroundThickness, groundSize}, contract::kDefaultLayer, asphalt);
 
     // Buildings along both sides of the street; the hero clings to their walls while swinging.
     // All within 20 m of the origin, so the block fits a city square.
@@ -75,7 +77,7 @@ HeroCityBlock BuildHeroCityBlock(Scene& scene, const Vec3& origin, float groundH
     int n = 0;
     for (const BuildingPlan& b : buildings) {
         Vec3 center{b.footprint.x, b.size.y * 0.5f, b.footprint.z};
-        SceneObject* o = Block(scene, "Building" + std::to_string(++n), t, center, b.size, kStickWallLayer, facade);
+        SceneObject* o = Block(scene, "Building" + std::to_string(++n), t, center, b.size, contract::kStickWallLayer, facade);
         if (!city.clingBuilding) city.clingBuilding = o;
     }
 
@@ -85,24 +87,24 @@ HeroCityBlock BuildHeroCityBlock(Scene& scene, const Vec3& origin, float groundH
     const float slabY = kUnderpassClearance + kSlabThickness * 0.5f;
     city.underpassCeiling = Block(scene, "UnderpassCeiling", t, under + Vec3(0.0f, slabY, 0.0f),
                                   {kUnderpassWidth + 2.0f * kPillarWidth, kSlabThickness, kUnderpassLength},
-                                  kDefaultLayer, concrete);
+                                  contract::kDefaultLayer, concrete);
     for (float side : {-1.0f, 1.0f}) {
         float x = side * (kUnderpassWidth + kPillarWidth) * 0.5f;
         Block(scene, side < 0 ? "UnderpassLeft" : "UnderpassRight", t,
               under + Vec3(x, kUnderpassClearance * 0.5f, 0.0f), {kPillarWidth, kUnderpassClearance, kUnderpassLength},
-              kDefaultLayer, concrete);
+              contract::kDefaultLayer, concrete);
     }
 
     // A wall the hero walks up, facing the street (-X); on it the hero's up is the wall's normal
     // and its forward is world up.
     const Vec3 wallCenter{9.0f, 5.0f, 4.0f};
-    city.walkableWall = Block(scene, "ClimbWall", t, wallCenter, {0.6f, 10.0f, 8.0f}, kWalkableWallLayer, brick);
+    city.walkableWall = Block(scene, "ClimbWall", t, wallCenter, {0.6f, 10.0f, 8.0f}, contract::kWalkableWallLayer, brick);
     SceneObject* ro = scene.CreateObject("ClimbWallOrientation", &t);
     ro->transform().SetLocalPosition(wallCenter + Vec3(-0.3f, 0.0f, 0.0f));
     ro->transform().SetRotation(Quat::LookRotation(Vec3::Up(), Vec3::Left()));
     city.wallOrientation = ro;
 
-    SceneObject* landing = Block(scene, "LandingPad", t, {-6.0f, 0.05f, 4.0f}, {3.0f, 0.1f, 3.0f}, kDefaultLayer, pad);
+    SceneObject* landing = Block(scene, "LandingPad", t, {-6.0f, 0.05f, 4.0f}, {3.0f, 0.1f, 3.0f}, contract::kDefaultLayer, pad);
     landing->AddComponent<game::Grounded>();
     city.landingPad = landing;
 

@@ -21,7 +21,7 @@ SceneObject* BuildGamePlayHero(Scene& scene) {
     const Vec3 start = layout.HeroStart();
     // The block fills the square the hero starts on; its street is the city's ground (y = 0) and
     // reaches past every edge of the city.
-    const CityBlock* square = layout.BlockOfKind('S');
+    const CityBlock* square = layout.HeroStartBlock();
     const Vec3 center = square ? square->center : start;
     const Vec3 ground{center.x, 0.0f, center.z};
     const float half = layout.halfExtent() + kStreetMargin + std::max(std::fabs(ground.x), std::fabs(ground.z));

@@ -10,7 +10,6 @@
 #include "content/HeroBodyCues.h"
 #include "engine/assets/ModelLibrary.h"
 #include "game_flow/GameManager.h"
-#include "content/HeroWebSwing.h"
 #include "engine/animation/Animator.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/physics/CapsuleCollider.h"
@@ -23,6 +22,8 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/UIRect.h"
+#include "game_flow/SceneContract.h"
+#include "hero/HeroWebSwing.h"
 #include "hero/FootStep.h"
 #include "hero/NovaEffect.h"
 #include "hero/TPCharacter.h"
@@ -35,6 +36,7 @@ namespace content {
 
 using namespace engine;
 using namespace game;
+namespace contract = game::contract;
 
 namespace {
 
@@ -58,7 +60,7 @@ const Vec3 kSwingCamPivot{0.0f, 1.6f, 0.0f};
 SceneObject* Child(Scene& scene, const std::string& name, Transform& parent, const Vec3& local) {
     SceneObject* o = scene.CreateObject(name, &parent);
     o->transform().SetLocalPosition(local);
-    o->SetLayer(kHeroLayer);
+    o->SetLayer(contract::kHeroLayer);
     return o;
 }
 
@@ -111,6 +113,16 @@ void BuildHud(Scene& scene, HeroRobot& hero) {
     back.color = {0.0f, 0.0f, 0.0f, 0.6f};
     back.raycastTarget = false;
 
+    // Under the bar: the health just lost, drained after it (HeroHitFeedback).
+    SceneObject* trailObj = UiElement(scene, kHealthTrailName, frame->transform(), {0.5f, 0.5f}, {0.0f, 0.0f},
+                                      {292.0f, 20.0f});
+    Image& trail = trailObj->AddComponent<Image>();
+    trail.sprite = MakeSprite("HealthTrail", Sprite::Shape::Rect);
+    trail.color = {1.0f, 0.92f, 0.55f, 0.9f};
+    trail.type = Image::Type::Filled;
+    trail.fillMethod = Image::FillMethod::Horizontal;
+    trail.raycastTarget = false;
+
     SceneObject* barObj = UiElement(scene, "HealthBar", frame->transform(), {0.5f, 0.5f}, {0.0f, 0.0f},
                                     {292.0f, 20.0f});
     Image& bar = barObj->AddComponent<Image>();
@@ -142,8 +154,8 @@ void BuildHud(Scene& scene, HeroRobot& hero) {
 HeroRobot BuildHeroRobot(Scene& scene, const Vec3& position, float yawDegrees, SceneObject* wallOrientation) {
     HeroRobot hero;
     SceneObject* robot = scene.CreateObject("Robot");
-    robot->SetTag("Player");
-    robot->SetLayer(kHeroLayer);
+    robot->SetTag(contract::kPlayerTag);
+    robot->SetLayer(contract::kHeroLayer);
     robot->transform().SetPositionAndRotation(position, Quat::Euler(0.0f, yawDegrees, 0.0f));
     hero.robot = robot;
     Transform& root = robot->transform();
@@ -180,7 +192,7 @@ HeroRobot BuildHeroRobot(Scene& scene, const Vec3& position, float yawDegrees, S
     BuildHud(scene, hero);
 
     TPCharacter& motor = robot->AddComponent<TPCharacter>();
-    motor.Mask = kHeroGroundMask;
+    motor.Mask = contract::kSolidMask;  // what the hero stands on
     motor.CanUseSprint = true;
     motor.m_GroundCheckDistance = kGroundProbe;
     motor.AimButton = hero.aimButton;
@@ -227,7 +239,7 @@ HeroRobot BuildHeroRobot(Scene& scene, const Vec3& position, float yawDegrees, S
     wallWalking.moveSpeed = kWallWalkSpeed;
     hero.wallWalking = &wallWalking;
 
-    robot->AddComponent<HeroWebSwing>();
+    robot->AddComponent<game::HeroWebSwing>();
     // After the wall walk, which it watches: the hit, death and wall-walk clips.
     robot->AddComponent<HeroBodyCues>();
     return hero;

@@ -20,16 +20,10 @@ class HealthManager;
 
 namespace content {
 
-inline constexpr int kDefaultLayer = 0;
-inline constexpr int kHeroLayer = 10;
-inline constexpr int kWalkableWallLayer = 11;
-inline constexpr int kStickWallLayer = 15;
-// What the hero stands on: the ground and buildings, and the walls it walks or clings on.
-inline constexpr engine::LayerMask kHeroGroundMask =
-    engine::LayerBit(kDefaultLayer) | engine::LayerBit(kWalkableWallLayer) | engine::LayerBit(kStickWallLayer);
-
 // Body measures, metres.
 inline constexpr float kHeroHeight = 1.8f;
+// The image under the health bar showing the health just lost.
+inline constexpr const char* kHealthTrailName = "HealthTrail";
 inline constexpr float kHeroRadius = 0.3f;
 
 struct HeroRobot {

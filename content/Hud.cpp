@@ -9,12 +9,14 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/UIRect.h"
+#include "game_flow/SceneContract.h"
 #include "hero/aimNshoot.h"
 
 namespace content {
 
 using namespace engine;
 using namespace game;
+namespace contract = game::contract;
 
 namespace {
 
@@ -163,7 +165,7 @@ void BuildHudControls(Scene& scene, const HeroRobot& robot, const HeroForms& for
 
     // --- The loss panel's reason fits the mode and the level (after the controller, which fills
     //     in the level at its start) ---
-    if (SceneObject* holder = scene.FindWithTag("GameController")) {
+    if (SceneObject* holder = scene.FindWithTag(contract::kGameControllerTag)) {
         LossReasonText& reason = holder->AddComponent<LossReasonText>();
         reason.Controller = holder->GetComponent<Tov_GameController>();
         reason.Health = robot.health;

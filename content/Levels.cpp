@@ -1,10 +1,11 @@
 #include "content/Levels.h"
 
 #include "content/CityLayout.h"
-#include "content/EnemyTemplates.h"
+#include "content/EnemyRoster.h"
+#include "content/GameData.h"
 #include "content/FinishPointTrigger.h"
-#include "enemies/AIBehaviour.h"
 #include "enemies/BaseBehaviour.h"
+#include "enemies/FieldOfView.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
@@ -21,128 +22,118 @@ Vec3 Crossing::Position() const { return CityLayout::Get().Intersection(i, j) + 
 namespace {
 
 using K = LevelObjective::Kind;
-using E = LevelEnemyKind;
 
-// Untimed levels always end with all their (no) time left: one tier at 100 %.
-std::vector<LevelTier> UntimedTiers(int coins) { return {{100, 100, {{RewardTypes::Coins, coins}}}}; }
-// Timed levels pay more the more time is left.
-std::vector<LevelTier> TimedTiers(int coins) {
-    return {{67, 100, {{RewardTypes::Coins, coins * 2}, {RewardTypes::Other, 1}}},
-            {34, 66, {{RewardTypes::Coins, coins}}},
-            {0, 33, {{RewardTypes::Coins, coins / 2}}}};
+// The items a level may place (Item draws them).
+constexpr const char* kItemNames[] = {"SupplyCrate", "Roadblock"};
+// Offsets stay within a street crossing's blocks.
+constexpr float kMaxOffset = CityLayout::kBlockSize;
+constexpr int kMaxMinutes = 99;
+// Story health beyond this is a typing mistake, not a tuning.
+constexpr float kMaxHealth = 100000.0f;
+// Farther than the city is wide is a typing mistake too.
+constexpr float kMaxSight = 500.0f;
+
+Crossing ReadCrossing(const DataReader& at, const DataReader* offset, const CityLayout& city) {
+    std::vector<DataReader> ij = at.Array(2);
+    if (ij.size() != 2) at.Fail("has " + std::to_string(ij.size()) + " numbers, not [row line, column line]");
+    Crossing c;
+    c.i = ij[0].Int(0, city.rows());
+    c.j = ij[1].Int(0, city.cols());
+    if (offset) c.offset = offset->Vec3(kMaxOffset);
+    return c;
 }
 
-std::vector<LevelPlan> MakeTable() {
-    std::vector<LevelPlan> t(6);
-
-    // 1: the tutorial, a first fight, a short walk.
-    t[0].title = "First Patrol";
-    t[0].briefing = "Follow The Tutorial, Take Down The Thugs At The Next Crossing, Then Walk On East";
-    t[0].spawn = {2, 3};
-    t[0].spawnYaw = 90;
-    t[0].items = {{"SupplyCrate", {2, 3, {6, 0, -6}}, 30}};
-    t[0].objectives = {{K::Kills, {2, 4}, "Take down the 3 thugs at the next crossing"},
-                       {K::Reach, {2, 5}, "Walk east to the marked crossing"}};
-    t[0].tiers = UntimedTiers(100);
-    t[0].enemies = {{E::Brawler, {2, 4, {0, 0, 2}}, 270, 50},
-                    {E::Brawler, {2, 4, {4, 0, -3}}, 270, 50},
-                    {E::Brawler, {2, 4, {-2, 0, -5}}, 270, 50}};
-
-    // 2: gunners, then a run against the clock through three points.
-    t[1].title = "Against The Clock";
-    t[1].briefing = "Beat The Clock: Clear The Avenue, Then Run Through The Marked Crossings In Turn";
-    t[1].spawn = {4, 1};
-    t[1].spawnYaw = 0;
-    t[1].items = {{"Roadblock", {4, 1, {0, 0, -12}}, 90}, {"SupplyCrate", {3, 1, {-6, 0, -8}}, 0}};
-    t[1].objectives = {{K::Kills, {3, 1}, "Clear the avenue: 4 robots"},
-                       {K::Reach, {3, 2}, "Run east to the first crossing"},
-                       {K::Reach, {2, 2}, "Then north to the next one"},
-                       {K::Reach, {2, 3}, "Reach the square before time runs out"}};
-    t[1].timed = true;
-    t[1].minutes = 3;
-    t[1].seconds = 30;
-    t[1].tiers = TimedTiers(100);
-    t[1].enemies = {{E::Brawler, {3, 1, {0, 0, 4}}, 180, 70},
-                    {E::Brawler, {3, 1, {3, 0, -2}}, 180, 70},
-                    {E::Gunner, {3, 1, {-3, 0, 8}}, 180, 60},
-                    {E::Gunner, {3, 1, {8, 0, 2}}, 270, 60}};
-
-    // 3: a far finish point only the car reaches in time.
-    t[2].title = "Cross Town";
-    t[2].briefing = "Stop The Robots, Then Change Into The Car And Race To The Far Corner Of The City";
-    t[2].spawn = {3, 4};
-    t[2].spawnYaw = 0;
-    t[2].items = {{"SupplyCrate", {3, 4, {6, 0, 6}}, 45}};
-    t[2].objectives = {{K::Kills, {2, 4}, "Stop the 3 robots up the street"},
-                       {K::Reach, {7, 0}, "Change into the car and race to the far south-west corner"}};
-    t[2].timed = true;
-    t[2].minutes = 2;
-    t[2].seconds = 30;
-    t[2].tiers = TimedTiers(150);
-    t[2].needsCar = true;
-    t[2].enemies = {{E::Brawler, {2, 4, {0, 0, 0}}, 180},
-                    {E::Brawler, {2, 4, {4, 0, 3}}, 180},
-                    {E::Gunner, {2, 4, {-4, 0, 6}}, 180}};
-
-    // 4: the boss at the stadium.
-    t[3].title = "The Boss";
-    t[3].briefing = "A Boss Robot Holds The Stadium: Beat It And Its Guards, Then Reach The Gates";
-    t[3].spawn = {5, 5};
-    t[3].spawnYaw = 180;
-    t[3].items = {{"Roadblock", {5, 4, {0, 0, 6}}, 0}};
-    t[3].objectives = {{K::Kills, {6, 4}, "Beat the boss and its 2 guards"},
-                       {K::Reach, {7, 4}, "Get round to the stadium gates"}};
-    t[3].tiers = UntimedTiers(200);
-    t[3].enemies = {{E::Boss, {6, 4, {0, 0, 0}}, 0},
-                    {E::Brawler, {6, 4, {4, 0, 4}}, 0},
-                    {E::Brawler, {6, 4, {-4, 0, 4}}, 0}};
-
-    // 5: rams. The target is met by wrecking the computer-driven cars at speed.
-    t[4].title = "Demolition";
-    t[4].briefing = "Change Into The Car And Ram Three Cars Of The Traffic At Full Speed, Then Head East";
-    t[4].spawn = {1, 1};
-    t[4].spawnYaw = 90;
-    t[4].items = {{"SupplyCrate", {1, 1, {-6, 0, 6}}, 0}};
-    t[4].objectives = {{K::Kills, {1, 2}, "Ram 3 cars of the traffic above 60 km/h"},
-                       {K::Reach, {1, 5}, "Drive east along the northern street"}};
-    t[4].timed = true;
-    t[4].minutes = 4;
-    t[4].seconds = 0;
-    t[4].tiers = TimedTiers(200);
-    t[4].killTarget = 3;
-    t[4].needsCar = true;
-
-    // 6: everything at once, with the clock running.
-    t[5].title = "Showdown";
-    t[5].briefing = "Clear The Old Quarter Of Every Robot, Then Cross The City To Its Far Corner In Time";
-    t[5].spawn = {6, 1};
-    t[5].spawnYaw = 0;
-    t[5].items = {{"SupplyCrate", {5, 1, {6, 0, -6}}, 0}, {"Roadblock", {6, 2, {0, 0, -6}}, 90}};
-    t[5].objectives = {{K::Kills, {5, 2}, "Clear the old quarter: 6 robots and their boss"},
-                       {K::Reach, {4, 3}, "Cut across to the tower"},
-                       {K::Reach, {3, 5}, "Pass the square"},
-                       {K::Reach, {1, 6}, "Reach the far corner of the city"}};
-    t[5].timed = true;
-    t[5].minutes = 6;
-    t[5].seconds = 0;
-    t[5].tiers = TimedTiers(300);
-    // Two groups a street apart, so they come one at a time.
-    t[5].enemies = {{E::Brawler, {5, 2, {0, 0, 4}}, 180, 80},   {E::Brawler, {5, 2, {4, 0, -2}}, 180, 80},
-                    {E::Gunner, {5, 2, {-4, 0, 8}}, 180, 60},    {E::Gunner, {5, 3, {0, 0, -6}}, 270, 60},
-                    {E::Turret, {5, 3, {6, 0, 6}}, 270},         {E::Boss, {5, 3, {2, 0, 4}}, 270, 250}};
-
-    for (LevelPlan& s : t) s.killTarget += static_cast<int>(s.enemies.size());
-    return t;
+Crossing ReadPlace(const DataReader& v, const CityLayout& city) {
+    const DataReader offset = v.Has("offset") ? v["offset"] : v;
+    return ReadCrossing(v["crossing"], v.Has("offset") ? &offset : nullptr, city);
 }
 
-PrefabRef Template(LevelEnemyKind kind) {
-    switch (kind) {
-        case E::Brawler: return MeleeBrawler();
-        case E::Boss: return BossBrawler();
-        case E::Gunner: return Gunner();
-        case E::Turret: return LaserTurret();
+float ReadYaw(const DataReader& v) { return v.Has("yaw") ? v["yaw"].Float(-360, 360) : 0.0f; }
+
+LevelPlan ReadLevel(const DataReader& L, const CityLayout& city) {
+    L.OnlyMembers({"name", "briefing", "start", "items", "objectives", "countdown", "carsToRam", "needsCar",
+                   "enemyGroups", "rewardTiers"});
+    LevelPlan plan;
+    plan.title = L["name"].String();
+    plan.briefing = L["briefing"].String();
+    const DataReader start = L["start"];
+    start.OnlyMembers({"crossing", "offset", "yaw"});
+    plan.spawn = ReadPlace(start, city);
+    plan.spawnYaw = ReadYaw(start);
+
+    if (L.Has("items")) {
+        for (const DataReader& item : L["items"].Array()) {
+            item.OnlyMembers({"item", "crossing", "offset", "yaw"});
+            std::string name = kItemNames[item["item"].Choice({kItemNames[0], kItemNames[1]})];
+            plan.items.push_back({std::move(name), ReadPlace(item, city), ReadYaw(item)});
+        }
     }
-    return MeleeBrawler();
+
+    bool kills = false;
+    for (const DataReader& o : L["objectives"].Array(1)) {
+        o.OnlyMembers({"kind", "crossing", "offset", "instruction"});
+        const K kind = o["kind"].Choice({"kills", "reach"}) == 0 ? K::Kills : K::Reach;
+        if (kind == K::Kills) {
+            // The kill target completes whatever objective is current, so it must come first.
+            if (!plan.objectives.empty()) o["kind"].Fail("is \"kills\" after another objective; a kill objective comes first");
+            kills = true;
+        }
+        plan.objectives.push_back({kind, ReadPlace(o, city), o["instruction"].String()});
+    }
+
+    if (L.Has("countdown")) {
+        const DataReader t = L["countdown"];
+        t.OnlyMembers({"minutes", "seconds"});
+        plan.timed = true;
+        plan.minutes = t["minutes"].Int(0, kMaxMinutes);
+        plan.seconds = t["seconds"].Int(0, 59);
+        if (plan.minutes == 0 && plan.seconds == 0) t.Fail("is 0:00, which would lose the level at once");
+    }
+    if (L.Has("carsToRam")) plan.carsToRam = L["carsToRam"].Int(0, 100);
+    if (L.Has("needsCar")) plan.needsCar = L["needsCar"].Bool();
+
+    if (L.Has("enemyGroups")) {
+        int group = 0;
+        for (const DataReader& g : L["enemyGroups"].Array()) {
+            g.OnlyMembers({"crossing", "enemies"});
+            const DataReader groupAt = g["crossing"];
+            const Crossing at = ReadCrossing(groupAt, nullptr, city);
+            for (const DataReader& e : g["enemies"].Array(1)) {
+                e.OnlyMembers({"kind", "offset", "yaw", "health", "sight"});
+                const std::string kind = e["kind"].String();
+                if (!FindEnemyKind(kind)) e["kind"].Fail("is \"" + kind + "\", not one of " + EnemyKindNames());
+                Crossing place = at;
+                if (e.Has("offset")) place.offset = e["offset"].Vec3(kMaxOffset);
+                plan.enemies.push_back({kind, group, place, ReadYaw(e), e.Has("health") ? e["health"].Float(1, kMaxHealth) : 0.0f,
+                                        e.Has("sight") ? e["sight"].Float(1, kMaxSight) : 0.0f});
+            }
+            ++group;
+        }
+    }
+    plan.killTarget = plan.carsToRam + static_cast<int>(plan.enemies.size());
+    if (plan.killTarget > 0 && !kills)
+        L["objectives"].Fail("has no \"kills\" objective for the " + std::to_string(plan.killTarget) +
+                             " kills the level's enemies and cars to ram make");
+    if (kills && plan.killTarget == 0) L["objectives"].Fail("has a \"kills\" objective but no enemies or cars to ram");
+
+    for (const DataReader& t : L["rewardTiers"].Array(1)) {
+        t.OnlyMembers({"minTime", "maxTime", "rewards"});
+        LevelTier tier;
+        tier.minTime = t["minTime"].Int(0, 100);
+        tier.maxTime = t["maxTime"].Int(tier.minTime, 100);
+        for (const DataReader& r : t["rewards"].Array(1)) {
+            r.OnlyMembers({"type", "amount"});
+            const RewardTypes type = r["type"].Choice({"Coins", "Other"}) == 0 ? RewardTypes::Coins : RewardTypes::Other;
+            tier.rewards.push_back({type, r["amount"].Int(0, 1000000)});
+        }
+        plan.tiers.push_back(std::move(tier));
+    }
+    return plan;
+}
+
+PrefabRef Template(const std::string& kind) {
+    const EnemyKind* k = FindEnemyKind(kind);
+    return k ? StoryTemplate(*k) : nullptr;
 }
 
 SceneObject* Marker(Scene& scene, const std::string& name, Transform& parent, Vec3 position, float yaw) {
@@ -193,14 +184,18 @@ void LevelEnemies::Start() {
     for (const Placement& p : Enemies) {
         SceneObject* enemy = gameObject().scene().Instantiate(p.enemy, p.position, Quat::Euler(0, p.yaw, 0),
                                                               Parent ? &Parent->transform() : &transform());
-        if (enemy) PlaceStoryEnemy(*enemy, p.health);
+        if (enemy) PlaceStoryEnemy(*enemy, p.health, p.sight);
     }
 }
 
-void PlaceStoryEnemy(SceneObject& enemy, float health) {
-    if (health <= 0) return;
-    if (auto* melee = enemy.GetComponent<BaseBehaviour>()) melee->Health = health;
-    if (auto* ranged = enemy.GetComponent<AIBehaviour>()) ranged->_health.MaxHealth = health;
+void PlaceStoryEnemy(SceneObject& enemy, float health, float sight) {
+    if (sight > 0)
+        if (auto* view = enemy.GetComponent<game::FieldOfView>()) {
+            view->viewRadius = sight;
+            view->viewAngle = 360.0f;
+            if (auto* melee = enemy.GetComponent<game::BaseBehaviour>()) melee->DetectionRange = sight;
+        }
+    ApplyTuning(enemy, {health, 0});
 }
 
 void FreeRoamContent::Awake() {
@@ -214,10 +209,21 @@ void KeepForFreeRoam(Scene& scene, const std::vector<SceneObject*>& objects) {
         if (o) o->transform().SetParent(&holder->transform());
 }
 
-const std::vector<LevelPlan>& StoryLevels() {
-    static const std::vector<LevelPlan> table = MakeTable();
-    return table;
+std::vector<LevelPlan> ReadStoryLevels(const DataReader& file, const CityLayout& city) {
+    file.OnlyMembers({"levels"});
+    std::vector<LevelPlan> out;
+    int n = 0;
+    for (const DataReader& L : file["levels"].Array(1)) {
+        ++n;
+        const std::string name = L.Has("name") && L["name"].IsText() ? L["name"].String(false) : "";
+        out.push_back(ReadLevel(L.Entry("level " + std::to_string(n) + (name.empty() ? "" : " \"" + name + "\"")), city));
+    }
+    return out;
 }
+
+const std::vector<LevelPlan>& StoryLevels() { return GameData::Current().levels; }
+
+int StoryLevelCount() { return static_cast<int>(StoryLevels().size()); }
 
 std::vector<int32_t> StoryKillTargets() {
     std::vector<int32_t> out;
@@ -264,7 +270,7 @@ void BuildStoryLevels(Scene& scene, Tov_GameController& c) {
             LevelEnemies& placer = killBeacon->AddComponent<LevelEnemies>();
             placer.Parent = enemies;
             for (const LevelEnemy& e : plan.enemies)
-                placer.Enemies.push_back({Template(e.kind), e.at.Position(), e.yaw, e.health});
+                placer.Enemies.push_back({Template(e.kind), e.at.Position(), e.yaw, e.health, e.sight});
         }
         L.isTimeBased = plan.timed;
         L.Minutes = plan.minutes;

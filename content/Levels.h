@@ -1,6 +1,7 @@
-// The six story levels as data, and the builder that turns them into the level controller's
-// table: each level's root object with its spawn point, items, objectives (finish points to reach
-// and kill targets marked by a beacon), countdown and reward tiers, and the enemies it places.
+// The story levels of data/levels.json, and the builder that turns them into the level
+// controller's table: each level's root object with its spawn point, items, objectives (finish
+// points to reach and kill targets marked by a beacon), countdown and reward tiers, and the
+// enemies it places.
 //
 // A level's kill objective comes before its finish points: the kill target completes whatever
 // objective is current, so the enemies a level places are exactly its target.
@@ -10,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "content/DataReader.h"
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
 #include "engine/scene/Scene.h"
@@ -29,13 +31,15 @@ struct Crossing {
     engine::Vec3 Position() const;
 };
 
-enum class LevelEnemyKind { Brawler, Boss, Gunner, Turret };
+class CityLayout;
 
 struct LevelEnemy {
-    LevelEnemyKind kind;
+    std::string kind;  // an EnemyRoster name
+    int group = 0;     // the level's enemy groups, from 0
     Crossing at;
     float yaw = 0;       // degrees; 0 faces north (+Z), 90 east
     float health = 0;    // 0 keeps the template's
+    float sight = 0;     // metres it notices the hero at, all round; 0 keeps the template's cone
 };
 
 struct LevelObjective {
@@ -57,7 +61,7 @@ struct LevelTier {
 };
 
 struct LevelPlan {
-    std::string title;
+    std::string title;     // "name" in the file
     std::string briefing;  // typed out when the level starts
     Crossing spawn;
     float spawnYaw = 0;
@@ -66,8 +70,9 @@ struct LevelPlan {
     bool timed = false;
     int minutes = 0, seconds = 0;
     std::vector<LevelTier> tiers;
+    int carsToRam = 0;
     int killTarget = 0;  // Manager.LevelKillsCount entry: enemies placed plus cars to ram
-    bool needsCar = false;
+    bool needsCar = false;  // a finish point only the car reaches in time, or rams
     std::vector<LevelEnemy> enemies;
 };
 
@@ -83,6 +88,7 @@ public:
         engine::Vec3 position;
         float yaw = 0;
         float health = 0;  // 0 keeps the template's
+        float sight = 0;   // 0 keeps the template's view cone
     };
     std::vector<Placement> Enemies;
     engine::Ref<engine::SceneObject> Parent;  // the level's "Enemies" object
@@ -101,10 +107,15 @@ void KeepForFreeRoam(engine::Scene& scene, const std::vector<engine::SceneObject
 
 // What a level does to an enemy it has just placed: the level's health for it (0 keeps the
 // template's).
-void PlaceStoryEnemy(engine::SceneObject& enemy, float health);
+void PlaceStoryEnemy(engine::SceneObject& enemy, float health, float sight = 0);
 
-// Story levels 1 to 6, in order.
+// Reads data/levels.json's content, its crossings checked against `city`; throws a DataError at
+// the first problem.
+std::vector<LevelPlan> ReadStoryLevels(const DataReader& file, const CityLayout& city);
+// The story levels, in order (GameData's).
 const std::vector<LevelPlan>& StoryLevels();
+// How many there are: the level selection's buttons, the last level (PlayableLevels), --level.
+int StoryLevelCount();
 // Manager.LevelKillsCount: the kill target of each story level.
 std::vector<int32_t> StoryKillTargets();
 // Typed briefings of the levels (AutoType.Instruction).

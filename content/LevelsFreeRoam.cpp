@@ -3,81 +3,75 @@
 #include <cmath>
 
 #include "content/CityLayout.h"
-#include "content/EnemyTemplates.h"
-#include "content/Levels.h"
-#include <functional>
-
-#include "enemies/AIBehaviour.h"
-#include "enemies/BaseBehaviour.h"
+#include "content/EnemyRoster.h"
+#include "content/GameData.h"
+#include "enemies/SpwanerAi.h"
 
 namespace content {
 
 using namespace engine;
 
-const std::vector<EnemySpawnPlacement>& FreeRoamArena() {
-    static const std::vector<EnemySpawnPlacement> table = [] {
-        const CityLayout& city = CityLayout::Get();
-        std::vector<EnemySpawnPlacement> out;
-        // A point on the streets, patrolling the block loop of the crossing (i, j) it lies at or
-        // next to.
-        auto add = [&](const Vec3& at, int i, int j) {
-            EnemySpawnPlacement p;
-            p.position = at;
-            for (Vec3 w : city.PatrolRoute(i, j)) p.route.push_back(w + Vec3::Up() * kRouteHeight);
-            // Facing along the first leg of its route.
-            const Vec3 leg = p.route[1] - p.route[0];
-            p.yaw = std::atan2(leg.x, leg.z) * kRad2Deg;
-            out.push_back(std::move(p));
-        };
-        for (int i = kArenaFirst; i <= kArenaLast; ++i) {
-            for (int j = kArenaFirst; j <= kArenaLast; ++j) {
-                const Vec3 c = city.Intersection(i, j);
-                add(c, i, j);
-                // Half-way to the next crossing east and south, inside the arena.
-                if (j < kArenaLast) add((c + city.Intersection(i, j + 1)) * 0.5f, i, j);
-                if (i < kArenaLast) add((c + city.Intersection(i + 1, j)) * 0.5f, i, j);
-            }
-        }
-        return out;
-    }();
-    return table;
+FreeRoamPlan ReadFreeRoam(const DataReader& file, const CityLayout& city) {
+    file.OnlyMembers({"arena", "mix"});
+    FreeRoamPlan plan;
+    const DataReader arena = file["arena"];
+    arena.OnlyMembers({"firstCrossing", "lastCrossing"});
+    const int last = std::min(city.rows(), city.cols());
+    plan.firstCrossing = arena["firstCrossing"].Int(0, last);
+    plan.lastCrossing = arena["lastCrossing"].Int(plan.firstCrossing, last);
+    // A wave is ten enemies on ten distinct points.
+    const int side = plan.lastCrossing - plan.firstCrossing + 1;
+    const int points = side * side + 2 * side * (side - 1);
+    if (points < game::SpwanerAi::kWaveSize)
+        arena.Fail("holds " + std::to_string(points) + " spawn points, fewer than a wave's " +
+                   std::to_string(game::SpwanerAi::kWaveSize));
+    int n = 0;
+    for (const DataReader& entry : file["mix"].Array(1)) {
+        const std::string name = entry.String();
+        const EnemyKind* kind = FindEnemyKind(name);
+        if (!kind) entry.Fail("is \"" + name + "\", not one of " + EnemyKindNames());
+        // The spawner gives routes by place in the mix, the roster by kind: the two must agree.
+        if (kind->followsRoute != game::SpwanerAi::FollowsRoute(n))
+            entry.Fail("is \"" + name + "\", which " + (kind->followsRoute ? "follows" : "does not follow") +
+                       " a route, but the spawner gives routes to entries 5 to 7 only");
+        plan.mix.push_back(name);
+        ++n;
+    }
+    return plan;
 }
 
-namespace {
-// A template as free roam tunes it: built as the original, then adjusted.
-PrefabRef Tuned(const PrefabRef& original, std::function<void(SceneObject&)> tune) {
-    return MakePrefab(original->name(), [original, tune](Scene& s) {
-        SceneObject* o = original->Build(s);
-        if (o) tune(*o);
-        return o;
-    });
+std::vector<EnemySpawnPlacement> FreeRoamArena() {
+    const GameData& data = GameData::Current();
+    const CityLayout& city = data.city;
+    const int first = data.freeRoam.firstCrossing, last = data.freeRoam.lastCrossing;
+    std::vector<EnemySpawnPlacement> out;
+    // A point on the streets, patrolling the block loop of the crossing (i, j) it lies at or
+    // next to.
+    auto add = [&](const Vec3& at, int i, int j) {
+        EnemySpawnPlacement p;
+        p.position = at;
+        for (Vec3 w : city.PatrolRoute(i, j)) p.route.push_back(w + Vec3::Up() * kRouteHeight);
+        // Facing along the first leg of its route.
+        const Vec3 leg = p.route[1] - p.route[0];
+        p.yaw = std::atan2(leg.x, leg.z) * kRad2Deg;
+        out.push_back(std::move(p));
+    };
+    for (int i = first; i <= last; ++i) {
+        for (int j = first; j <= last; ++j) {
+            const Vec3 c = city.Intersection(i, j);
+            add(c, i, j);
+            // Half-way to the next crossing east and south, inside the arena.
+            if (j < last) add((c + city.Intersection(i, j + 1)) * 0.5f, i, j);
+            if (i < last) add((c + city.Intersection(i + 1, j)) * 0.5f, i, j);
+        }
+    }
+    return out;
 }
-}  // namespace
 
 std::vector<PrefabRef> FreeRoamEnemies() {
-    static const PrefabRef kamikaze = Tuned(KamikazeDrone(), [](SceneObject& o) {
-        if (auto* ai = o.GetComponent<game::AIBehaviour>()) ai->_health.Damage = kFreeRoamKamikazeDamage;
-    });
-    static const PrefabRef boss = Tuned(BossBrawler(), [](SceneObject& o) {
-        if (auto* brain = o.GetComponent<game::BaseBehaviour>()) brain->Health = kFreeRoamBossHealth;
-    });
-    static const PrefabRef walker = Tuned(RouteWalker(), [](SceneObject& o) {
-        if (auto* ai = o.GetComponent<game::AIBehaviour>()) ai->_health.MaxHealth = kFreeRoamWalkerHealth;
-    });
-    static const PrefabRef turret = Tuned(LaserTurret(), [](SceneObject& o) {
-        if (auto* ai = o.GetComponent<game::AIBehaviour>()) ai->_health.Damage = kFreeRoamLaserTurretDamage;
-    });
-    static const PrefabRef drone = Tuned(LaserDrone(), [](SceneObject& o) {
-        if (auto* ai = o.GetComponent<game::AIBehaviour>()) ai->_health.Damage = kFreeRoamLaserDroneDamage;
-    });
-    std::vector<PrefabRef> out = EnemyTemplates();
-    for (PrefabRef& p : out) {
-        if (p == LaserTurret()) p = turret;
-        if (p == LaserDrone()) p = drone;
-        if (p == KamikazeDrone()) p = kamikaze;
-        if (p == BossBrawler()) p = boss;
-        if (p == RouteWalker()) p = walker;
-    }
+    std::vector<PrefabRef> out;
+    for (const std::string& name : GameData::Current().freeRoam.mix)
+        if (const EnemyKind* kind = FindEnemyKind(name)) out.push_back(FreeRoamTemplate(*kind));
     return out;
 }
 

@@ -1,36 +1,38 @@
-// Free roam's arena: the spawn points and patrol routes of its waves, on the street crossings of
-// the inner city and half-way between them, so a wave is spread over the streets without sending
-// the hero to the city's far edges for every enemy.
+// Free roam as data/freeroam.json describes it: the arena of its waves (spawn points and patrol
+// routes on the street crossings of the inner city and half-way between them, so a wave is
+// spread over the streets without sending the hero to the city's far edges for every enemy) and
+// the mix of enemy kinds a wave draws from.
 #pragma once
 
+#include <string>
 #include <vector>
 
+#include "content/DataReader.h"
 #include "content/EnemyPlacement.h"
 #include "engine/scene/Scene.h"
 
 namespace content {
 
-// Crossings (i, j) with i and j from kArenaFirst to kArenaLast, and the street midpoints between.
-inline constexpr int kArenaFirst = 2;
-inline constexpr int kArenaLast = 4;
+class CityLayout;
 
-const std::vector<EnemySpawnPlacement>& FreeRoamArena();
+struct FreeRoamPlan {
+    // Crossings (i, j) with i and j from firstCrossing to lastCrossing, and the street midpoints
+    // between them.
+    int firstCrossing = 0, lastCrossing = 0;
+    // EnemyRoster names in the spawner's order (SpwanerAi.Enemies).
+    std::vector<std::string> mix;
+};
 
-// A kamikaze drone's blow in free roam, where they come in every wave and bullets cannot stop
-// them (story levels place none).
-inline constexpr float kFreeRoamKamikazeDamage = 35.0f;
-// Laser turrets and drones burn every frame their beams are on; in free roam's endless waves a
-// beam held on the hero would end the match long before the third wave.
-inline constexpr float kFreeRoamLaserTurretDamage = 0.25f;
-inline constexpr float kFreeRoamLaserDroneDamage = 0.25f;
+// Reads data/freeroam.json's content against `city`; throws a DataError at the first problem.
+FreeRoamPlan ReadFreeRoam(const DataReader& file, const CityLayout& city);
 
-// A boss in free roam, where one comes in almost every wave; and the route walkers, which keep
-// coming with their guns.
-inline constexpr float kFreeRoamBossHealth = 250.0f;
-inline constexpr float kFreeRoamWalkerHealth = 90.0f;
+// A wave's enemies appear at least this far from the hero (beyond every gun's range and a
+// brawler's first steps), as long as the arena has points enough that far.
+inline constexpr float kWaveClearDistance = 36.0f;
 
-// The spawner's seven templates (EnemyTemplates' order), with free roam's lighter kamikaze drone,
-// boss and route walker.
+// The spawn points of the plan (GameData's), each with its patrol route.
+std::vector<EnemySpawnPlacement> FreeRoamArena();
+// The spawner's templates: the mix, each kind with its free-roam tuning.
 std::vector<engine::PrefabRef> FreeRoamEnemies();
 
 }  // namespace content

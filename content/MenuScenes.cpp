@@ -1,8 +1,11 @@
 #include "content/MenuScenes.h"
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <utility>
 
+#include "content/GameData.h"
 #include "content/GamePlayScene.h"
 #include "content/BodyModels.h"
 #include "content/HeroAnimator.h"
@@ -28,6 +31,7 @@
 #include "engine/ui/UIRect.h"
 #include "game_flow/ModeSelection.h"
 #include "game_flow/SaveData.h"
+#include "game_flow/SceneContract.h"
 #include "game_flow/Store.h"
 #include "game_flow/Tov_LevelSelection.h"
 #include "game_flow/Tov_MainMenu.h"
@@ -41,6 +45,7 @@ namespace content {
 
 using namespace engine;
 using namespace game;
+namespace contract = game::contract;
 
 namespace {
 
@@ -78,7 +83,7 @@ SceneObject* Overlay(Scene& scene, const std::string& name, Transform& parent, C
 
 Image& Fill(Scene& scene, const std::string& name, Transform& parent, Color color) {
     SceneObject* o = scene.CreateObject(name, &parent);
-    o->SetLayer(5);
+    o->SetLayer(contract::kUILayer);
     o->AddComponent<UIRect>().Fill();
     Image& img = o->AddComponent<Image>();
     img.sprite = MakeSprite(name, Sprite::Shape::Rect);
@@ -256,9 +261,10 @@ void BuildMainMenu(Scene& scene) {
 // --- Character and mode selection, with the coin store ---
 
 void BuildPlayerSelection(Scene& scene) {
+    GameData::Reload();
     // The showroom.
     SceneObject* cam = scene.CreateObject("Main Camera");
-    cam->SetTag("MainCamera");
+    cam->SetTag(contract::kMainCameraTag);
     cam->transform().SetPosition({0.0f, 1.8f, -5.2f});
     cam->transform().LookAt(Vec3{0.0f, 1.15f, 0.0f});
     Camera& camera = cam->AddComponent<Camera>();
@@ -292,7 +298,7 @@ void BuildPlayerSelection(Scene& scene) {
     Store& store = holder->AddComponent<Store>();
     MenuShowcase& showcase = holder->AddComponent<MenuShowcase>();
     // Free roam opens once every story level is won (there are fewer than ten).
-    modes.FreeRoamLevel = kPlayableLevels + 1;
+    modes.FreeRoamLevel = StoryLevelCount() + 1;
     sel.PreviousScene = Scenes::MainMenu;
     sel.NextScene = Scenes::LevelSelection;
     sel.vehicleDropPosition = &spot->transform();
@@ -318,7 +324,7 @@ void BuildPlayerSelection(Scene& scene) {
 
     // The character panel: no backdrop, the showroom shows through.
     SceneObject* characters = scene.CreateObject("CharacterPanel", &root);
-    characters->SetLayer(5);
+    characters->SetLayer(contract::kUILayer);
     characters->AddComponent<UIRect>().Fill();
     Transform& cp = characters->transform();
     MakeLabel(scene, "Title", cp, "Choose your robot", 44, {0.5f, 1.0f}, {0, -50}, {800, 70});
@@ -456,37 +462,58 @@ void BuildPlayerSelection(Scene& scene) {
 
 // --- Story level selection ---
 
+LevelGrid LevelGridFor(int levels) {
+    // Six buttons of 240 × 150 in cells of 300 × 190 fill the panel: two rows of three. More
+    // levels take more columns first, the panel being wider than tall, and smaller buttons.
+    constexpr Vec2 kButton{240, 150};
+    constexpr Vec2 kGap{30, 40};
+    LevelGrid g;
+    const int n = std::max(levels, 1);
+    g.columns = std::min(n, std::max(1, static_cast<int>(std::ceil(std::sqrt(n * 1.5f)))));
+    g.rows = (n + g.columns - 1) / g.columns;
+    g.cell = {kLevelsPanelSize.x / g.columns, kLevelsPanelSize.y / g.rows};
+    g.button = {std::min(kButton.x, g.cell.x - kGap.x), std::min(kButton.y, g.cell.y - kGap.y)};
+    g.scale = std::min(g.button.x / kButton.x, g.button.y / kButton.y);
+    return g;
+}
+
 void BuildLevelSelection(Scene& scene) {
+    const std::vector<LevelPlan>& levels = GameData::Reload().levels;
+    const int count = static_cast<int>(levels.size());
     SceneObject* holder = scene.CreateObject("LevelSelection");
     Tov_LevelSelection& c = holder->AddComponent<Tov_LevelSelection>();
     c.PreviousScene = Scenes::PlayerSelection;
     c.NextScene = Scenes::GamePlay;
     c.Locked = true;
-    c.PlayableLevels = kPlayableLevels;
+    c.PlayableLevels = count;
     c.LoadingSequence = true;
     c.ButtonClick = &ClickSound(*holder);
 
     SceneObject* bg = Backdrop(scene, "LevelSelectionCanvas");
     Transform& root = bg->transform();
     MakeLabel(scene, "Title", root, "Story mode: choose a level", 44, {0.5f, 1.0f}, {0, -70}, {900, 70});
-    SceneObject* panel = MakeRect(scene, "LevelsPanel", root, {0.5f, 0.5f}, {0, -10}, {900, 380});
-    for (int level = 1; level <= kPlayableLevels; ++level) {
-        const int column = (level - 1) % 3, row = (level - 1) / 3;
+    SceneObject* panel = MakeRect(scene, "LevelsPanel", root, {0.5f, 0.5f}, {0, -10}, kLevelsPanelSize);
+    const LevelGrid grid = LevelGridFor(count);
+    for (int level = 1; level <= count; ++level) {
+        const int column = (level - 1) % grid.columns, row = (level - 1) / grid.columns;
         // Wired by the controller: the object name is the level number.
         Button& b = MakeButton(scene, std::to_string(level), panel->transform(), "", {0.5f, 0.5f},
-                               {-300.0f + 300.0f * static_cast<float>(column), 95.0f - 190.0f * static_cast<float>(row)},
-                               nullptr, {240, 150});
+                               {grid.cell.x * (static_cast<float>(column) - (grid.columns - 1) * 0.5f),
+                                grid.cell.y * ((grid.rows - 1) * 0.5f - static_cast<float>(row))},
+                               nullptr, grid.button);
         // The number above, the title below; a closed level shows a lock in the number's place.
         Text& number = CaptionOf(b);
-        number.fontSize = 60;
+        number.fontSize = static_cast<int>(std::lround(60 * grid.scale));
         UIRect& numberRect = *number.GetComponent<UIRect>();
         numberRect.anchorMin = {0.0f, 0.3f};
         Image& lockImage =
-            Box(scene, "Lock", b.transform(), {0.5f, 0.62f}, {0, 0}, {56, 56}, {0.85f, 0.87f, 0.92f, 1}, Sprite::Shape::Lock);
+            Box(scene, "Lock", b.transform(), {0.5f, 0.62f}, {0, 0}, Vec2{56, 56} * grid.scale, {0.85f, 0.87f, 0.92f, 1},
+                Sprite::Shape::Lock);
         lockImage.raycastTarget = false;
         SceneObject* lock = &lockImage.gameObject();
-        MakeLabel(scene, "LevelTitle", b.transform(), StoryLevels().at(static_cast<size_t>(level - 1)).title, 22,
-                  {0.5f, 0.0f}, {0, 28}, {224, 34});
+        MakeLabel(scene, "LevelTitle", b.transform(), levels[static_cast<size_t>(level - 1)].title,
+                  static_cast<int>(std::lround(22 * grid.scale)), {0.5f, 0.0f}, {0, 28 * grid.scale},
+                  {grid.button.x - 16, 34 * grid.scale});
         LevelLockBadge& badge = b.gameObject().AddComponent<LevelLockBadge>();
         badge.Level = &b;
         badge.Lock = lock;

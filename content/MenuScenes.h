@@ -6,6 +6,7 @@
 #include <string>
 
 #include "content/Roster.h"
+#include "engine/core/Math.h"
 #include "engine/scene/Scene.h"
 
 namespace content {
@@ -20,6 +21,16 @@ inline constexpr const char* kPausedReminderText = "Your robot is waiting where 
 // Coins of the store's two rewarded-video offers.
 constexpr int kSmallCoinOffer = 100;
 constexpr int kLargeCoinOffer = 300;
+
+// The level selection lays out one button per story level on its panel: in rows of `columns`,
+// each cell `cell` apart and each button `button` large (six levels make two rows of three).
+inline constexpr engine::Vec2 kLevelsPanelSize{900, 380};
+struct LevelGrid {
+    int columns = 1, rows = 1;
+    engine::Vec2 cell, button;
+    float scale = 1;  // of the button's texts and lock, against six levels' buttons
+};
+LevelGrid LevelGridFor(int levels);
 
 // Button object names, by scene.
 namespace buttons {

@@ -13,6 +13,7 @@
 #include "engine/render/Light.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/RenderSettings.h"
+#include "game_flow/SceneContract.h"
 #include "hero/FootStep.h"
 
 namespace content {
@@ -61,7 +62,7 @@ void Stage(Scene& s, bool wall) {
 
 void Look(Scene& s, Vec3 from, Vec3 at, float fov) {
     SceneObject* cam = s.CreateObject("Main Camera");
-    cam->SetTag("MainCamera");
+    cam->SetTag(game::contract::kMainCameraTag);
     cam->transform().SetPosition(from);
     cam->transform().LookAt(at);
     cam->AddComponent<Camera>().fieldOfView = fov;

@@ -14,6 +14,7 @@
 #include "presentation/CutSceneFlight.h"
 #include "presentation/CutScenePlay.h"
 #include "presentation/GameTutorial.h"
+#include "presentation/IntroGate.h"
 
 namespace content {
 
@@ -48,7 +49,7 @@ std::vector<Vec3> FlightPath(const CityLayout& city) {
     return path;
 }
 
-void BuildCutScene(Scene& scene, SceneObject& project) {
+CutScenePlay* BuildCutScene(Scene& scene, SceneObject& project) {
     SceneObject* cut = scene.CreateObject(kCutSceneName);
     SceneObject* camObj = scene.CreateObject("CutSceneCamera", &cut->transform());
     Camera& cam = camObj->AddComponent<Camera>();
@@ -76,9 +77,10 @@ void BuildCutScene(Scene& scene, SceneObject& project) {
     play.Wait = kCutSceneSeconds;
     play.Source = &sound;
     play.SoundWait = kCutSceneSoundDelay;
+    return &play;
 }
 
-void BuildInstructionPanel(Scene& scene, SceneObject& project) {
+AutoType* BuildInstructionPanel(Scene& scene, SceneObject& project) {
     SceneObject* canvas = MakeCanvas(scene, "InstructionCanvas", kInstructionSorting);
     canvas->transform().SetParent(&project.transform());
     // Between the HUD's top rows and its bottom controls.
@@ -100,16 +102,16 @@ void BuildInstructionPanel(Scene& scene, SceneObject& project) {
     ok.gameObject().SetActive(false);
 
     type.letterPause = kInstructionLetterPause;
-    type.Instruction = LevelInstructions();
     type.insTructionText = &text;
     type.okBtn = &ok.gameObject();
     type.InstructionPanel = panel;
+    return &type;
 }
 
-void BuildTutorial(Scene& scene, SceneObject& project, Tov_GameController& controller) {
+GameTutorial* BuildTutorial(Scene& scene, SceneObject& project, Tov_GameController& controller) {
     if (controller.Levels.empty() || !controller.Levels.front().LevelObject) {
         Log::Error("The gameplay scene has no level 1 for the tutorial.");
-        return;
+        return nullptr;
     }
     Level_Data& level1 = controller.Levels.front();
 
@@ -122,8 +124,7 @@ void BuildTutorial(Scene& scene, SceneObject& project, Tov_GameController& contr
     back.sprite = MakeSprite("TutorialBack", Sprite::Shape::RoundedRect);
     back.color = kPanelTint;
     panel->SetActive(false);
-
-    // The walk lives in level 1, so other levels and free roam lose it with their level content.
+    Ref<GameTutorial> skipRef;  // set below, once the walk exists, so other levels and free roam lose it with their level content.
     SceneObject* holder = scene.CreateObject(kTutorialName, &level1.LevelObject->transform());
     // Where level 1's first walk begins, so the task sits on the streets like the others.
     if (!level1.Objectives.empty())
@@ -132,6 +133,11 @@ void BuildTutorial(Scene& scene, SceneObject& project, Tov_GameController& contr
     GameTutorial& tutorial = holder->AddComponent<GameTutorial>();
     Ref<GameTutorial> tutorialRef = &tutorial;
     tutorial.MsgPanel = panel;
+    // Beside the panel's left end, clear of the briefing above: the walk can be left at any
+    // message (Tab does it too).
+    Button& skip = MakeButton(scene, kTutorialSkipName, panel->transform(), "Skip", {0.0f, 0.5f}, {-125, 0},
+                              [tutorialRef] { tutorialRef->Skip(); }, {220, 56});
+    AddPrompt(*skip.GetComponentInChildren<Text>(true), {"Skip  [Tab]", "Skip", "Skip"});
     const auto& texts = TutorialMessages();
     const auto& keys = TutorialMessagesForKeys();
     const auto& pad = TutorialMessagesForController();
@@ -153,21 +159,10 @@ void BuildTutorial(Scene& scene, SceneObject& project, Tov_GameController& contr
     // Level 1's first task: the controller switches it on when the level starts and reads its
     // end from GameManager.TaskComplete.
     level1.Objectives.insert(level1.Objectives.begin(), Objectives_Info{holder, "Finish the tutorial"});
+    return &tutorial;
 }
 
 }  // namespace
-
-const std::vector<std::string>& LevelInstructions() {
-    static const std::vector<std::string> texts = {
-        "Follow The Tutorial, Then Walk To The Marked Crossing And The Plaza",
-        "Beat The Clock: Cross The Street, Climb To The Roof And Reach The Radio Mast",
-        "Head Down To The Docks And Find The Harbour Crane",
-        "Break Through To The Park Gate Before The Time Runs Out",
-        "Slip Past The Checkpoint And Cross The Bridge In Time",
-        "Climb The Water Tower And Reach The Power Station",
-    };
-    return texts;
-}
 
 const std::vector<std::string>& TutorialMessages() {
     static const std::vector<std::string> texts = {
@@ -197,16 +192,18 @@ const std::vector<std::string>& TutorialMessagesForController() {
 }
 
 void AddLevelIntro(Scene& scene, Tov_GameController& controller) {
-    if (LevelInstructions().size() != static_cast<size_t>(kPlayableLevels))
-        Log::Error("The level instructions do not match the story levels.");
-
     SceneObject* project = scene.CreateObject(kIntroProjectName);
     if (SceneObject* hud = scene.Find("HUDCanvas")) hud->transform().SetParent(&project->transform());
-    BuildInstructionPanel(scene, *project);
-    BuildTutorial(scene, *project, controller);
+    AutoType* briefing = BuildInstructionPanel(scene, *project);
+    GameTutorial* tutorial = BuildTutorial(scene, *project, controller);
     // Hidden until the cut-scene (or, in every other start, its component at once) reveals it.
     project->SetActive(false);
-    BuildCutScene(scene, *project);
+    CutScenePlay* cut = BuildCutScene(scene, *project);
+
+    IntroGate& gate = scene.CreateObject(kIntroGateName)->AddComponent<IntroGate>();
+    gate.CutScene = cut;
+    gate.Briefing = briefing;
+    gate.Tutorial = tutorial;
 }
 
 }  // namespace content

@@ -20,6 +20,9 @@ inline constexpr const char* kCutSceneName = "CutScene";
 inline constexpr const char* kCutScenePlayName = "CutScenePlay";
 inline constexpr const char* kInstructionPanelName = "InstructionPanel";
 inline constexpr const char* kTutorialName = "Tutorial";
+inline constexpr const char* kTutorialSkipName = "SkipTutorialButton";
+// Holds the player's control back until the fly-over and the briefing are over (IntroGate).
+inline constexpr const char* kIntroGateName = "IntroGate";
 
 // Seconds of the opening cut-scene, and of game time before its sound starts.
 inline constexpr float kCutSceneSeconds = 8.0f;
@@ -27,8 +30,6 @@ inline constexpr float kCutSceneSoundDelay = 0.5f;
 // Real seconds between typed letters.
 inline constexpr float kInstructionLetterPause = 0.04f;
 
-// The typed instruction of each story level; entry i belongs to level i + 1.
-const std::vector<std::string>& LevelInstructions();
 // The tutorial's messages, in the order shown, as a touch screen words them.
 const std::vector<std::string>& TutorialMessages();
 // The same messages for the keyboard and mouse and for a game controller.

@@ -5,12 +5,13 @@
 
 #include "engine/core/Component.h"
 #include "engine/physics/PhysicsTypes.h"
+#include "game_flow/SceneContract.h"
 
 namespace content {
 
 class StandOnGround : public engine::Component {
 public:
-    engine::LayerMask mask = engine::LayerBit(0);
+    engine::LayerMask mask = engine::LayerBit(game::contract::kDefaultLayer);
     float reach = 1.0f;  // metres below the object
     // Also looks this far above it, for a pose put a little into the ground.
     float above = 0.3f;

@@ -8,6 +8,7 @@
 #include "content/HeroRobot.h"
 #include "content/StandOnGround.h"
 #include "engine/assets/ModelLibrary.h"
+#include "game_flow/SceneContract.h"
 
 namespace content {
 
@@ -64,7 +65,7 @@ TransformationModel BuildTransformationModel(Scene& scene, int character) {
     anim.skeleton = model->skeleton;
     // Placed where the car stood, the model stands on the street under it.
     StandOnGround& ground = root->AddComponent<StandOnGround>();
-    ground.mask = kHeroGroundMask;
+    ground.mask = game::contract::kSolidMask;  // what the hero stands on
 
     // One renderer for the robot's meshes and one for the car's, so each wears its own paint.
     std::vector<std::string> robotMeshes, carMeshes;

@@ -12,11 +12,13 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/UIRect.h"
 #include "game_flow/GameManager.h"
+#include "game_flow/SceneContract.h"
 
 namespace content {
 
 using namespace engine;
 using game::Manager;
+namespace contract = game::contract;
 
 const std::vector<CharacterPaint>& CharacterPaints() {
     // The roster's colours: each character plays in the paint the selection shows.
@@ -39,11 +41,11 @@ SceneObject* FindOrNull(Scene& scene, const char* name) { return scene.FindInclu
 SceneObject* RobotCamera(Scene& scene, SceneObject& robot) {
     if (SceneObject* existing = FindOrNull(scene, "ThirdPersonCamera")) return existing;
     SceneObject* cam = scene.CreateObject("ThirdPersonCamera");
-    cam->SetTag("MainCamera");
+    cam->SetTag(contract::kMainCameraTag);
     cam->AddComponent<Camera>();
     FollowCamera& follow = cam->AddComponent<FollowCamera>();
     follow.SetTarget(robot.transform());
-    follow.obstacleMask = LayerBit(0) | LayerBit(11) | LayerBit(15);
+    follow.obstacleMask = contract::kSolidMask;
     return cam;
 }
 
@@ -138,7 +140,7 @@ HeroForms BuildHeroForms(Scene& scene, SceneObject& robot, SceneObject* robotHud
 
     // Back from the car, where the car's body rode on its springs, the robot stands on the
     // street at once, as the cinematic showed it, instead of dropping onto it.
-    if (!robot.GetComponent<StandOnGround>()) robot.AddComponent<StandOnGround>().mask = kHeroGroundMask;
+    if (!robot.GetComponent<StandOnGround>()) robot.AddComponent<StandOnGround>().mask = contract::kSolidMask;
 
     out.car = BuildHeroCar(scene, [mgr] { mgr->TransformToRobot(); });
     out.car.car->transform().SetPositionAndRotation(robot.transform().position(), robot.transform().rotation());

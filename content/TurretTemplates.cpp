@@ -15,12 +15,14 @@
 #include "engine/physics/SphereCollider.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleSystem.h"
+#include "game_flow/SceneContract.h"
 #include "presentation/LGT_trackMove.h"
 
 namespace content {
 
 using namespace engine;
 using namespace game;
+namespace contract = game::contract;
 
 namespace {
 
@@ -50,7 +52,7 @@ const MaterialRef& GunMetal() {
 
 SceneObject* Gun(Scene& s, const char* name, Transform& barrel, float side) {
     SceneObject* gun = Part(s, name, &barrel, {side, 0.0f, 0.4f});
-    gun->SetTag(kGunsTag);
+    gun->SetTag(contract::kGunsTag);
     // The tube lies along the gun's forward axis.
     SceneObject* tube = Part(s, "Tube", &gun->transform(), {0, 0, 0.6f});
     tube->transform().SetLocalEulerAngles({90, 0, 0});
@@ -154,12 +156,12 @@ PrefabRef RooftopTurret() {
         FieldOfView& view = root->AddComponent<FieldOfView>();
         view.viewRadius = 60.0f;
         view.viewAngle = 150.0f;
-        view.targetMask = LayerBit(kTurretTargetLayer);
+        view.targetMask = contract::kHeroMask;
 
         CSC_TurretTurn& turn = root->AddComponent<CSC_TurretTurn>();
         turn.HorizontalAxis = &head->transform();
         turn.VerticalAxis = &barrel->transform();
-        turn.EnemiesTag = "Player";
+        turn.EnemiesTag = contract::kPlayerTag;
         turn.Weap = {{&left->transform(), 0.5f}, {&right->transform(), 0.5f}};
         turn.View = &view;
         return root;

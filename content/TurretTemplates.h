@@ -12,10 +12,7 @@
 
 namespace content {
 
-inline constexpr const char* kGunsTag = "Guns";
 inline constexpr const char* kGunFireTrigger = "Fire";
-// Layer of the hero, the turrets' view-cone targets.
-inline constexpr int kTurretTargetLayer = 10;
 
 // The turret gun's animator: "Idle", and "Fire" on the trigger "Fire"; the firing clip calls
 // "fire" just after it starts, then returns to "Idle".

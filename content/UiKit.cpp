@@ -2,14 +2,16 @@
 
 #include "engine/ui/Canvas.h"
 #include "engine/ui/UIRect.h"
+#include "game_flow/SceneContract.h"
 
 namespace content {
 
 using namespace engine;
+namespace contract = game::contract;
 
 SceneObject* MakeCanvas(Scene& scene, const std::string& name, int sortingOrder) {
     SceneObject* o = scene.CreateObject(name);
-    o->SetLayer(5);  // UI
+    o->SetLayer(contract::kUILayer);
     o->AddComponent<Canvas>().sortingOrder = sortingOrder;
     o->AddComponent<UIRect>().Fill();
     return o;
@@ -17,7 +19,7 @@ SceneObject* MakeCanvas(Scene& scene, const std::string& name, int sortingOrder)
 
 SceneObject* MakeRect(Scene& scene, const std::string& name, Transform& parent, Vec2 anchor, Vec2 offset, Vec2 size) {
     SceneObject* o = scene.CreateObject(name, &parent);
-    o->SetLayer(5);
+    o->SetLayer(contract::kUILayer);
     UIRect& r = o->AddComponent<UIRect>();
     r.anchorMin = r.anchorMax = anchor;
     r.anchoredPosition = offset;
@@ -27,7 +29,7 @@ SceneObject* MakeRect(Scene& scene, const std::string& name, Transform& parent, 
 
 SceneObject* MakePanel(Scene& scene, const std::string& name, Transform& parent, Color background) {
     SceneObject* o = scene.CreateObject(name, &parent);
-    o->SetLayer(5);
+    o->SetLayer(contract::kUILayer);
     o->AddComponent<UIRect>().Fill();
     Image& bg = o->AddComponent<Image>();
     bg.sprite = MakeSprite(name + "Background", Sprite::Shape::Rect);
@@ -54,7 +56,7 @@ Button& MakeButton(Scene& scene, const std::string& name, Transform& parent, con
     Button& b = o->AddComponent<Button>();
     if (onClick) b.onClick.AddListener(std::move(onClick));
     SceneObject* caption = scene.CreateObject(name + "Label", &o->transform());
-    caption->SetLayer(5);
+    caption->SetLayer(contract::kUILayer);
     caption->AddComponent<UIRect>().Fill();
     Text& t = caption->AddComponent<Text>();
     t.text = label;

@@ -6,7 +6,6 @@
 
 namespace content {
 
-inline constexpr const char* kViewerSceneName = "Viewer";
 inline constexpr int kViewerTurrets = 6;
 
 void BuildViewerScene(engine::Scene& scene);

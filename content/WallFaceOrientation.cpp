@@ -4,6 +4,7 @@
 #include "engine/core/SceneObject.h"
 #include "engine/physics/Collision.h"
 #include "engine/physics/Physics.h"
+#include "game_flow/SceneContract.h"
 
 namespace game {
 
@@ -19,7 +20,7 @@ void WallFaceOrientation::Update() {
     RaycastHit hit;
     if (!Physics::Raycast(origin->transform().position(), origin->transform().forward(), hit,
                           w->MaxDistance) ||
-        hit.transform->gameObject().layer() != WalkOnWall::kWalkableLayer)
+        hit.transform->gameObject().layer() != contract::kWalkableWallLayer)
         return;
     Vec3 normal{hit.normal.x, 0.0f, hit.normal.z};
     if (normal.SqrMagnitude() < 0.25f) return;  // a top or a slope: not a face to walk up

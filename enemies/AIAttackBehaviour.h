@@ -5,6 +5,7 @@
 #include "engine/animation/StateMachineBehaviour.h"
 #include "engine/core/Object.h"
 #include "engine/physics/PhysicsTypes.h"
+#include "game_flow/SceneContract.h"
 
 namespace game {
 
@@ -14,7 +15,7 @@ class AIHitBoxDamage;
 class AIAttackBehaviour : public engine::StateMachineBehaviour {
 public:
     engine::LayerMask EnemyLayerMask = 0;
-    int EnemyLayer = 10;
+    int EnemyLayer = contract::kHeroLayer;
     float DamageAmount = 20.0f;
 
     void OnStateEnter(engine::Animator& animator, const engine::AnimatorStateInfo& state, int layer) override;

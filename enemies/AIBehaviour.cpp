@@ -1,5 +1,8 @@
 #include "enemies/AIBehaviour.h"
 
+#include "combat/HitReport.h"
+#include "game_flow/PlayControl.h"
+
 #include "engine/animation/Animator.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/SceneObject.h"
@@ -16,6 +19,7 @@
 #include "engine/ui/Image.h"
 #include "enemies/EnemyLinks.h"
 #include "enemies/WaypointProgressTrackerAI.h"
+#include "game_flow/SceneContract.h"
 
 namespace game {
 
@@ -81,7 +85,7 @@ void AIBehaviour::ConfigureNavMesh(float Speed) {
 
 std::vector<Ref<Animator>> AIBehaviour::FindGun() const {
     std::vector<Ref<Animator>> guns;
-    for (SceneObject* g : gameObject().scene().FindObjectsWithTag("Guns")) guns.emplace_back(g->GetComponent<Animator>());
+    for (SceneObject* g : gameObject().scene().FindObjectsWithTag(contract::kGunsTag)) guns.emplace_back(g->GetComponent<Animator>());
     return guns;
 }
 
@@ -91,13 +95,20 @@ Transform* AIBehaviour::FindClosetTarget(const std::vector<Collider*>& Targets) 
     // No distance test: the last "Player" listed wins.
     Transform* found = nullptr;
     for (Collider* c : Targets)
-        if (c->gameObject().CompareTag("Player")) found = &c->transform();
+        if (c->gameObject().CompareTag(contract::kPlayerTag)) found = &c->transform();
     return found;
 }
 
 Sequence AIBehaviour::DetectTarget() {
     co_await Sec;
     for (;;) {
+        // Before the player has control it keeps to its route: there is no one to shoot at.
+        if (PlayControl::Held(gameObject().scene())) {
+            _targetLook.Target = nullptr;
+            _debug.Attack = false;
+            co_await Sec;
+            continue;
+        }
         const Vec3 origin = transform().position();
         Physics::OverlapSphere(origin, _shoot.DetectRange, hits_, _shoot.TargetMask);
         _targetLook.Target = hits_.empty() ? nullptr : FindClosetTarget(hits_);
@@ -229,7 +240,10 @@ void AIBehaviour::SetLasers(bool on) {
 }
 
 void AIBehaviour::SendDamageToTarget() {
-    if (Transform* t = _targetLook.Target.Get()) Component::SendMessage(t->gameObject(), kDamage, _health.Damage);
+    if (Transform* t = _targetLook.Target.Get()) {
+        HitReport::From(transform().position());
+        Component::SendMessage(t->gameObject(), kDamage, _health.Damage);
+    }
 }
 
 void AIBehaviour::Attack() {

@@ -17,6 +17,7 @@
 #include "engine/core/Transform.h"
 #include "engine/physics/PhysicsTypes.h"
 #include "engine/scene/Scene.h"
+#include "game_flow/SceneContract.h"
 
 namespace engine {
 class Animator;
@@ -46,7 +47,7 @@ public:
 
         float ShootRange = 50.0f;
         float DetectRange = 100.0f;
-        engine::LayerMask TargetMask = engine::LayerBit(10);
+        engine::LayerMask TargetMask = contract::kHeroMask;
         ShootBehaviour _behaviour = ShootBehaviour::Laser;
         float FireRate = 3.0f;
         float LaserTime = 3.0f;

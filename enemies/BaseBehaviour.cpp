@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "combat/HitReport.h"
 #include "engine/animation/Animator.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
@@ -18,6 +19,7 @@
 #include "enemies/AIHitBoxDamage.h"
 #include "enemies/EnemyLinks.h"
 #include "enemies/FieldOfView.h"
+#include "enemies/MeleePacing.h"
 
 namespace game {
 
@@ -62,6 +64,7 @@ void BaseBehaviour::Awake() {
         RagdollActive(false);
     }
     timer = wanderTimer;
+    pacing_ = GetComponent<MeleePacing>();
 }
 
 void BaseBehaviour::OnEnable() {
@@ -88,7 +91,8 @@ Sequence BaseBehaviour::UpdateEnum() {
         const bool attacking = AttackState == State::Attack;
         // A missing reference ends this tick only, never the loop.
         Scene::Guard(this, "UpdateEnum", [this] { Tick(); });
-        if (attacking)
+        // A paced brawler swings once per turn and watches the swing play out tick by tick.
+        if (attacking && !pacing_)
             co_await WaitSeconds(Random::Range(1.0f, AttackDelay));
         else
             co_await WaitDelay;
@@ -101,7 +105,12 @@ void BaseBehaviour::Tick() {
         case State::Rampage: StopAttack(); Rampage(); break;
         case State::Patrol: StopAttack(); Patrol(); break;
         case State::Chase: StopAttack(); Chase(); break;
-        case State::Attack: StartAttack(); break;
+        case State::Attack:
+            if (MeleePacing* p = pacing_.Get())
+                PacedAttackTick(*p);
+            else
+                StartAttack();
+            break;
         case State::Dead: StopAttack(); Dead(); break;
     }
 }
@@ -168,6 +177,7 @@ void BaseBehaviour::Chase() {
         View->SetEnabled(true);
         return;
     }
+    if (MeleePacing* p = pacing_.Get(); p && PacedChase(*p, *target)) return;
     Play(WalkState);
     if (agent) {
         agent->speed = Speed;
@@ -216,6 +226,39 @@ void BaseBehaviour::Attack() {
     }
 }
 
+void BaseBehaviour::PacedAttackTick(MeleePacing& pacing) {
+    if (!pacing.HasTurn() && !pacing.TakeTurn()) {
+        // Its turn was broken off (a blow landed on it, the turn ran out): back to the ring.
+        StopAttack();
+        UpdateState(State::Chase);
+        View->SetEnabled(true);
+        return;
+    }
+    if (!pacing.Swung()) {
+        pacing.OnSwing();
+        StartAttack();
+        return;
+    }
+    if (pacing.SwingPlaying()) return;
+    // One swing a turn: then it steps back and recovers while another may come.
+    pacing.EndTurn();
+    StopAttack();
+    ResetAnimator();
+    UpdateState(State::Chase);
+    View->SetEnabled(true);
+}
+
+bool BaseBehaviour::PacedChase(MeleePacing& pacing, Transform& target) {
+    // A turn that had its swing ends on the way out of the attack.
+    if (pacing.HasTurn() && pacing.Swung()) pacing.EndTurn();
+    // Far off it simply closes in; near the hero it waits for its turn on the ring.
+    if (DistanceTo(target) > pacing.HoldDistance + 1.0f || pacing.TakeTurn()) return false;
+    Play(WalkState);
+    pacing.Hold(target);
+    UpdateState(State::Chase);
+    return true;
+}
+
 void BaseBehaviour::StopAttack() {
     Animator* a = Anim.Get();
     if (a && !a->GetBool(kAttackExit)) {
@@ -260,7 +303,10 @@ void BaseBehaviour::StopFireThrow() {
     StartLoop();
 }
 
-void BaseBehaviour::GiveDamage() { EnemyLinks::HurtHero(static_cast<float>(kBlowDamage)); }
+void BaseBehaviour::GiveDamage() {
+    HitReport::From(transform().position());
+    EnemyLinks::HurtHero(static_cast<float>(kBlowDamage));
+}
 
 void BaseBehaviour::LookAtCustom(const Transform& Target) {
     Vec3 v = Target.position() - transform().position();

@@ -23,6 +23,7 @@
 #include "enemies/AIBehaviourInterface.h"
 #include "enemies/ColliderType.h"
 #include "enemies/State.h"
+#include "game_flow/SceneContract.h"
 
 namespace engine {
 class Animator;
@@ -37,6 +38,7 @@ namespace game {
 
 class FieldOfView;
 class AIHitBoxDamage;
+class MeleePacing;
 
 class BaseBehaviour : public engine::Component, public AIBehaviourInterface<float> {
 public:
@@ -73,8 +75,8 @@ public:
     float UpdateDelay = 0.25f;
     float AnimationSpeed = 1.0f;
     engine::Ref<engine::Animator> Anim;
-    engine::LayerMask EnemyLayerMask = engine::LayerBit(10);
-    int EnemyLayer = 10;
+    engine::LayerMask EnemyLayerMask = contract::kHeroMask;
+    int EnemyLayer = contract::kHeroLayer;
     float Speed = 1.0f;
     engine::Ref<engine::NavAgent> Agent;
     float DetectionRange = 200.0f;
@@ -176,6 +178,10 @@ private:
     bool once = false;
     bool inSpecial_ = false;  // from the special's start to StopFireThrow: no tick runs
     engine::SequenceHandle loop_;
+    engine::Ref<MeleePacing> pacing_;  // sharing the hero with other brawlers; none: own cadence
+    // The Attack tick and the Chase step when a MeleePacing shares the hero out.
+    void PacedAttackTick(MeleePacing& pacing);
+    bool PacedChase(MeleePacing& pacing, engine::Transform& target);
 };
 
 }  // namespace game

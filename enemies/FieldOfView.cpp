@@ -5,6 +5,8 @@
 #include "engine/core/SceneObject.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
+#include "game_flow/PlayControl.h"
+#include "game_flow/SceneContract.h"
 
 namespace game {
 
@@ -27,6 +29,11 @@ Sequence FieldOfView::FindTargetsWithDelay() {
 bool FieldOfView::InCone(const Vec3& dir) const { return Angle(transform().forward(), dir) < viewAngle * 0.5f; }
 
 void FieldOfView::FindVisibleTarget() {
+    // Before the player has control there is no one to chase.
+    if (PlayControl::Held(gameObject().scene())) {
+        Target = nullptr;
+        return;
+    }
     const Vec3 origin = transform().position();
     Physics::OverlapSphere(origin, viewRadius, hits_, targetMask);
     // No distance test: the last candidate inside the cone wins.
@@ -36,12 +43,13 @@ void FieldOfView::FindVisibleTarget() {
     }
     if (Transform* t = Target.Get())
         for (Transform* child : t->children())
-            if (child->gameObject().CompareTag("LookAt")) LookAt = child;
+            if (child->gameObject().CompareTag(contract::kLookAtTag)) LookAt = child;
     if (hits_.empty()) Target = nullptr;
 }
 
 void FieldOfView::FindVisibleTargets() {
     visibleTargets.clear();
+    if (PlayControl::Held(gameObject().scene())) return;
     const Vec3 origin = transform().position();
     Physics::OverlapSphere(origin, viewRadius, hits_, targetMask);
     for (Collider* c : hits_) {

@@ -38,6 +38,23 @@ int SpwanerAi::FreePoints() const {
     return free;
 }
 
+bool SpwanerAi::Clear(int point) const {
+    const Transform* hero = KeepClearOf.Get();
+    const SceneObject* p = Points[static_cast<size_t>(point)].Get();
+    if (!hero || !p || ClearDistance <= 0.0f) return true;
+    Vec3 d = p->transform().position() - hero->position();
+    d.y = 0.0f;
+    return d.Magnitude() >= ClearDistance;
+}
+
+int SpwanerAi::FreeClearPoints() const {
+    const int n = static_cast<int>(std::min(Points.size(), SpwanedArray.size()));
+    int free = 0;
+    for (int k = 0; k < n; ++k)
+        if (SpwanedArray[k] == 0 && Points[k] && Clear(k)) ++free;
+    return free;
+}
+
 void SpwanerAi::Spwan() {
     if (Enemies.empty()) {
         Log::Warning("Spwaner " + name() + " has no enemy templates");
@@ -57,6 +74,8 @@ void SpwanerAi::Spwan() {
         EnemyNumber = Random::Range(0, static_cast<int>(Enemies.size()));
         SpwanPointNumber = Random::Range(0, n);
         if (SpwanedArray[SpwanPointNumber] != 0 || !Points[SpwanPointNumber]) continue;
+        // Near the hero only when the far points cannot fill the wave.
+        if (!Clear(SpwanPointNumber) && FreeClearPoints() >= kWaveSize - CountSpwaned) continue;
         CountSpwaned += 1;
         SpwanedArray[SpwanPointNumber] = 1;
         const PrefabRef& kind = Enemies[EnemyNumber];

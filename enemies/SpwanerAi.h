@@ -20,6 +20,10 @@ public:
     std::vector<int> SpwanedArray;
     std::vector<engine::PrefabRef> Enemies;
     int CountSpwaned = 0;
+    // A wave appears out of reach of this (the hero) and walks in: no spawn point nearer than
+    // ClearDistance is drawn while enough farther ones are free for the wave.
+    engine::Ref<engine::Transform> KeepClearOf;
+    float ClearDistance = 0.0f;
 
     // Places enemies until the wave has ten (or every spawn point is taken).
     void Spwan();
@@ -34,6 +38,9 @@ public:
 
 private:
     int FreePoints() const;
+    // Free points at least ClearDistance from KeepClearOf.
+    int FreeClearPoints() const;
+    bool Clear(int point) const;
 
     int SpwanPointNumber = 0;
     std::vector<engine::Ref<WaypointCircuitAI>> AiWaypoints;

@@ -3,6 +3,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/scene/Scene.h"
+#include "game_flow/SceneContract.h"
 #include "game_flow/Tov_GameController.h"
 
 namespace game {
@@ -16,7 +17,7 @@ GameManager& GameManager::Instance() {
 
 Tov_GameController* GameManager::Controller(const char* operation) {
     Scene* scene = Scene::Active();
-    SceneObject* holder = scene ? scene->FindWithTag("GameController") : nullptr;
+    SceneObject* holder = scene ? scene->FindWithTag(contract::kGameControllerTag) : nullptr;
     Tov_GameController* c = holder ? holder->GetComponent<Tov_GameController>() : nullptr;
     if (!c)
         Log::Error(std::string("GameManager.") + operation +

@@ -19,6 +19,9 @@ public:
     std::optional<std::string> GameStatus;  // "Loose" once the running level is lost
     int32_t Objectives = 0;                 // objectives still open in the running story level
     bool SessionAd = false;                 // used by the offer wall only
+    // The gameplay scene was reloaded by RetryLevel: its level's intro (fly-over, briefing,
+    // tutorial) is skipped once, by the scene that comes up.
+    bool Retrying = false;
 
     // Created on first access; lives until the process ends.
     static GameManager& Instance();

@@ -347,6 +347,7 @@ void Tov_GameController::ResumeGame() {
 void Tov_GameController::ShowLoadingScreen() { Show(Game_Elements.LoadingScreen, true); }
 
 void Tov_GameController::RetryLevel() {
+    GameManager::Instance().Retrying = true;
     ShowLoadingScreen();
     SceneManager::LoadScene(SceneManager::GetActiveScene()->buildIndex());
 }

@@ -201,7 +201,8 @@ void Tov_PlayerSelection::PlayLevels() {
     leaving_ = true;
     GameManager::Instance().CurrentPlayer = current;
     const bool freeRoam = StoredSettings::GetMode() == static_cast<int32_t>(GameModes::FreeRoam);
-    StartSequence(LoadScene(freeRoam ? std::string(kFreeRoamScene) : SceneName(NextScene)));
+    // Free roam skips NextScene (the level selection).
+    StartSequence(LoadScene(SceneName(freeRoam ? Scenes::GamePlay : NextScene)));
 }
 
 Sequence Tov_PlayerSelection::LoadScene(std::string sceneName) {

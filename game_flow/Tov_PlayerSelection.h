@@ -39,7 +39,6 @@ public:
     static constexpr float kLoadingPause = 3.0f;  // seconds of game time, with LoadingSequence
     static constexpr float kFullAt = 0.9f;        // load progress from which the bar shows full
     static constexpr float kTipSeconds = 1.0f;
-    static constexpr const char* kFreeRoamScene = "GamePlay";  // free roam skips NextScene
 
     // Bar and loading screen reset, the start-up load if needed, the roster's locks, the showcase.
     void Start() override;

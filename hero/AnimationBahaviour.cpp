@@ -27,8 +27,17 @@ void AnimationBahaviour::ArmColliders(Animator& animator, bool on) {
     if (!control) return;
     // The next strike starts before the previous one ends; only the last end disarms.
     int& playing = control->armedMeleeStates_;
+    const bool chained = on && playing > 0;
     playing = on ? playing + 1 : std::max(0, playing - 1);
     if (!on && playing > 0) return;
+    if (chained) {
+        // A chained strike is a blow of its own: the fists go out of the world for one physics
+        // step and come back, so an enemy they already touch is hit again, not only the first time.
+        for (const Ref<Collider>& c : control->Col)
+            if (Collider* collider = c.Get()) collider->SetEnabled(false);
+        control->rearmSteps_ = 2;
+        return;
+    }
     for (const Ref<Collider>& c : control->Col)
         if (Collider* collider = c.Get()) collider->SetEnabled(on);
 }

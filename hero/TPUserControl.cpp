@@ -5,6 +5,7 @@
 #include "engine/core/Transform.h"
 #include "engine/input/Input.h"
 #include "engine/render/Camera.h"
+#include "game_flow/SceneContract.h"
 #include "hero/aimNshoot.h"
 
 namespace game {
@@ -25,27 +26,32 @@ void TPUserControl::Start() {
 
 void TPUserControl::OnDisable() {
     armedMeleeStates_ = 0;
+    rearmSteps_ = 0;
     for (const Ref<Collider>& c : Col)
         if (Collider* collider = c.Get()) collider->SetEnabled(false);
 }
 
 void TPUserControl::Update() {
-    if (!m_Jump) m_Jump = Input::GetButtonDown("Jump");
-    if (!melee_) melee_ = Input::GetButtonDown("Fire2");
+    if (!m_Jump) m_Jump = Input::GetButtonDown(contract::kJumpButton);
+    if (!melee_) melee_ = Input::GetButtonDown(contract::kPunchButton);
 }
 
 void TPUserControl::FixedUpdate() {
+    // Off for one whole step, then back for the next: the step between reports a fresh touch.
+    if (rearmSteps_ > 0 && --rearmSteps_ == 0 && armedMeleeStates_ > 0)
+        for (const Ref<Collider>& c : Col)
+            if (Collider* collider = c.Get()) collider->SetEnabled(true);
     const bool melee = melee_;
     melee_ = false;
     if (SelectionSecen) return;
-    h = Input::GetAxis("Joystick Move X");
-    v = Input::GetAxis("Joystick Move Y");
+    h = Input::GetAxis(contract::kMoveXAxis);
+    v = Input::GetAxis(contract::kMoveYAxis);
     bool crouch = Input::GetKey(KeyCode::C);
     m_Move = transform().forward() * v + transform().right() * h;
 
     TPCharacter& character = *m_Character;
     if (melee) character.m_Animator->SetTrigger("Melee");
-    if (character.CanUseSprint) m_Move *= Input::GetButton("Sprint") ? kSprintScale : kWalkScale;
+    if (character.CanUseSprint) m_Move *= Input::GetButton(contract::kSprintButton) ? kSprintScale : kWalkScale;
 
     if (Aiming()) {
         character.ResetAnimator();

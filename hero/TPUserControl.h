@@ -40,6 +40,8 @@ private:
     // Melee states playing now: chained strikes overlap during their cross-fade, and the
     // colliders stay armed until the last of them ends.
     int armedMeleeStates_ = 0;
+    // Physics steps until the fists come back after a chained strike took them out (0: none due).
+    int rearmSteps_ = 0;
     // "Fire2" seen in a frame since the last physics step: at 60 frames over 50 steps a second,
     // one frame in six has no step, and a press sampled before it would otherwise be missed.
     bool melee_ = false;

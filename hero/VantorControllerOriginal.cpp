@@ -8,6 +8,7 @@
 #include "engine/input/Input.h"
 #include "engine/physics/HingeJoint.h"
 #include "engine/physics/Physics.h"
+#include "game_flow/SceneContract.h"
 
 namespace game {
 
@@ -36,7 +37,7 @@ void VantorControllerOriginal::FixedUpdate() {
         if (Physics::Raycast(wallDetectionPoint->position(), -transform().up(), hit, downDistance, myMask)) {
             CancelInvoke("ResetGroundData");
             ResetTime = kAttachedResetTime;
-            float axis = Input::GetAxis("Joystick Move Y");
+            float axis = Input::GetAxis(contract::kMoveYAxis);
             anime->SetFloat("WallSpeed", std::fabs(axis));
             AlignUp(hit.normal);
             wallRunning = true;

@@ -14,6 +14,7 @@
 #include "engine/physics/RigidBody.h"
 #include "engine/render/LineRenderer.h"
 #include "engine/render/Material.h"
+#include "game_flow/SceneContract.h"
 
 namespace game {
 
@@ -30,7 +31,7 @@ public:
     bool stickToWall = false;      // clinging to a wall
     bool canSwing = true;          // re-armed 0.5 s after a release
     engine::RaycastHit hit;        // latest detection or attachment hit; its normal orients the hero
-    engine::LayerMask myMask = engine::LayerBit(kWallLayer);  // walls to stick to
+    engine::LayerMask myMask = contract::kStickWallMask;  // walls to stick to
     engine::Ref<engine::Transform> detectionObject;     // origin of the forward detection (first child)
     engine::Ref<engine::RigidBody> rb;
     engine::Ref<engine::Animator> anime;
@@ -58,7 +59,6 @@ public:
     engine::MaterialRef webMat;
     engine::AudioClipRef webAttach;
 
-    static constexpr int kWallLayer = 15;
     static constexpr int kSwingLayer = 6;           // animator layer of the swing pose
     static constexpr float kStickCooldown = 5.0f;   // from one stick to the next
     static constexpr float kBlindTime = 0.5f;       // forward detection off after a release

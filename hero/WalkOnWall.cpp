@@ -9,6 +9,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/Collision.h"
 #include "engine/physics/Physics.h"
+#include "game_flow/SceneContract.h"
 
 namespace game {
 
@@ -37,13 +38,13 @@ void WalkOnWall::Awake() {
 }
 
 void WalkOnWall::Update() {
-    float Y = Input::GetAxis("Joystick Move Y");
-    float X = Input::GetAxis("Joystick Move X");
+    float Y = Input::GetAxis(contract::kMoveYAxis);
+    float X = Input::GetAxis(contract::kMoveXAxis);
 
     const Transform& origin = OriginPoint->transform();
     RaycastHit hit;
     if (Physics::Raycast(origin.position(), origin.forward(), hit, MaxDistance) &&
-        hit.transform->gameObject().layer() == kWalkableLayer && once) {
+        hit.transform->gameObject().layer() == contract::kWalkableWallLayer && once) {
         once = false;
         transform().SetRotation(ro->transform().rotation());
         transform().SetPosition(hit.point);
@@ -99,7 +100,7 @@ bool WalkOnWall::StepOffAtEdge() {
     } else if (forward.y > kFacingUpOrDown) {
         // At the top: the face ends a step ahead of the feet, and a roof lies behind its edge.
         if (Physics::Raycast(feet + forward * kStepAhead + up * radius, -up, hit, radius + kStepReach,
-                             LayerBit(kWalkableLayer), QueryTriggerInteraction::Ignore))
+                             contract::kWalkableWallMask, QueryTriggerInteraction::Ignore))
             return false;
         const Vec3 above = feet - out * (radius + kWallGap) + Vec3::Up() * (kStepAhead + kStepReach);
         if (!Physics::Raycast(above, Vec3::Down(), hit, kStepAhead + 2.0f * kStepReach, ground,
@@ -119,7 +120,7 @@ bool WalkOnWall::StepOffAtEdge() {
 }
 
 void WalkOnWall::OnCollisionExit(const Collision& collision) {
-    if (!collision.gameObject || collision.gameObject->layer() != kWalkableLayer) return;
+    if (!collision.gameObject || collision.gameObject->layer() != contract::kWalkableWallLayer) return;
     // A resting contact can drop out for a step (the two shapes' bounds only just touch) and come
     // back in the next; the hero leaves only when no walkable wall is under its feet any more.
     if (CanWalkOnWall && WallUnderFeet()) return;
@@ -132,7 +133,7 @@ bool WalkOnWall::WallUnderFeet() const {
     const float radius = capsule ? capsule->radius : 0.0f;
     RaycastHit hit;
     return Physics::Raycast(t.position() + t.up() * radius, -t.up(), hit, radius + kFeetReach,
-                            LayerBit(kWalkableLayer), QueryTriggerInteraction::Ignore);
+                            contract::kWalkableWallMask, QueryTriggerInteraction::Ignore);
 }
 
 void WalkOnWall::LeaveWall() {

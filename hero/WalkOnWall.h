@@ -8,6 +8,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/SceneObject.h"
 #include "engine/physics/RigidBody.h"
+#include "game_flow/SceneContract.h"
 #include "hero/TPCharacter.h"
 
 namespace game {
@@ -23,7 +24,6 @@ public:
     bool once = false;                             // a wall may be caught
     engine::Ref<engine::SceneObject> ro;           // its rotation is the hero's orientation on a wall
 
-    static constexpr int kWalkableLayer = 11;
     static constexpr float kPull = 9.81f;                 // toward the hero's feet
     static constexpr float kRestoredGravityMultiplier = 2.0f;
     // Stepping off: how far ahead of the feet the wall's end is looked for, how far past the

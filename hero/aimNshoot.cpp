@@ -11,6 +11,7 @@
 #include "engine/render/ParticleSystem.h"
 #include "engine/storage/Settings.h"
 #include "engine/ui/Image.h"
+#include "game_flow/SceneContract.h"
 
 namespace game {
 
@@ -114,7 +115,7 @@ void aimNshoot::ShootingStep() {
 void aimNshoot::Shoot() {
     if (ParticleSystem* flash = _shoot.MuzzleFlash.Get()) flash->Play();
     const Transform& muzzle = *_shoot.SpawnPosition;
-    SceneObject* spawned = PoolManager::Get(kPool).Spawn(_shoot.Bullet, muzzle.position(), muzzle.rotation());
+    SceneObject* spawned = PoolManager::Get(contract::kBulletPool).Spawn(_shoot.Bullet, muzzle.position(), muzzle.rotation());
     if (spawned) {
         if (Bullet* bullet = spawned->GetComponent<Bullet>()) {
             bullet->TargetLayer = _shoot.Mask;

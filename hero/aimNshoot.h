@@ -80,7 +80,6 @@ public:
 
     static constexpr int32_t kFullMagazine = 100;
     static constexpr const char* kBulletsKey = "Bullets";
-    static constexpr const char* kPool = "VBullet";
 
     // The first live aiming component; a second live one does not replace it.
     static inline engine::Ref<aimNshoot> Instance;

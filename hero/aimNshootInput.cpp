@@ -4,16 +4,17 @@
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
+#include "game_flow/SceneContract.h"
 
 namespace game {
 
 using namespace engine;
 
 namespace {
-const Name kZoom("Zoom");
-const Name kFire("Fire");
-const Name kMouseX("Mouse X");
-const Name kMouseY("Mouse Y");
+const Name kZoom(contract::kAimButton);
+const Name kFire(contract::kFireButton);
+const Name kMouseX(contract::kLookXAxis);
+const Name kMouseY(contract::kLookYAxis);
 }  // namespace
 
 void aimNshootInput::Press::Tap() {

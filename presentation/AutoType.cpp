@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/Log.h"
+#include "engine/scene/Scene.h"
 #include "game_flow/GameManager.h"
 #include "game_flow/StoredSettings.h"
 
@@ -37,8 +38,18 @@ void AutoType::Start() {
         message = kFreeRoamMessage;
     }
     insTructionText->text.clear();
-    StartSequence(TypeText());
+    typing_ = StartSequence(TypeText());
     StartSequence(ShowOkLater());
+}
+
+void AutoType::Finish() {
+    if (done_) return;
+    StopAllSequences();
+    done_ = true;
+    Scene::Guard(this, "Finish", [this] {
+        insTructionText->text = message;
+        okBtn->SetActive(true);
+    });
 }
 
 Sequence AutoType::TypeText() {
@@ -49,6 +60,7 @@ Sequence AutoType::TypeText() {
         i += n;
         co_await WaitRealSeconds(letterPause);
     }
+    done_ = true;
 }
 
 Sequence AutoType::ShowOkLater() {

@@ -33,10 +33,16 @@ public:
     void Start() override;
     // Hides InstructionPanel; bound to the OK button.
     void OnOKButton();
+    // Types the rest of the message at once and shows OK (a key or tap while it types).
+    void Finish();
+    // The message is still being typed.
+    bool Typing() const { return typing_.Valid() && !done_; }
 
     GS_METHODS();
 
 private:
+    engine::SequenceHandle typing_;
+    bool done_ = false;
     engine::Sequence TypeText();
     engine::Sequence ShowOkLater();
 };

@@ -6,6 +6,7 @@
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
 #include "engine/scene/Scene.h"
+#include "game_flow/SceneContract.h"
 
 namespace game {
 
@@ -59,8 +60,8 @@ void CSC_FlyCamera::Start() {
 void CSC_FlyCamera::LateUpdate() {
     Transform& cam = transform();
     const float dt = Time::deltaTime();
-    const float mouseX = Input::GetAxis("Mouse X");
-    const float mouseY = Input::GetAxis("Mouse Y");
+    const float mouseX = Input::GetAxis(contract::kLookXAxis);
+    const float mouseY = Input::GetAxis(contract::kLookYAxis);
     const bool middle = Input::GetMouseButton(kMiddleButton);
     const bool alt = Input::GetKey(KeyCode::LeftAlt);
     const bool ctrl = Input::GetKey(KeyCode::LeftControl);
@@ -86,7 +87,7 @@ void CSC_FlyCamera::LateUpdate() {
 
     // 2. Scroll zoom.
     desiredDistance -=
-        Input::GetAxis("Mouse ScrollWheel") * dt * static_cast<float>(zoomRate) * std::fabs(desiredDistance);
+        Input::GetAxis(contract::kZoomAxis) * dt * static_cast<float>(zoomRate) * std::fabs(desiredDistance);
     desiredDistance = math::Clamp(desiredDistance, minDistance, maxDistance);
     currentDistance = math::Lerp(currentDistance, desiredDistance, dt * zoomDampening);
 

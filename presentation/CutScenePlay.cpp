@@ -17,14 +17,27 @@ void CutScenePlay::Awake() {
     }
     // A missing cut-scene object must not keep the level hidden: the reveal still runs.
     Scene::Guard(this, "Awake", [&] { CuTscene->SetActive(true); });
+    playing_ = true;
     StartSequence(RevealAfterCutScene());
     StartSequence(PlaySoundLater());
 }
 
-Sequence CutScenePlay::RevealAfterCutScene() {
-    co_await WaitSeconds(Wait);
+void CutScenePlay::Reveal() {
+    playing_ = false;
     Project->SetActive(true);
     if (SceneObject* cut = CuTscene.Get()) cut->SetActive(false);
+}
+
+void CutScenePlay::Skip() {
+    if (!playing_) return;
+    StopAllSequences();
+    if (AudioSource* s = Source.Get()) s->Stop();
+    Scene::Guard(this, "Skip", [this] { Reveal(); });
+}
+
+Sequence CutScenePlay::RevealAfterCutScene() {
+    co_await WaitSeconds(Wait);
+    Reveal();
 }
 
 Sequence CutScenePlay::PlaySoundLater() {

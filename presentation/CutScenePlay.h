@@ -20,8 +20,14 @@ public:
 
     // Decides when the component is created, before anything of the level starts.
     void Awake() override;
+    // Ends the cut-scene now, as its timer would (a key or tap, a retry); nothing once it is over.
+    void Skip();
+    // The cut-scene shows and the level waits behind it.
+    bool Playing() const { return playing_; }
 
 private:
+    void Reveal();
+    bool playing_ = false;
     engine::Sequence RevealAfterCutScene();
     engine::Sequence PlaySoundLater();
 };

@@ -14,6 +14,7 @@ void GameTutorial::Show(const Ref<SceneObject>& obj, bool on, const char* step) 
 }
 
 void GameTutorial::Start() {
+    if (done_) return;  // skipped before it began (a retry)
     if (Instruction.empty()) {
         Log::Error("GameTutorial on " + name() + " has no messages; the tutorial does not start.");
         return;
@@ -35,10 +36,27 @@ void GameTutorial::ShowInstruction(int count) {
     StartSequence(NextMessage(count));
 }
 
+void GameTutorial::Complete() {
+    if (done_) return;
+    done_ = true;
+    GameManager::Instance().TaskComplete();
+}
+
+void GameTutorial::Skip() {
+    if (done_) return;
+    StopAllSequences();
+    nextMsg = false;
+    Show(MsgPanel, false, "Skip");
+    for (const auto& msg : Instruction)
+        if (msg) msg->SetActive(false);
+    x = static_cast<int32_t>(Instruction.size()) + 1;
+    Complete();
+}
+
 Sequence GameTutorial::NextMessage(int count) {
     co_await WaitSeconds(kNextMessageDelay);
     if (static_cast<size_t>(count) == Instruction.size()) {
-        GameManager::Instance().TaskComplete();
+        Complete();
         co_return;
     }
     Show(MsgPanel, true, "NextMessage");

@@ -25,8 +25,15 @@ public:
     void Start() override;
     // Dismisses message `count` (1-based); out-of-order, repeated and early calls are ignored.
     void ShowInstruction(int count);
+    // Leaves the walk at once (a Skip button, a retry): the messages go and the task is reported
+    // complete, once, as after the last message.
+    void Skip();
+    // The task has been reported complete.
+    bool Done() const { return done_; }
 
 private:
+    bool done_ = false;
+    void Complete();
     engine::Sequence NextMessage(int count);
     // Shows or hides an object; a missing one is logged and skipped so the walk goes on.
     void Show(const engine::Ref<engine::SceneObject>& obj, bool on, const char* step);

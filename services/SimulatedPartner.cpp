@@ -13,6 +13,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UIRect.h"
+#include "game_flow/SceneContract.h"
 #include "services/AdState.h"
 #include "services/Sdk.h"
 
@@ -37,7 +38,7 @@ const char* kInterstitialText = "An interstitial advert would show here.";
 engine::SceneObject* Rect(engine::Scene& scene, const char* name, engine::Transform& parent, engine::Vec2 anchor,
                           engine::Vec2 size) {
     engine::SceneObject* o = scene.CreateObject(name, &parent);
-    o->SetLayer(5);
+    o->SetLayer(contract::kUILayer);
     auto& r = o->AddComponent<engine::UIRect>();
     r.anchorMin = r.anchorMax = anchor;
     r.sizeDelta = size;
@@ -144,11 +145,11 @@ void SimulatedPartner::ShowPage(const std::string& title, const std::string& bod
     }
     engine::Log::Info("Simulated partner: " + title);
     engine::SceneObject* root = scene->CreateObject(kPageName);
-    root->SetLayer(5);
+    root->SetLayer(contract::kUILayer);
     root->AddComponent<engine::Canvas>().sortingOrder = kSortingOrder;
     root->AddComponent<engine::UIRect>().Fill();
     engine::SceneObject* backdrop = scene->CreateObject("Backdrop", &root->transform());
-    backdrop->SetLayer(5);
+    backdrop->SetLayer(contract::kUILayer);
     backdrop->AddComponent<engine::UIRect>().Fill();
     auto& image = backdrop->AddComponent<engine::Image>();
     image.color = engine::Color{0.05f, 0.06f, 0.1f, 0.97f};
@@ -171,7 +172,7 @@ void SimulatedPartner::ShowPage(const std::string& title, const std::string& bod
         if (auto partner = self.lock()) partner->ClosePage();
     });
     engine::SceneObject* caption = scene->CreateObject("Caption", &close->transform());
-    caption->SetLayer(5);
+    caption->SetLayer(contract::kUILayer);
     caption->AddComponent<engine::UIRect>().Fill();
     auto& captionText = caption->AddComponent<engine::Text>();
     captionText.text = "Close";

@@ -67,11 +67,11 @@ const ControlMap& ControlMap::Default() {
             {"Fire2", {K::F}, {}, {P::X}, PadAxis::None},
             {"Sprint", {K::LeftShift}, {}, {P::LeftStick}, PadAxis::None},
             {"Zoom", {K::Z}, {1}, {}, PadAxis::TriggerLeft},
+            {"Swing", {K::Q}, {}, {P::RightShoulder}, PadAxis::None},
         };
-        // The controller's Back is the device back key (Escape); B crouches (key C), the right
-        // shoulder swings on the web line (key Q), Y transforms (key T) and Start confirms (Return).
-        m.keys = {{K::Escape, {P::Back}}, {K::C, {P::B}}, {K::Q, {P::RightShoulder}}, {K::T, {P::Y}},
-                  {K::Return, {P::Start}}};
+        // The controller's Back is the device back key (Escape); B crouches (key C), Y transforms
+        // (key T) and Start confirms (Return).
+        m.keys = {{K::Escape, {P::Back}}, {K::C, {P::B}}, {K::T, {P::Y}}, {K::Return, {P::Start}}};
         return m;
     }();
     return map;

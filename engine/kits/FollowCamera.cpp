@@ -49,14 +49,20 @@ Transform& FollowCamera::CameraTransform() const {
 bool FollowCamera::DesiredPose(Vec3& position, Quat& rotation) const {
     const Transform* t = target.Get();
     if (!t) return false;
-    // Behind is opposite the target's heading. A target standing on a wall (its up along the
-    // face's normal) has the wall at its back: its up pushes "behind" out from the face, or the
-    // camera would end up in the wall or flat against it. Upright, its up changes nothing.
-    Vec3 back = t->forward() - t->up();
-    back.y = 0.0f;
-    back = back.SqrMagnitude() > kEpsilon ? back.Normalized() : Vec3::Forward();
     const Vec3 focus = t->position() + t->up() * lookHeight;
-    position = t->position() - back * distance + Vec3::Up() * height;
+    if (t->up().y < kOnWall) {
+        // Standing on a wall (its up along the face's normal): out from the face and back along
+        // the way it walks, looking past it up (or along, or down) the wall, so the hero sits in
+        // the middle of the view with the way ahead above it, never at the edge under the HUD.
+        const Vec3 away = t->up() * kWallOut - t->forward() * kWallTrail;
+        position = focus + away.Normalized() * distance;
+    } else {
+        // Behind is opposite the target's heading.
+        Vec3 back = t->forward() - t->up();
+        back.y = 0.0f;
+        back = back.SqrMagnitude() > kEpsilon ? back.Normalized() : Vec3::Forward();
+        position = t->position() - back * distance + Vec3::Up() * height;
+    }
     if (obstacleMask != 0) {
         const Vec3 ray = position - focus;
         const float length = ray.Magnitude();

@@ -5,7 +5,7 @@
 // leaves the camera alone (an aiming mode can parent it to a mount), and once enabled again it
 // eases back from wherever the camera is. Walls on `obstacleMask` between the target and the
 // camera pull the camera in front of them. A target standing on a wall is followed from out in
-// front of the wall.
+// front of the wall and back along the way it walks.
 #pragma once
 
 #include "engine/core/Component.h"
@@ -46,6 +46,12 @@ public:
     void LateUpdate() override;
 
 private:
+    // A target whose up has less than this of the world's is on a wall.
+    static constexpr float kOnWall = 0.5f;
+    // On a wall the camera goes out from the face and back along the target's heading, in this
+    // proportion, `distance` from the point it looks at.
+    static constexpr float kWallOut = 1.0f;
+    static constexpr float kWallTrail = 0.8f;
     bool DesiredPose(Vec3& position, Quat& rotation) const;
 };
 

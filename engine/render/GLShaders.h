@@ -120,7 +120,15 @@ float vnoise(vec2 p) {
 float pattern(vec2 uv) {
     int kind = vPattern;
     if (kind == 1) return mod(floor(uv.x) + floor(uv.y), 2.0);
-    if (kind == 2) return step(0.5, fract(uv.y));
+    if (kind == 2) {
+        // Bands averaged over the pixel's footprint: far off or seen edge-on they blend into
+        // their mean colour instead of breaking up into moire.
+        float w = max(fwidth(uv.y), 1e-4);
+        float a = uv.y - 0.5 * w, b = uv.y + 0.5 * w;
+        float ia = floor(a) * 0.5 + max(fract(a) - 0.5, 0.0);
+        float ib = floor(b) * 0.5 + max(fract(b) - 0.5, 0.0);
+        return clamp((ib - ia) / w, 0.0, 1.0);
+    }
     if (kind == 3) {
         vec2 f = fract(uv);
         float l = min(min(f.x, 1.0 - f.x), min(f.y, 1.0 - f.y));

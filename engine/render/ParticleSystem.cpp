@@ -61,6 +61,10 @@ void ParticleSystem::Clear(bool withChildren) {
 
 void ParticleSystem::OnEnable() {
     RenderRegistry::Of(gameObject().scene()).Add(this);
+    // Room for a cycle's live particles from the start, so a flame that keeps emitting does not
+    // grow its store frame by frame while it plays.
+    const float live = static_cast<float>(burstCount) + rateOverTime * std::max(startLifetime, duration) + 1.0f;
+    particles_.reserve(static_cast<size_t>(std::clamp(live, 0.0f, static_cast<float>(std::max(0, maxParticles)))));
     if (playOnAwake) StartCycle();
 }
 

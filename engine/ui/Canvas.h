@@ -26,6 +26,10 @@ public:
     // facing the camera, `worldUnitsPerPixel` world units per reference pixel; they take no clicks.
     RenderMode renderMode = RenderMode::ScreenSpaceOverlay;
     float worldUnitsPerPixel = 0.01f;
+    // World space: the most screen pixels per reference pixel at 720 screen rows (in proportion
+    // on other screens), so a canvas right before the camera does not fill the screen; 0 for
+    // no limit. World-space canvases draw before every screen-space one, under the HUD.
+    float maxScale = 0.0f;
 
     // Screen pixels per reference pixel for a window of that size.
     float ScaleFor(float screenWidth, float screenHeight) const;

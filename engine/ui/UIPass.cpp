@@ -49,6 +49,8 @@ bool Place(const Canvas& canvas, int w, int h, const Viewer& viewer, CanvasPlace
     float px = (ndcX * 0.5f + 0.5f) * static_cast<float>(w), py = (ndcY * 0.5f + 0.5f) * static_cast<float>(h);
     float pixelsPerUnit = static_cast<float>(h) / (2.0f * tanHalf * v.z);
     out.scale = canvas.worldUnitsPerPixel * pixelsPerUnit * std::fabs(canvas.transform().lossyScale().x);
+    if (canvas.maxScale > 0.0f)
+        out.scale = std::min(out.scale, canvas.maxScale * static_cast<float>(h) / Canvas::kDefaultHeight);
     out.size = canvas.referenceResolution;
     out.ox = px - out.size.x * out.scale * 0.5f;
     out.oy = py - out.size.y * out.scale * 0.5f;
@@ -172,6 +174,9 @@ void UIPass::Build(Scene& scene, int w, int h, std::vector<UIQuad>& out) {
     TextCache& texts = Texts();
     texts.BeginPass();
 
+    // The world's canvases (bars over heads) first: whatever their order, the HUD covers them.
+    std::stable_partition(canvases.begin(), canvases.end(),
+                          [](const Canvas* c) { return c->renderMode == Canvas::RenderMode::WorldSpace; });
     for (const Canvas* canvas : canvases) {
         CanvasPlacement place;
         if (!Place(*canvas, w, h, viewer, place)) continue;

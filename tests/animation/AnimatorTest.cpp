@@ -9,6 +9,7 @@
 #include "engine/animation/Animator.h"
 #include "engine/core/Time.h"
 #include "tests/support/EngineFixture.h"
+#include "tests/support/LogWatch.h"
 
 using namespace engine;
 using testing_support::EngineTest;
@@ -197,6 +198,9 @@ TEST_F(AnimatorTest, PlayDoesNotRestartTheStateAlreadyPlaying) {
 }
 
 TEST_F(AnimatorTest, UnknownNamesLogOneErrorEachAndAreIgnored) {
+    testing_support::ExpectErrorLine("Animator on 'Hero': parameter 'Forward' is a float, not a bool.");
+    testing_support::ExpectErrorLine("Animator on 'Hero': parameter 'Nope' does not exist.");
+    testing_support::ExpectErrorLine("Animator on 'Hero': state 'Fly' could not be found.");
     anim_->SetFloat("Nope", 1.0f);
     anim_->SetFloat("Nope", 2.0f);
     EXPECT_FLOAT_EQ(anim_->GetFloat("Nope"), 0.0f);
@@ -241,6 +245,7 @@ TEST_F(AnimatorTest, StateBehavioursHearEnterAndExitOncePerVisitPerAnimator) {
 }
 
 TEST_F(AnimatorTest, EventsCallOperationsByNameEveryLoop) {
+    testing_support::ExpectErrorLine("Animator on 'Runner': animation event 'Missing' of state 'Run' has no receiver.");
     auto c = std::make_shared<AnimatorController>();
     AnimatorLayer& base = c->AddLayer("Base");
     base.AddState("Run", 1.0f, true).AddEvent(0.25f, "Step").AddEvent(0.75f, "Step").AddEvent(0.5f, "Hit", 3.0f);

@@ -9,6 +9,7 @@
 #include "engine/core/Time.h"
 #include "engine/physics/RigidBody.h"
 #include "tests/support/EngineFixture.h"
+#include "tests/support/LogWatch.h"
 
 using namespace engine;
 using testing_support::EngineTest;
@@ -241,6 +242,7 @@ TEST_F(SkeletonTest, BoneMatricesPlaceTheChainAndTheIKGoalBendsItToTheTarget) {
 }
 
 TEST_F(SkeletonTest, FollowersTakeTheBoneAndASimulatedBodyTakesTheBoneInstead) {
+    testing_support::ExpectErrorLine("Animator on 'Body': bone 'Tail' does not exist.");
     anim_->Play("B");
     SceneObject* follower = scene().CreateObject("Follower");
     ASSERT_TRUE(anim_->BindBone("Hand", follower->transform()));

@@ -57,10 +57,12 @@ TEST_F(RunTest, FreeModeStoresModeZeroAndWithoutOptionsTheSplashOpens) {
     EXPECT_EQ(Report().value("scene", ""), "LevelSelection");
 }
 
-TEST_F(RunTest, TimedOutLevelReportsLost) {
-    // Level 2 is timed; its countdown runs out well within the run.
+TEST_F(RunTest, AnUntouchedTimedLevelWaitsForThePlayer) {
+    // Level 2's countdown (3:30) holds while its briefing waits for the player, who never comes:
+    // after four minutes the level still runs and the hero is whole.
     ASSERT_EQ(Run({"--level", "2", "--seconds", "240", "--fps", "20"}), 0);
-    EXPECT_EQ(Report().value("outcome", ""), "lost");
+    EXPECT_EQ(Report().value("outcome", ""), "running");
+    EXPECT_EQ(Report().value("health", 0.0), 300.0);
 }
 
 TEST_F(RunTest, UnknownSceneOrLevelOutsideTheTableExitsWithTwo) {

@@ -9,6 +9,7 @@
 #include "engine/assets/GltfLoader.h"
 #include "engine/assets/ModelLibrary.h"
 #include "tests/support/EngineFixture.h"
+#include "tests/support/LogWatch.h"
 
 using namespace engine;
 
@@ -181,6 +182,7 @@ TEST(GltfLoaderTest, EveryShippedBodyLoadsAsARealModelWithItsClips) {
 }
 
 TEST(GltfLoaderTest, AFileThatCannotBeUsedLogsOnceAndShowsAStandIn) {
+    testing_support::ExpectErrorLinesStartingWith("Model '");
     testing_support::TempDir dir;
     const std::string path = dir.path() + "/Broken.gltf";
     std::ofstream(path) << "{ not a model";

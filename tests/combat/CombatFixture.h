@@ -12,11 +12,13 @@
 #include "engine/storage/Settings.h"
 #include "engine/ui/Image.h"
 #include "game_flow/GameManager.h"
+#include "game_flow/SceneContract.h"
 #include "tests/support/EngineFixture.h"
+#include "tests/support/LogWatch.h"
 
 namespace combat_test {
 
-inline constexpr int kHeroLayer = 10;
+inline constexpr int kHeroLayer = game::contract::kHeroLayer;
 inline constexpr float kStep = 0.02f;
 
 class CombatTest : public testing_support::EngineTest {
@@ -25,7 +27,12 @@ protected:
     engine::Image* bar = nullptr;
     engine::AudioSource* source = nullptr;
 
-    CombatTest() { game::GameManager::Instance().GameStatus.reset(); }
+    CombatTest() {
+        game::GameManager::Instance().GameStatus.reset();
+        // The scene holds no level controller, so a loss reported upward is logged as going nowhere.
+        testing_support::ExpectErrorLine(
+            "GameManager.GameLoose: no level controller on an object tagged GameController in this scene.");
+    }
     ~CombatTest() override { game::GameManager::Instance().GameStatus.reset(); }
 
     // Builds the scene with the health pool (after storing `mode`, unless negative) plus `more`,

@@ -18,6 +18,7 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/SkinnedMeshRenderer.h"
 #include "engine/ui/Text.h"
+#include "game_flow/SceneContract.h"
 #include "hero/Manager.h"
 #include "tests/game_flow/GameFlowFixture.h"
 
@@ -25,8 +26,8 @@ namespace combat_test {
 
 inline constexpr float kDt = 0.02f;
 inline constexpr int kGroundLayer = 0;
-inline constexpr int kEnemyLayer = 9;
-inline constexpr int kPlayerLayer = 10;
+inline constexpr int kEnemyLayer = game::contract::kEnemyLayer;
+inline constexpr int kPlayerLayer = game::contract::kHeroLayer;
 
 // Names of the objects built from recording templates, in build order.
 struct Made {

@@ -125,6 +125,8 @@ TEST_F(GamePlayPanelsTest, TheLossReasonFitsTheModeAndTheLevel) {
         SCOPED_TRACE(c.name);
         GameManager::Instance() = GameManager();
         Start(c.level, c.mode, 2);
+        input().Press("Jump");  // the player takes over from the briefing
+        Frames(1);
         if (c.timeRunsOut)
             Controller().LevelTime = 2.0f;
         else

@@ -123,7 +123,7 @@ TEST_F(ContentTest, LaterScenesShareTheLoadedRecordAndDoNotReload) {
 TEST_F(ContentTest, LevelTableCoversEveryPlayableLevel) {
     Start(1);
     Tov_GameController& c = Controller();
-    EXPECT_EQ(c.PlayableLevels, content::kPlayableLevels);
+    EXPECT_EQ(c.PlayableLevels, content::StoryLevelCount());
     ASSERT_GE(static_cast<int>(c.Levels.size()), c.PlayableLevels);
     int timed = 0;
     for (const Level_Data& L : c.Levels) {
@@ -168,7 +168,7 @@ TEST_F(ContentTest, LevelPointsLieOnOpenStreetsOfTheCity) {
 }
 
 TEST_F(ContentTest, EveryStoryLevelAndFreeRoamRunsHeadlessWithoutErrors) {
-    for (int level = 1; level <= content::kPlayableLevels; ++level) {
+    for (int level = 1; level <= content::StoryLevelCount(); ++level) {
         NewProcess();
         log_.Clear();
         Start(level);
@@ -238,6 +238,8 @@ TEST_F(ContentTest, ReportingAFinishPointTwiceCountsOnce) {
 
 TEST_F(ContentTest, TimedLevelRunsOutAndShowsTheReason) {
     Start(2);
+    input().Press("Jump");  // the player takes over from the briefing: the clock runs
+    Frames(1);
     Tov_GameController& c = Controller();
     ASSERT_TRUE(c.PlayedLevel()->isTimeBased);
     const float limit = static_cast<float>(c.PlayedLevel()->Minutes * 60 + c.PlayedLevel()->Seconds);

@@ -19,7 +19,6 @@
 
 using namespace engine;
 using namespace game;
-using content::LevelEnemyKind;
 using content::LevelObjective;
 using content::LevelPlan;
 
@@ -27,7 +26,7 @@ namespace {
 
 TEST(LevelTable, SixLevelsWithDistinctTasksAndMatchingKillTargets) {
     const auto& levels = content::StoryLevels();
-    ASSERT_EQ(levels.size(), static_cast<size_t>(content::kPlayableLevels));
+    ASSERT_EQ(levels.size(), static_cast<size_t>(content::StoryLevelCount()));
     EXPECT_EQ(content::StoryKillTargets().size(), levels.size());
     EXPECT_EQ(content::StoryBriefings().size(), levels.size());
     bool timedWithTiers = false, car = false, ram = false, boss = false, chain = false;
@@ -60,14 +59,14 @@ TEST(LevelTable, SixLevelsWithDistinctTasksAndMatchingKillTargets) {
         car |= L.needsCar && !rams;
         ram |= rams;
         chain |= reach >= 3;
-        for (const content::LevelEnemy& e : L.enemies) boss |= e.kind == LevelEnemyKind::Boss;
+        for (const content::LevelEnemy& e : L.enemies) boss |= e.kind == "Boss";
     }
     EXPECT_EQ(briefings.size(), levels.size()) << "every level is briefed in its own words";
     EXPECT_TRUE(timedWithTiers && car && ram && boss && chain);
 }
 
 TEST(LevelTable, FreeRoamsArenaHoldsAWaveOnDistinctStreetCrossings) {
-    const auto& arena = content::FreeRoamArena();
+    const auto arena = content::FreeRoamArena();
     EXPECT_GE(arena.size(), 10u) << "a wave needs ten free points";
     std::set<std::pair<float, float>> points;
     for (const content::EnemySpawnPlacement& p : arena) {
@@ -104,7 +103,7 @@ TEST_F(LevelsTest, EnemiesAppearWithTheirKillObjectiveNotDuringTheTutorial) {
 }
 
 TEST_F(LevelsTest, StoryLevelsPlaceTheirOwnEnemiesAndBriefingsFreeRoamKeepsItsCars) {
-    for (int level = 2; level <= content::kPlayableLevels; ++level) {
+    for (int level = 2; level <= content::StoryLevelCount(); ++level) {
         NewProcess();
         Start(level);
         Frames(1);

@@ -254,14 +254,14 @@ TEST_F(MenuScenesTest, ClosedFreeRoamSwallowsTheClickAndModeBackReturns) {
 
 TEST_F(MenuScenesTest, FreeRoamOpensOnceEveryStoryLevelIsWon) {
     // Six levels: winning the sixth unlocks "level 7", which opens free roam in this game.
-    for (int level : {content::kPlayableLevels, content::kPlayableLevels + 1}) {
+    for (int level : {content::StoryLevelCount(), content::StoryLevelCount() + 1}) {
         NewProcess();
         Progress(level, 0);
         Open(Scenes::PlayerSelection);
         Click(buttons::kSelect);
         Button* freeRoam = Find(buttons::kFreeRoam);
         ASSERT_NE(freeRoam, nullptr);
-        EXPECT_EQ(freeRoam->interactable, level > content::kPlayableLevels) << "level " << level;
+        EXPECT_EQ(freeRoam->interactable, level > content::StoryLevelCount()) << "level " << level;
     }
 }
 
@@ -394,7 +394,7 @@ TEST_F(MenuScenesTest, LevelButtonsShowTheirTitleAndALockWhileClosed) {
     Open(Scenes::LevelSelection);
     Frames(1);
     const auto& levels = content::StoryLevels();
-    for (int level = 1; level <= content::kPlayableLevels; ++level) {
+    for (int level = 1; level <= content::StoryLevelCount(); ++level) {
         SCOPED_TRACE("level " + std::to_string(level));
         Button* b = Find(std::to_string(level));
         ASSERT_NE(b, nullptr);
@@ -460,7 +460,7 @@ TEST_F(MenuScenesTest, MenusBuildWithoutProblemsAndLevelButtonsAreNamedByNumber)
         Frames(2);
     }
     Tov_LevelSelection& c = *scene().FindObjectOfType<Tov_LevelSelection>();
-    ASSERT_EQ(c.LevelButtons.size(), static_cast<size_t>(content::kPlayableLevels));
+    ASSERT_EQ(c.LevelButtons.size(), static_cast<size_t>(content::StoryLevelCount()));
     for (size_t i = 0; i < c.LevelButtons.size(); ++i) EXPECT_EQ(c.LevelButtons[i]->name(), std::to_string(i + 1));
     EXPECT_EQ(Problems(), 0);
 }

@@ -15,6 +15,7 @@
 #include "game_flow/ProgressNotice.h"
 #include "game_flow/Scenes.h"
 #include "tests/game_flow/GameFlowFixture.h"
+#include "tests/support/LogWatch.h"
 
 using namespace engine;
 using namespace game;
@@ -46,6 +47,7 @@ protected:
 };
 
 TEST_F(ProgressNoticeTest, AnUnreadableProgressFileIsNamedOnEveryScene) {
+    testing_support::ExpectErrorLinesStartingWith("Could not read the progress file ");
     // Unreadable for any user: a link to itself.
     ASSERT_EQ(::symlink("SavedGame.json", SavePath().c_str()), 0);
     for (Scenes s : kScenes) {

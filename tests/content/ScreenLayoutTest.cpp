@@ -130,7 +130,7 @@ TEST_F(ScreenLayoutTest, Menus) {
     Show("LoadingScreen");
     Check("selection loading screen");
 
-    Progress(content::kPlayableLevels + 1, 0);
+    Progress(content::StoryLevelCount() + 1, 0);
     NewProcess();
     Open(Scenes::PlayerSelection);
     ClickOn(buttons::kSelect);
@@ -146,7 +146,7 @@ TEST_F(ScreenLayoutTest, Menus) {
 }
 
 TEST_F(ScreenLayoutTest, EveryStoryLevelsBriefingAndObjectives) {
-    for (int level = 1; level <= content::kPlayableLevels; ++level) {
+    for (int level = 1; level <= content::StoryLevelCount(); ++level) {
         const std::string name = "level " + std::to_string(level);
         Play(level);
         Check(name + ", briefing");

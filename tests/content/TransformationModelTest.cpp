@@ -16,6 +16,7 @@
 #include "engine/ui/Button.h"
 #include "tests/game_flow/GameFlowFixture.h"
 #include "tests/support/EngineFixture.h"
+#include "tests/support/LogWatch.h"
 
 using namespace engine;
 using namespace game;
@@ -198,6 +199,7 @@ protected:
 };
 
 TEST_F(TransformationWithoutModelsTest, TheCinematicStillRunsItsCourseWithStandIns) {
+    testing_support::ExpectErrorLinesStartingWith("Model '" + empty_.path());
     Build(0);
     ASSERT_TRUE(forms.model.robotBody->model->standIn);
     EXPECT_TRUE(forms.model.carPanels.empty()) << "a stand-in has no car pieces";

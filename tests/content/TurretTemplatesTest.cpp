@@ -13,6 +13,7 @@
 #include "engine/physics/CapsuleCollider.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/Renderer.h"
+#include "game_flow/SceneContract.h"
 #include "presentation/LGT_trackMove.h"
 #include "tests/support/EngineFixture.h"
 
@@ -31,7 +32,7 @@ protected:
     }
     // What a ranged enemy does when it shoots.
     void GunnersShoot() {
-        for (SceneObject* g : scene().FindObjectsWithTag(content::kGunsTag))
+        for (SceneObject* g : scene().FindObjectsWithTag(game::contract::kGunsTag))
             if (Animator* a = g->GetComponent<Animator>()) a->SetTrigger(content::kGunFireTrigger);
     }
 };
@@ -42,7 +43,7 @@ TEST_F(TurretTemplatesTest, EachSignalFiresOneShellPerGunThatClearsItselfAway) {
         turret = s.Instantiate(content::RooftopTurret(), {0, 20, 0}, Quat::Identity());
     });
     Frames(2);
-    EXPECT_EQ(scene().FindObjectsWithTag(content::kGunsTag).size(), 2u);
+    EXPECT_EQ(scene().FindObjectsWithTag(game::contract::kGunsTag).size(), 2u);
     EXPECT_EQ(Shells(), 0);
 
     GunnersShoot();

@@ -6,6 +6,7 @@
 
 #include "engine/core/Time.h"
 #include "tests/support/EngineFixture.h"
+#include "tests/support/LogWatch.h"
 
 using namespace engine;
 using testing_support::EngineTest;
@@ -153,6 +154,7 @@ TEST_F(LifecycleTest, DestroyWithDelayWaitsScaledTime) {
 }
 
 TEST_F(LifecycleTest, EmptyRefThrowsAndTheFrameGoesOn) {
+    testing_support::ExpectErrorLine("MissingReference in Broken (UsesMissing.Update): The reference to a engine::SceneObject is missing or its object was destroyed");
     struct UsesMissing : Component {
         Ref<SceneObject> target;
         int updates = 0;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/EngineFixture.h"
+#include "tests/support/LogWatch.h"
 
 using namespace engine;
 using testing_support::EngineTest;
@@ -74,6 +75,7 @@ TEST_F(SceneLoadTest, AsyncLoadWaitsForActivationAtPointNine) {
 }
 
 TEST_F(SceneLoadTest, UnknownSceneIsLoggedAndNothingChanges) {
+    testing_support::ExpectErrorLine("Scene 'Nowhere' couldn't be loaded because it has not been added to the build list.");
     SceneManager::LoadScene("Nowhere");
     EXPECT_EQ(SceneManager::LoadSceneAsync("Nowhere"), nullptr);
     Frames(1);

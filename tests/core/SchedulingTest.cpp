@@ -6,6 +6,7 @@
 
 #include "engine/core/Time.h"
 #include "tests/support/EngineFixture.h"
+#include "tests/support/LogWatch.h"
 
 using namespace engine;
 using testing_support::EngineTest;
@@ -153,6 +154,7 @@ TEST_F(SchedulingTest, ZeroWaitTicksOncePerFrame) {
 }
 
 TEST_F(SchedulingTest, MissingReferenceInsideASequenceIsLoggedAndEndsIt) {
+    testing_support::ExpectErrorLine("MissingReference in host (Host.sequence): The reference to a engine::SceneObject is missing or its object was destroyed");
     auto broken = [](Ref<SceneObject> none) -> Sequence {
         co_await NextFrame();
         none->SetActive(false);
@@ -203,6 +205,7 @@ TEST_F(SchedulingTest, DelayedCallDiesWithItsComponent) {
 }
 
 TEST_F(SchedulingTest, UnknownNameIsAnError) {
+    testing_support::ExpectErrorLine("Trying to Invoke method: Host.Pong couldn't be called.");
     host->Invoke("Pong", 0.1f);
     EXPECT_EQ(log_.CountLevel(LogLevel::Error), 1);
     EXPECT_FALSE(host->IsInvoking("Pong"));

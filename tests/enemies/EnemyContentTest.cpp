@@ -6,6 +6,7 @@
 #include "combat/HealthManager.h"
 #include "combat/HeroDamageReceiver.h"
 #include "content/EnemyPlacement.h"
+#include "content/EnemyRoster.h"
 #include "content/EnemyTemplates.h"
 #include "content/HeroRobot.h"
 #include "content/Levels.h"
@@ -24,6 +25,7 @@
 #include "engine/render/ParticleSystem.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
+#include "game_flow/SceneContract.h"
 #include "tests/enemies/EnemyFixture.h"
 
 using namespace engine;
@@ -53,13 +55,14 @@ TEST_F(EnemyContentTest, ControllersHoldTheContractsStatesAndParameters) {
 
 TEST_F(EnemyContentTest, EveryTemplateHasItsBrainBarMinimapItemAndDeathEffect) {
     Arena({0, 0, 90}, [](Scene&) {});
-    auto templates = content::EnemyTemplates();
+    std::vector<PrefabRef> templates;
+    for (const content::EnemyKind& kind : content::EnemyRoster()) templates.push_back(kind.prefab());
     ASSERT_EQ(templates.size(), 7u);
     for (size_t k = 0; k < templates.size(); ++k) {
         SCOPED_TRACE(templates[k]->name());
         SceneObject* e = scene().Instantiate(templates[k], {float(k) * 4, 0, 0}, Quat::Identity());
-        EXPECT_TRUE(e->CompareTag("Enemy"));
-        EXPECT_EQ(e->layer(), 9);
+        EXPECT_TRUE(e->CompareTag(game::contract::kEnemyTag));
+        EXPECT_EQ(e->layer(), game::contract::kEnemyLayer);
         EXPECT_NE(e->GetComponent<MinimapItem>(), nullptr);
         auto* canvas = e->GetComponentInChildren<Canvas>();
         ASSERT_NE(canvas, nullptr);
@@ -84,7 +87,7 @@ TEST_F(EnemyContentTest, EveryTemplateHasItsBrainBarMinimapItemAndDeathEffect) {
 }
 
 TEST_F(EnemyContentTest, FreeRoamTableSpreadsClosedRoutesOverTheCity) {
-    const auto& table = content::FreeRoamSpawnTable();
+    const auto table = content::FreeRoamSpawnTable();
     ASSERT_GE(table.size(), 12u);
     std::set<std::pair<int, int>> spots;
     for (const auto& row : table) {
@@ -94,7 +97,6 @@ TEST_F(EnemyContentTest, FreeRoamTableSpreadsClosedRoutesOverTheCity) {
         spots.insert({int(row.position.x), int(row.position.z)});
     }
     EXPECT_EQ(spots.size(), table.size());
-    EXPECT_EQ(content::LevelKillsCount().size(), 6u);
 }
 
 // A gunner firing at a hero who stands still in its sights: every shot leaves the muzzle and
@@ -155,7 +157,7 @@ protected:
     void SetUp() override {
         Settings::SetInt("Mode", GetParam() ? 0 : 1);
         Arena({0, 0, 2}, [&](Scene& s) {
-            const PrefabRef kind = GetParam() ? content::FreeRoamEnemies()[1] : content::BossBrawler();
+            const PrefabRef kind = GetParam() ? content::FreeRoamEnemies()[1] : content::StoryTemplate(*content::FindEnemyKind("Boss"));
             SceneObject* o = s.Instantiate(kind, {0, 0, 0}, Quat::Identity());
             if (!GetParam()) content::PlaceStoryEnemy(*o, 0);
             boss = o->GetComponent<game::BaseBehaviour>();

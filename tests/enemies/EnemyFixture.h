@@ -11,6 +11,7 @@
 #include "engine/physics/SphereCollider.h"
 #include "engine/storage/Settings.h"
 #include "game_flow/SaveData.h"
+#include "game_flow/SceneContract.h"
 #include "tests/support/EngineFixture.h"
 
 namespace enemy_test {
@@ -45,8 +46,8 @@ protected:
             floor->transform().SetPosition({0, -0.5f, 0});
             floor->AddComponent<engine::BoxCollider>().size = {60, 1, 60};
             hero = s.CreateObject("Hero");
-            hero->SetTag("Player");
-            hero->SetLayer(10);
+            hero->SetTag(game::contract::kPlayerTag);
+            hero->SetLayer(game::contract::kHeroLayer);
             hero->transform().SetPosition(heroAt);
             hero->AddComponent<engine::SphereCollider>().radius = 0.5f;
             build(s);

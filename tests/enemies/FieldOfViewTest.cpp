@@ -9,6 +9,7 @@
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/SphereCollider.h"
+#include "game_flow/SceneContract.h"
 #include "tests/support/EngineFixture.h"
 
 using namespace engine;
@@ -17,7 +18,7 @@ using testing_support::EngineTest;
 
 namespace {
 
-constexpr int kHeroLayer = 10;
+constexpr int kHeroLayer = game::contract::kHeroLayer;
 constexpr int kWallLayer = 12;
 
 class FieldOfViewTest : public EngineTest {

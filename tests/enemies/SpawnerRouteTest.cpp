@@ -10,6 +10,7 @@
 #include "enemies/WaypointRider.h"
 #include "engine/storage/Settings.h"
 #include "tests/support/EngineFixture.h"
+#include "tests/support/LogWatch.h"
 
 using namespace engine;
 using game::SpwanerAi;
@@ -179,6 +180,7 @@ TEST_F(RouteTest, BothStylesPassThroughEveryWaypointOnlyStraightStaysOnTheEdges)
 }
 
 TEST_F(RouteTest, RouteWithOneWaypointAnswersSafelyAndSaysWhy) {
+    testing_support::ExpectErrorLine("Route Short needs at least two waypoints");
     SceneObject* o = scene().CreateObject("Short");
     SceneObject* wp = scene().CreateObject("Only");
     wp->transform().SetPosition({3, 0, 3});

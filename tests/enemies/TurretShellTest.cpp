@@ -15,6 +15,7 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleSystem.h"
 #include "tests/support/EngineFixture.h"
+#include "tests/support/LogWatch.h"
 
 using namespace engine;
 using game::CSC_ParticleDel;
@@ -219,6 +220,8 @@ TEST_F(GunTest, FiringByNameSmokesAndSoundsOnTheParentSource) {
 }
 
 TEST_F(GunTest, MissingTemplateOrBodyIsLoggedAndNothingBreaks) {
+    testing_support::ExpectErrorLine("CSC_weaponFire on Gun has no shell template to fire.");
+    testing_support::ExpectErrorLine("CSC_weaponFire on Gun: the shell has no rigid body to push.");
     Build(0.0f, nullptr);
     fire->fire();
     EXPECT_TRUE(log_.Contains(LogLevel::Error, "CSC_weaponFire on Gun has no shell template to fire."));

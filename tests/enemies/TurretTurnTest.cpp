@@ -5,6 +5,7 @@
 #include "enemies/FieldOfView.h"
 #include "engine/animation/Animator.h"
 #include "tests/support/EngineFixture.h"
+#include "tests/support/LogWatch.h"
 
 using namespace engine;
 using game::CSC_TurretTurn;
@@ -190,6 +191,7 @@ TEST_F(TurretTurnTest, EngagedGunsFireOnTheirCountdownOnlyWhileTheViewHasATarget
 }
 
 TEST_F(TurretTurnTest, MissingViewStopsOnlyTheFiringStep) {
+    testing_support::ExpectErrorLine("MissingReference in Turret (CSC_TurretTurn.LateUpdate): The reference to a game::FieldOfView is missing or its object was destroyed");
     Build();
     turn->View.Reset();
     turn->Engage({10.0f, 1.0f, 10.0f});

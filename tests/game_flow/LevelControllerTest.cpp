@@ -9,6 +9,7 @@
 #include "game_flow/TovDemo.h"
 #include "game_flow/Tov_GameController.h"
 #include "tests/game_flow/GameFlowFixture.h"
+#include "tests/support/LogWatch.h"
 
 using namespace engine;
 using namespace game;
@@ -422,6 +423,7 @@ TEST_F(LevelControllerTest, PauseAndResumeTheGame) {
 }
 
 TEST_F(LevelControllerTest, LossReasonOutsideTheTableLogsTheError) {
+    testing_support::ExpectErrorLinesStartingWith("Game over reason for index ");
     Play(1);
     for (int bad : {5, -1, 3}) {
         log_.Clear();
@@ -466,6 +468,9 @@ TEST_F(LevelControllerTest, UntimedLevelCountsAsAllTimeLeft) {
 }
 
 TEST_F(LevelControllerTest, ConfigurationErrorsAreLoggedWithTheirTexts) {
+    testing_support::ExpectErrorLine("No Objectives have been defined in the inspector !");
+    testing_support::ExpectErrorLine("No Rewards have been defined in the inspector !");
+    testing_support::ExpectErrorLine("No rewards have been defined in the inspector !");
     table = {LevelPlan{.objectives = 0, .giveReward = true}};
     Play(1);
     EXPECT_TRUE(log_.Contains(LogLevel::Error, "No Objectives have been defined in the inspector !"));
@@ -513,6 +518,7 @@ TEST_F(LevelControllerTest, FreeRoamHidesTheTimerRemovesLevelContentAndStillLose
 }
 
 TEST_F(LevelControllerTest, LevelOutsideTheTableIsAnErrorNotACrash) {
+    testing_support::ExpectErrorLine("Level 4 is not in the level table !");
     table = {LevelPlan{}};
     Play(4);
     EXPECT_TRUE(log_.Contains(LogLevel::Error, "Level 4 is not in the level table !"));
@@ -523,6 +529,7 @@ TEST_F(LevelControllerTest, LevelOutsideTheTableIsAnErrorNotACrash) {
 }
 
 TEST_F(LevelControllerTest, CharacterWithoutAHeroObjectIsAnError) {
+    testing_support::ExpectErrorLine("No hero object for character 3 !");
     gm().CurrentPlayer = 3;
     Play(1);
     EXPECT_TRUE(log_.Contains(LogLevel::Error, "No hero object for character 3 !"));
@@ -545,6 +552,7 @@ TEST_F(LevelControllerTest, DemoButtonsForwardToTheGameManager) {
 }
 
 TEST_F(LevelControllerTest, GameManagerWithoutAControllerLogsAndGoesOn) {
+    testing_support::ExpectErrorLinesStartingWith("GameManager.");
     MakeScene();
     gm().Objectives = 2;
     gm().TaskComplete();

@@ -16,6 +16,7 @@
 #include "game_flow/Tov_MainMenu.h"
 #include "game_flow/Tov_SplashScreen.h"
 #include "tests/game_flow/GameFlowFixture.h"
+#include "tests/support/LogWatch.h"
 
 using namespace engine;
 using namespace game;
@@ -215,6 +216,7 @@ TEST_F(LevelSelectionTest, ButtonsAreOrderedByTheNumberInTheirNames) {
 }
 
 TEST_F(LevelSelectionTest, AButtonNotNamedByANumberIsLoggedAndLeftOut) {
+    testing_support::ExpectErrorLinesStartingWith("Level button '");
     Open({"2", "Back", "1", "3x", ""});
     ASSERT_EQ(st.c->LevelButtons.size(), 2u);
     EXPECT_EQ(st.c->LevelButtons[0]->name(), "1");
@@ -327,6 +329,7 @@ TEST_F(LevelSelectionTest, OnceALevelIsPickedFurtherPicksAndBacksAreIgnored) {
 }
 
 TEST_F(LevelSelectionTest, ALevelSceneMissingFromTheBuildListGivesTheMenuBack) {
+    testing_support::ExpectErrorLine("Scene 'GamePlay' couldn't be loaded because it has not been added to the build list.");
     SceneManager::SetBuildList({{"PlayerSelection", nullptr}});
     Open(Numbers(6));
     ASSERT_TRUE(st.c->LevelButtons[0]->Click());

@@ -15,6 +15,7 @@
 #include "game_flow/Tov_PlayerSelection.h"
 #include "tests/game_flow/GameFlowFixture.h"
 #include "tests/services/PartnerDouble.h"
+#include "tests/support/LogWatch.h"
 
 using namespace engine;
 using namespace game;
@@ -413,6 +414,7 @@ TEST_F(PlayerSelectionTest, TheBalanceFollowsTheCoinsEveryFrame) {
 }
 
 TEST_F(PlayerSelectionTest, AnEmptyRosterIsLoggedAndNothingBreaks) {
+    testing_support::ExpectErrorLine("The character roster of 'PlayerSelection' is empty; there is nothing to choose.");
     roster = {};
     Open();
     EXPECT_EQ(log_.Count(LogLevel::Error, "The character roster of 'PlayerSelection' is empty; there is nothing to choose."),

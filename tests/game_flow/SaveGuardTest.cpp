@@ -17,6 +17,7 @@
 #include "game_flow/Store.h"
 #include "tests/game_flow/GameFlowFixture.h"
 #include "tests/support/Unprivileged.h"
+#include "tests/support/LogWatch.h"
 
 using namespace engine;
 using namespace game;
@@ -48,6 +49,7 @@ protected:
 // --- A file that cannot be read ---
 
 TEST_F(SaveGuardTest, AnUnreadableFileIsNeverWrittenOverOrDeleted) {
+    testing_support::ExpectErrorLinesStartingWith("Could not read the progress file ");
     // A link to itself: unreadable for every user.
     ASSERT_EQ(::symlink("SavedGame.json", SavePath().c_str()), 0);
     Tov_SaveLoad::InitializeGame();

@@ -8,6 +8,7 @@
 #include "engine/storage/Json.h"
 #include "engine/storage/Sha256.h"
 #include "tests/game_flow/GameFlowFixture.h"
+#include "tests/support/LogWatch.h"
 
 using namespace engine;
 using namespace game;
@@ -214,6 +215,7 @@ TEST_F(SaveLoadTest, DeleteProgressWithoutAFileDoesNothing) {
 }
 
 TEST_F(SaveLoadTest, InterruptedSaveKeepsThePreviousFileWhole) {
+    testing_support::ExpectErrorLinesStartingWith("Could not save the progress to ");
     SaveEarlier(3, 0);
     Tov_SaveLoad::InitializeGame();
     const std::string before = ReadSave();
@@ -236,6 +238,8 @@ TEST_F(SaveLoadTest, InterruptedSaveKeepsThePreviousFileWhole) {
 }
 
 TEST_F(SaveLoadTest, SaveIntoAFolderThatCannotExistLogsAndTheGameGoesOn) {
+    testing_support::ExpectErrorLinesStartingWith("Could not create the folder ");
+    testing_support::ExpectErrorLinesStartingWith("Could not save the progress to ");
     // A regular file where the folder should be: no process, root included, can create it.
     const std::string blocker = Paths::Join(dataDir(), "blocker");
     ASSERT_TRUE(Files::WriteAtomic(blocker, "x"));
@@ -252,6 +256,7 @@ TEST_F(SaveLoadTest, SaveIntoAFolderThatCannotExistLogsAndTheGameGoesOn) {
 }
 
 TEST_F(SaveLoadTest, SaveWithoutARecordIsAnErrorNotACrash) {
+    testing_support::ExpectErrorLine("There is no progress to save yet.");
     Tov_SaveLoad::SaveProgress();
     EXPECT_EQ(log_.CountLevel(LogLevel::Error), 1);
     EXPECT_FALSE(Files::Exists(SavePath()));

@@ -17,11 +17,13 @@
 #include "engine/storage/Settings.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
+#include "game_flow/SceneContract.h"
 #include "hero/BulletsTracker.h"
 #include "hero/TPUserControl.h"
 #include "hero/aimNshoot.h"
 #include "hero/aimNshootInput.h"
 #include "tests/support/EngineFixture.h"
+#include "tests/support/LogWatch.h"
 
 using namespace engine;
 using game::aimNshoot;
@@ -29,7 +31,7 @@ using game::aimNshoot;
 namespace {
 
 constexpr float kDt = 1.0f / 60.0f;  // the game's frame rate, over the 50 Hz physics step
-constexpr int kEnemyLayer = 9;
+constexpr int kEnemyLayer = game::contract::kEnemyLayer;
 
 class AimTest : public testing_support::EngineTest {
 protected:
@@ -368,6 +370,7 @@ TEST_F(AimTest, TheFirstLiveAimingComponentStaysTheInstance) {
 }
 
 TEST_F(AimTest, TheInputReaderWithoutAnAimingComponentLogsAndStaysIdle) {
+    testing_support::ExpectErrorLine("Missing component: Robot doesn't contain aimNshoot script while aimNshootInput has a requirement");
     MakeScene([&](Scene& s) { s.CreateObject("Robot")->AddComponent<game::aimNshootInput>(); });
     input().Press("Zoom");
     Frames(2, kDt);

@@ -7,6 +7,7 @@
 #include "engine/animation/Animator.h"
 #include "game_flow/StoredSettings.h"
 #include "tests/hero/HeroFixture.h"
+#include "tests/support/LogWatch.h"
 
 using namespace engine;
 using namespace hero_test;
@@ -91,6 +92,8 @@ TEST_F(HeroBodyTest, AHitJoltsTheUpperBodyBackAndTheLegsWalkOn) {
 }
 
 TEST_F(HeroBodyTest, WhenTheHealthRunsOutTheHeroFallsAndStaysDown) {
+    // This scene has no level controller to hear of the loss.
+    testing_support::ExpectErrorLine("GameManager.GameLoose: no level controller on an object tagged GameController in this scene.");
     game::StoredSettings::SetMode(game::GameModes::Story);
     Build();
     EXPECT_GT(HeadHeight(), 1.5f);

@@ -12,6 +12,7 @@
 #include "engine/physics/CapsuleCollider.h"
 #include "engine/physics/RigidBody.h"
 #include "engine/render/ParticleSystem.h"
+#include "game_flow/SceneContract.h"
 #include "hero/NovaEffect.h"
 #include "hero/TPCharacter.h"
 #include "hero/TPUserControl.h"
@@ -38,7 +39,7 @@ protected:
     void Build(engine::Vec3 at = {}, float yaw = 0.0f, const std::function<void(engine::Scene&)>& more = nullptr,
                float settle = 0.5f, engine::SceneObject** wallOrientation = nullptr) {
         MakeScene([&](engine::Scene& s) {
-            Box(s, "Street", {0, -0.5f, 0}, {200, 1, 200}, content::kDefaultLayer);
+            Box(s, "Street", {0, -0.5f, 0}, {200, 1, 200}, game::contract::kDefaultLayer);
             if (more) more(s);
             hero = content::BuildHeroRobot(s, at, yaw, wallOrientation ? *wallOrientation : nullptr);
         });
@@ -83,7 +84,7 @@ protected:
     // A static box on the default layer.
     static engine::SceneObject* BoxAt(engine::Scene& s, const std::string& name, engine::Vec3 center,
                                       engine::Vec3 size) {
-        return Box(s, name, center, size, content::kDefaultLayer);
+        return Box(s, name, center, size, game::contract::kDefaultLayer);
     }
     static engine::SceneObject* Box(engine::Scene& s, const std::string& name, engine::Vec3 center,
                                     engine::Vec3 size, int layer) {

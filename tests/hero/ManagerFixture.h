@@ -17,6 +17,7 @@
 #include "enemies/SpwanerAi.h"
 #include "hero/Manager.h"
 #include "tests/game_flow/GameFlowFixture.h"
+#include "tests/support/LogWatch.h"
 
 namespace hero_test {
 
@@ -49,6 +50,10 @@ protected:
     virtual void Configure() {}
 
     void SetUp() override {
+        // The scene holds no level controller, so a met kill target reported upward is logged as
+        // going nowhere.
+        testing_support::ExpectErrorLine(
+            "GameManager.TaskComplete: no level controller on an object tagged GameController in this scene.");
         for (int i = 0; i < 3; ++i) {
             robotMats.push_back(MakeMaterial("Robot" + std::to_string(i), Color{0.1f * i, 0, 0, 1}));
             carMats.push_back(MakeMaterial("Car" + std::to_string(i), Color{0, 0.1f * i, 0, 1}));

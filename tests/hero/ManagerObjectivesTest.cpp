@@ -3,6 +3,7 @@
 
 #include "enemies/AIBehaviour.h"
 #include "tests/hero/ManagerFixture.h"
+#include "tests/support/LogWatch.h"
 
 using namespace engine;
 using namespace game;
@@ -75,6 +76,7 @@ TEST_F(StoryTest, TheCountStartsAtZeroWhenTheSceneStarts) {
 }
 
 TEST_F(StoryTest, AMissingTextStopsOnlyTheEvaluationNotTheCaller) {
+    testing_support::ExpectErrorLine("MissingReference in Manager (Manager.LevelCompleteCondition): The reference to a engine::Text is missing or its object was destroyed");
     m->KillText = nullptr;
     m->KillCount = 14;
     Kill();
@@ -104,6 +106,7 @@ protected:
 };
 
 TEST_F(LevelWithoutTargetTest, IsLoggedAndPaysNothing) {
+    testing_support::ExpectErrorLinesStartingWith("Exception in Manager (Manager.");
     const int before = log_.CountLevel(LogLevel::Error);
     EXPECT_GE(before, 1) << "the start-up counter already could not be set";
     Kill();
@@ -178,6 +181,7 @@ TEST_F(FreeRoamTest, TheCounterKeepsCountingPast999) {
 }
 
 TEST_F(FreeRoamTest, WithoutASpawnerTheWaveIsLoggedAndItsPanelStillHides) {
+    testing_support::ExpectErrorLine("MissingReference in Manager (Manager.LevelCompleteCondition): The reference to a game::SpwanerAi is missing or its object was destroyed");
     SceneObject::Destroy(spawner);
     Frames(1, kDt);
     KillTo(10);

@@ -5,6 +5,7 @@
 #include "engine/storage/Settings.h"
 #include "hero/EnabledComplete.h"
 #include "tests/hero/ManagerFixture.h"
+#include "tests/support/LogWatch.h"
 
 using namespace engine;
 using namespace game;
@@ -258,6 +259,7 @@ protected:
 };
 
 TEST_F(BadCharacterTest, ACharacterWithoutMaterialsStopsOnlyTheSkinning) {
+    testing_support::ExpectErrorLinesStartingWith("Exception in Manager (Manager.Start): ");
     EXPECT_EQ(log_.CountLevel(LogLevel::Error), 1);
     EXPECT_NE(log_.Lines().back().text.find("Exception in Manager (Manager.Start)"), std::string::npos);
     EXPECT_EQ(m->PlayerRobotMesh->material, nullptr);

@@ -8,6 +8,7 @@
 #include "engine/core/Time.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/SphereCollider.h"
+#include "game_flow/SceneContract.h"
 #include "hero/FootStep.h"
 #include "hero/Grounded.h"
 #include "hero/aimNshoot.h"
@@ -150,7 +151,7 @@ TEST_F(HeroTest, JumpIsRefusedWhileCrouchingOrOutsideTheGroundedStateAndTheLatch
 TEST_F(HeroTest, CrouchIsKeptUnderALowCeilingUntilTheCastIsClear) {
     Build({0, 0, 0}, 0.0f, [](Scene& s) {
         // Bottom at 1.3: a crouching hero (0.9) fits, a standing one (1.8) does not.
-        Box(s, "Ceiling", {0, 1.55f, 20}, {4, 0.5f, 4}, content::kDefaultLayer);
+        Box(s, "Ceiling", {0, 1.55f, 20}, {4, 0.5f, 4}, game::contract::kDefaultLayer);
     });
     const float standing = capsule->height;
     input().HoldKey(KeyCode::C);
@@ -177,7 +178,7 @@ TEST_F(HeroTest, CrouchIsKeptUnderALowCeilingUntilTheCastIsClear) {
 TEST_F(HeroTest, StandingUpIntoALowCeilingIsPrevented) {
     Build();
     // The ceiling appears over a standing hero: it ducks at once and the capsule follows.
-    SceneObject* ceiling = Box(scene(), "Ceiling", {0, 1.55f, 0}, {4, 0.5f, 4}, content::kDefaultLayer);
+    SceneObject* ceiling = Box(scene(), "Ceiling", {0, 1.55f, 0}, {4, 0.5f, 4}, game::contract::kDefaultLayer);
     (void)ceiling;
     Steps(1);
     EXPECT_TRUE(motor->m_Crouching);
@@ -240,7 +241,7 @@ TEST_F(HeroTest, LandingBlastPlaysOncePerTouchdown) {
 
 TEST_F(HeroTest, LandingPadPlaysTheBlastAndTheGroundReaction) {
     Build({0, 2, 0}, 0.0f, [](Scene& s) {
-        SceneObject* pad = Box(s, "Pad", {0, 0.05f, 0}, {3, 0.1f, 3}, content::kDefaultLayer);
+        SceneObject* pad = Box(s, "Pad", {0, 0.05f, 0}, {3, 0.1f, 3}, game::contract::kDefaultLayer);
         pad->AddComponent<game::Grounded>();
     }, 0.0f);
     // The motor's own blast waits for the probe; keep it from playing to see the pad's.

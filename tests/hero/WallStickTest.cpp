@@ -5,9 +5,11 @@
 #include <cmath>
 
 #include "content/HeroAnimator.h"
-#include "content/HeroWebSwing.h"
+#include "game_flow/SceneContract.h"
+#include "hero/HeroWebSwing.h"
 #include "engine/core/Time.h"
 #include "engine/physics/HingeJoint.h"
+#include "engine/physics/Physics.h"
 #include "engine/render/LineRenderer.h"
 #include "hero/VantorControllerOriginal.h"
 #include "tests/hero/HeroFixture.h"
@@ -32,10 +34,17 @@ protected:
     void BuildWall(bool withWall = true) {
         Build(start, 0.0f, [&](Scene& s) {
             if (withWall)
-                wall = Box(s, "Wall", {0, 5, kWallFaceZ + 0.25f}, {6, 10, 0.5f}, content::kStickWallLayer);
+                wall = Box(s, "Wall", {0, 5, kWallFaceZ + 0.25f}, {6, 10, 0.5f}, game::contract::kStickWallLayer);
+            else
+                Canyon(s);  // a street between tall buildings, for the web to catch on
         }, 0.0f);
         web = hero.wallStick;
         hero.control->SetEnabled(false);
+    }
+    // Tall plain buildings either side of the street, their faces 6 m out: what a web catches on.
+    static void Canyon(Scene& s) {
+        Box(s, "WestBlock", {-8, 30, 40}, {4, 60, 160}, game::contract::kDefaultLayer);
+        Box(s, "EastBlock", {8, 30, 40}, {4, 60, 160}, game::contract::kDefaultLayer);
     }
     // Raises the swing flag and steps until the hero clings.
     void Cling() {
@@ -194,7 +203,7 @@ TEST_F(WallStickTest, BreakWebThrowsTheHeroAndResetsTheSwingWithOrWithoutJointAn
         BuildWall(false);
         web->swinging = true;
         web->canSwing = false;
-        anim->SetLayerWeight(content::kHeroSwingLayer, 1.0f);
+        anim->SetLayerWeight(game::VantorControllerOriginal::kSwingLayer, 1.0f);
         web->swingCamPos->SetLocalRotation(Quat::Euler(25, 10, 0));
         if (withParts) {
             robot->AddComponent<HingeJoint>().anchor = {0, 9, 6};
@@ -204,7 +213,7 @@ TEST_F(WallStickTest, BreakWebThrowsTheHeroAndResetsTheSwingWithOrWithoutJointAn
         web->BreakWeb();
         EXPECT_LT(Distance(rb->velocity(), robot->transform().forward() * web->swingEndSpeed), 1e-4f);
         EXPECT_FALSE(web->swinging);
-        EXPECT_FLOAT_EQ(anim->GetLayerWeight(content::kHeroSwingLayer), 0.0f);
+        EXPECT_FLOAT_EQ(anim->GetLayerWeight(game::VantorControllerOriginal::kSwingLayer), 0.0f);
         EXPECT_EQ(web->swingCamPos->localRotation(), Quat::Identity());
         EXPECT_EQ(audio().CountPlayed("WebDetach"), 1);
         Steps(1);
@@ -221,23 +230,23 @@ TEST_F(WallStickTest, WebSwingStarterHangsTheHeroAndItsReleaseBreaksTheWeb) {
     BuildWall(false);
     hero.control->SetEnabled(true);
     Seconds(1.0f);  // standing on the street
-    input().HoldKey(KeyCode::Q);
+    input().Hold("Swing");
     Steps(2);
     EXPECT_FALSE(web->swinging) << "no web from the ground";
-    input().HoldKey(KeyCode::Q, false);
+    input().Hold("Swing", false);
     input().Press("Jump");
     Seconds(0.3f);
     ASSERT_FALSE(motor->m_IsGrounded);
-    input().HoldKey(KeyCode::Q);
+    input().Hold("Swing");
     Steps(2);
     auto* joint = robot->GetComponent<HingeJoint>();
     auto* line = robot->GetComponent<LineRenderer>();
-    auto* swing = robot->GetComponent<content::HeroWebSwing>();
+    auto* swing = robot->GetComponent<game::HeroWebSwing>();
     ASSERT_NE(joint, nullptr);
     ASSERT_NE(line, nullptr);
     EXPECT_TRUE(web->swinging);
     EXPECT_FALSE(web->canSwing);
-    EXPECT_FLOAT_EQ(anim->GetLayerWeight(content::kHeroSwingLayer), 1.0f);
+    EXPECT_FLOAT_EQ(anim->GetLayerWeight(game::VantorControllerOriginal::kSwingLayer), 1.0f);
     EXPECT_GT(swing->anchor().y, Position().y + 5.0f) << "anchored above";
     EXPECT_EQ(rb->constraints, kConstraintNone) << "the body swings about the anchor";
 
@@ -256,7 +265,7 @@ TEST_F(WallStickTest, WebSwingStarterHangsTheHeroAndItsReleaseBreaksTheWeb) {
     EXPECT_GT(Position().z - from.z, 2.0f) << "swung forward";
     EXPECT_LT(Distance(line->GetPosition(1), swing->anchor()), 1e-4f);
 
-    input().HoldKey(KeyCode::Q, false);
+    input().Hold("Swing", false);
     Steps(2);
     EXPECT_FALSE(web->swinging);
     EXPECT_FALSE(swing->swinging());
@@ -264,20 +273,20 @@ TEST_F(WallStickTest, WebSwingStarterHangsTheHeroAndItsReleaseBreaksTheWeb) {
     EXPECT_NEAR(robot->transform().up().y, 1.0f, 1e-3f) << "upright after the release";
     EXPECT_EQ(robot->GetComponent<HingeJoint>(), nullptr);
     EXPECT_EQ(robot->GetComponent<LineRenderer>(), nullptr);
-    EXPECT_FLOAT_EQ(anim->GetLayerWeight(content::kHeroSwingLayer), 0.0f);
+    EXPECT_FLOAT_EQ(anim->GetLayerWeight(game::VantorControllerOriginal::kSwingLayer), 0.0f);
 
     // Not again before the swing re-arms.
-    input().HoldKey(KeyCode::Q);
+    input().Hold("Swing");
     Steps(2);
     EXPECT_FALSE(web->swinging);
 }
 
 TEST_F(WallStickTest, AWebShotInTheAirSwingsTheHeroOntoABuildingAhead) {
     Build({0, 4, 0}, 0.0f, [&](Scene& s) {
-        wall = Box(s, "Building", {0, 15, 9}, {10, 30, 4}, content::kStickWallLayer);
+        wall = Box(s, "Building", {0, 15, 9}, {10, 30, 4}, game::contract::kStickWallLayer);
     }, 0.0f);
     web = hero.wallStick;
-    input().HoldKey(KeyCode::Q);
+    input().Hold("Swing");
     bool clung = false;
     SecondsWith(3.0f, [&] { clung = clung || web->stickToWall; });
     EXPECT_TRUE(clung);
@@ -298,10 +307,13 @@ TEST_F(WallStickTest, TheWebIsUsableAgainHalfASecondAfterEveryEnd) {
     for (const auto& c : cases) [&] {  // a failed assertion ends only its own case
         SCOPED_TRACE(c.what);
         Build({0, 4, 0}, 0.0f, [&](Scene& s) {
-            if (c.end == End::CaughtAWall) wall = Box(s, "Building", {0, 15, 9}, {10, 30, 4}, content::kStickWallLayer);
+            if (c.end == End::CaughtAWall)
+                wall = Box(s, "Building", {0, 15, 9}, {10, 30, 4}, game::contract::kStickWallLayer);
+            else
+                Canyon(s);
         }, 0.0f);
         web = hero.wallStick;
-        auto* swing = robot->GetComponent<content::HeroWebSwing>();
+        auto* swing = robot->GetComponent<game::HeroWebSwing>();
         input().ReleaseAll();  // nothing held over from a failed case
         Frame();
         for (int round = 0; round < 2; ++round) {
@@ -309,23 +321,24 @@ TEST_F(WallStickTest, TheWebIsUsableAgainHalfASecondAfterEveryEnd) {
             // Up in the air, the web shot.
             robot->transform().SetPositionAndRotation({0, 6, 0}, Quat::Identity());
             rb->SetVelocity(Vec3::Zero());
-            input().HoldKey(KeyCode::Q);
+            Steps(1);  // the motor sees it off the ground (it stood on the street a moment ago)
+            input().Hold("Swing");
             Steps(2);
             ASSERT_TRUE(swing->swinging());
             switch (c.end) {
                 case End::Released:
                     Seconds(0.3f);
-                    input().HoldKey(KeyCode::Q, false);
+                    input().Hold("Swing", false);
                     break;
                 case End::CaughtAWall:
                     for (int i = 0; i < 180 && !web->stickToWall; ++i) Frame();
                     ASSERT_TRUE(web->stickToWall);
-                    input().HoldKey(KeyCode::Q, false);
+                    input().Hold("Swing", false);
                     break;
                 case End::PutAway:
                     Seconds(0.3f);
                     robot->SetActive(false);
-                    input().HoldKey(KeyCode::Q, false);
+                    input().Hold("Swing", false);
                     Seconds(0.3f);
                     robot->SetActive(true);
                     EXPECT_EQ(robot->GetComponent<HingeJoint>(), nullptr) << "no line left hanging";
@@ -349,11 +362,14 @@ TEST_F(WallStickTest, TheWebIsUsableAgainHalfASecondAfterEveryEnd) {
 
 // A web shot anywhere in a jump off the street, low or high, rising or falling: the swing never
 // runs the hero into the street, and carries it forward until the key is let go.
-TEST_F(WallStickTest, AWebShotLowInAJumpSwingsClearOfTheStreet) {
+// Shot at any height of a jump, rising or falling, between tall buildings: a web that catches
+// swings clear of the street; one shot too low for any swing to clear it does not catch at all.
+TEST_F(WallStickTest, AWebShotLowInAJumpSwingsClearOfTheStreetOrDoesNotCatch) {
     const struct {
         float at;
         bool falling;
     } shots[] = {{0.4f, false}, {1.0f, false}, {2.0f, false}, {3.3f, false}, {2.0f, true}, {0.8f, true}};
+    int caught = 0;
     for (const auto& shot : shots) [&] {
         SCOPED_TRACE(std::to_string(shot.at) + (shot.falling ? " m, falling" : " m, rising"));
         BuildWall(false);
@@ -370,17 +386,46 @@ TEST_F(WallStickTest, AWebShotLowInAJumpSwingsClearOfTheStreet) {
         }
         ASSERT_FALSE(motor->m_IsGrounded);
         const Vec3 from = Position();
-        input().HoldKey(KeyCode::Q);
+        input().Hold("Swing");
         Steps(2);
-        ASSERT_TRUE(web->swinging);
+        if (!web->swinging) {
+            EXPECT_EQ(robot->GetComponent<LineRenderer>(), nullptr) << "a line with no swing";
+            return;
+        }
+        ++caught;
         float lowest = Position().y;
         SecondsWith(1.5f, [&] { lowest = std::min(lowest, Position().y); });
         EXPECT_GT(lowest, 0.2f) << "clear of the street";
-        EXPECT_GT(Position().z - from.z, 4.0f) << "swung forward";
-        input().HoldKey(KeyCode::Q, false);
+        EXPECT_GT(Position().z - from.z, 2.0f) << "swung forward";
+        input().Hold("Swing", false);
         Seconds(3.0f);
         EXPECT_TRUE(motor->m_IsGrounded) << "landed after the release";
     }();
+    EXPECT_GE(caught, 3) << "the higher shots catch";
+}
+
+// The web catches on a building, never on the open sky: its end lies on a building's face; high
+// over the rooftops, with nothing above, it does not catch.
+TEST_F(WallStickTest, TheWebHangsFromABuildingAndNotFromTheSky) {
+    BuildWall(false);
+    robot->transform().SetPositionAndRotation({0, 6, 0}, Quat::Identity());
+    rb->SetVelocity(Vec3::Zero());
+    input().Hold("Swing");
+    Steps(2);
+    auto* swing = robot->GetComponent<game::HeroWebSwing>();
+    ASSERT_TRUE(swing->swinging());
+    EXPECT_TRUE(Physics::CheckSphere(swing->anchor(), 0.05f, LayerBit(game::contract::kDefaultLayer)))
+        << "the line ends in the air";
+    input().Hold("Swing", false);
+    Seconds(1.0f);
+
+    robot->transform().SetPositionAndRotation({0, 80, 0}, Quat::Identity());  // above every roof
+    rb->SetVelocity(Vec3::Zero());
+    Seconds(0.6f);
+    input().Hold("Swing");
+    Steps(2);
+    EXPECT_FALSE(swing->swinging());
+    EXPECT_EQ(robot->GetComponent<LineRenderer>(), nullptr);
 }
 
 }  // namespace

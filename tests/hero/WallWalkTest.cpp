@@ -8,6 +8,7 @@
 
 #include "content/HeroAnimator.h"
 #include "engine/physics/Collision.h"
+#include "game_flow/SceneContract.h"
 #include "hero/WalkOnWall.h"
 #include "hero/WallWalking.h"
 #include "tests/hero/HeroFixture.h"
@@ -28,7 +29,7 @@ protected:
 
     // The hero faces +X toward a wall whose face is 0.9 m ahead; `ro` turns the hero's up onto
     // the wall's normal (-X) with its forward up the wall.
-    void BuildWall(int wallLayer = content::kWalkableWallLayer, float multiplier = 2.0f) {
+    void BuildWall(int wallLayer = game::contract::kWalkableWallLayer, float multiplier = 2.0f) {
         onWall = Quat::LookRotation(Vec3::Up(), Vec3::Left());
         Build({0, 0, 0}, 90.0f, [&](Scene& s) {
             wall = Box(s, "Wall", {kWallFaceX + 0.3f, 5, 0}, {0.6f, 10, 8}, wallLayer);
@@ -90,7 +91,7 @@ TEST_F(WalkOnWallTest, EveryFaceOfAWallIsWalkedWithItsOwnOrientation) {
         const Vec3 ahead = Quat::Euler(0, yaw, 0) * Vec3::Forward();
         Build({0, 0, 0}, yaw, [&](Scene& s) {
             const Vec3 size = std::fabs(ahead.x) > 0.5f ? Vec3{0.6f, 10, 8} : Vec3{8, 10, 0.6f};
-            wall = Box(s, "Wall", ahead * (kWallFaceX + 0.3f) + Vec3{0, 5, 0}, size, content::kWalkableWallLayer);
+            wall = Box(s, "Wall", ahead * (kWallFaceX + 0.3f) + Vec3{0, 5, 0}, size, game::contract::kWalkableWallLayer);
             ro = s.CreateObject("WallOrientation");  // left at the identity: the hero turns it
         }, 0.0f, &ro);
         walk = hero.walkOnWall;
@@ -103,7 +104,7 @@ TEST_F(WalkOnWallTest, EveryFaceOfAWallIsWalkedWithItsOwnOrientation) {
 }
 
 TEST_F(WalkOnWallTest, AWallOnAnotherLayerIsIgnored) {
-    BuildWall(content::kStickWallLayer);
+    BuildWall(game::contract::kStickWallLayer);
     Seconds(0.5f);
     EXPECT_FALSE(walk->CanWalkOnWall);
     EXPECT_TRUE(walk->once);
@@ -118,7 +119,7 @@ TEST_F(WalkOnWallTest, ASecondWallMetOnAWallDoesNotSnapAgain) {
     // A second walkable wall across the probe (which now points up the wall), and a new
     // orientation that a second snap would take.
     Vec3 probe = walk->OriginPoint->transform().position();
-    Box(scene(), "Ledge", probe + Vec3(0, 0.6f, 0), {0.6f, 0.2f, 2}, content::kWalkableWallLayer);
+    Box(scene(), "Ledge", probe + Vec3(0, 0.6f, 0), {0.6f, 0.2f, 2}, game::contract::kWalkableWallLayer);
     ro->transform().SetRotation(Quat::Identity());
     const Vec3 ledgeHit = probe + Vec3(0, 0.5f, 0);
     Seconds(0.3f);
@@ -128,7 +129,7 @@ TEST_F(WalkOnWallTest, ASecondWallMetOnAWallDoesNotSnapAgain) {
 }
 
 TEST_F(WalkOnWallTest, LeavingTheWallRestoresGravityAndAMultiplierOfTwo) {
-    BuildWall(content::kWalkableWallLayer, 3.5f);
+    BuildWall(game::contract::kWalkableWallLayer, 3.5f);
     Frames(1, kStep);
     ASSERT_TRUE(walk->CanWalkOnWall);
     Seconds(0.2f);  // in contact with the wall
@@ -166,7 +167,7 @@ protected:
 
     void BuildBuilding(float height) {
         Build({0, 0, 0}, 90.0f, [&](Scene& s) {
-            Box(s, "WalkWall", {kFace + 3.0f, height * 0.5f, 0}, {6, height, 20}, content::kWalkableWallLayer);
+            Box(s, "WalkWall", {kFace + 3.0f, height * 0.5f, 0}, {6, height, 20}, game::contract::kWalkableWallLayer);
             ro = s.CreateObject("WallOrientation");
             ro->transform().SetRotation(Quat::LookRotation(Vec3::Up(), Vec3::Left()));
         }, 0.5f, &ro);

@@ -46,7 +46,8 @@ INSTANTIATE_TEST_SUITE_P(
                       KeyCase{KeyCode::A, "Joystick Move X", -1}, KeyCase{KeyCode::LeftArrow, "Joystick Move X", -1},
                       KeyCase{KeyCode::D, "Joystick Move X", 1}, KeyCase{KeyCode::RightArrow, "Joystick Move X", 1},
                       KeyCase{KeyCode::Space, "Jump", 1}, KeyCase{KeyCode::F, "Fire2", 1},
-                      KeyCase{KeyCode::LeftShift, "Sprint", 1}, KeyCase{KeyCode::Z, "Zoom", 1}));
+                      KeyCase{KeyCode::LeftShift, "Sprint", 1}, KeyCase{KeyCode::Z, "Zoom", 1},
+                      KeyCase{KeyCode::Q, "Swing", 1}));
 
 TEST(ControlMap, OpposingKeysCancelAndArrowsDoNotAddToLetters) {
     DeviceState s;
@@ -93,11 +94,14 @@ TEST(ControlMap, ControllerSticksTriggersAndButtons) {
     s.pad[static_cast<int>(PadButton::LeftStick)] = true;
     s.pad[static_cast<int>(PadButton::Back)] = s.padPressed[static_cast<int>(PadButton::Back)] = true;
     s.pad[static_cast<int>(PadButton::B)] = true;
+    s.pad[static_cast<int>(PadButton::RightShoulder)] = s.padPressed[static_cast<int>(PadButton::RightShoulder)] = true;
     InputFrame f = Apply(s);
     EXPECT_FLOAT_EQ(f.axes["Joystick Move Y"], 1.0f);
     EXPECT_FLOAT_EQ(f.axes["Joystick Move X"], 0.0f);
     EXPECT_FLOAT_EQ(f.axes["Mouse X"], 0.5f);  // 0.6 past a 0.2 dead zone
-    for (const char* b : {"Fire", "Jump", "Fire2", "Sprint"}) EXPECT_TRUE(f.buttonsHeld.count(b)) << b;
+    for (const char* b : {"Fire", "Jump", "Fire2", "Sprint", "Swing"}) EXPECT_TRUE(f.buttonsHeld.count(b)) << b;
+    EXPECT_TRUE(f.buttonsTapped.count("Swing"));
+    EXPECT_FALSE(f.keysHeld.count(static_cast<int>(KeyCode::Q))) << "the web is a named button, not the key Q";
     EXPECT_FALSE(f.buttonsHeld.count("Zoom"));
     EXPECT_TRUE(f.keysHeld.count(static_cast<int>(KeyCode::Escape)));
     EXPECT_TRUE(f.keysTapped.count(static_cast<int>(KeyCode::Escape)));
@@ -107,7 +111,8 @@ TEST(ControlMap, ControllerSticksTriggersAndButtons) {
 TEST(ControlMap, TableNamesEveryInputOnce) {
     std::string t = ControlMap::Default().MarkdownTable();
     for (const char* name : {"\"Joystick Move X\"", "\"Joystick Move Y\"", "\"Mouse X\"", "\"Mouse Y\"",
-                             "\"Mouse ScrollWheel\"", "\"Jump\"", "\"Fire\"", "\"Fire2\"", "\"Sprint\"", "\"Zoom\""}) {
+                             "\"Mouse ScrollWheel\"", "\"Jump\"", "\"Fire\"", "\"Fire2\"", "\"Sprint\"", "\"Zoom\"",
+                             "\"Swing\""}) {
         size_t at = t.find(name);
         ASSERT_NE(at, std::string::npos) << name;
         EXPECT_EQ(t.find(name, at + 1), std::string::npos) << name;
@@ -124,11 +129,11 @@ TEST(ControlMap, ACapturedPointerLooksWithoutAButton) {
     EXPECT_FLOAT_EQ(f.axes["Mouse Y"], 0.5f);
 }
 
-TEST(ControlMap, ControllerButtonsReachTheKeysOfTheWebTheCarAndConfirm) {
+TEST(ControlMap, ControllerButtonsReachTheKeysOfTheCarAndConfirm) {
     DeviceState s;
-    for (PadButton b : {PadButton::RightShoulder, PadButton::Y, PadButton::Start}) s.pad[static_cast<int>(b)] = true;
+    for (PadButton b : {PadButton::Y, PadButton::Start}) s.pad[static_cast<int>(b)] = true;
     InputFrame f = Apply(s);
-    for (KeyCode k : {KeyCode::Q, KeyCode::T, KeyCode::Return})
+    for (KeyCode k : {KeyCode::T, KeyCode::Return})
         EXPECT_TRUE(f.keysHeld.count(static_cast<int>(k))) << Input::KeyName(k);
 }
 

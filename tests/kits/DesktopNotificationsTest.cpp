@@ -14,6 +14,7 @@
 #include "engine/storage/Paths.h"
 #include "engine/ui/Text.h"
 #include "tests/support/EngineFixture.h"
+#include "tests/support/LogWatch.h"
 
 using namespace engine;
 using namespace std::chrono_literals;
@@ -162,6 +163,7 @@ TEST_F(DesktopNotificationsTest, WhatFellDueWhileClosedIsMarkedDeliveredWithoutA
 }
 
 TEST_F(DesktopNotificationsTest, ADamagedFileIsLoggedAndReadAsEmpty) {
+    testing_support::ExpectErrorLinesStartingWith("The notification schedule ");
     std::string deep = R"({"nextId":1,"channels":[],"notifications":[)" + std::string(100, '[') +
                        std::string(100, ']') + "]}";
     for (const std::string& bad : {std::string("{not json"), std::string("[]"), std::string("\xff\xfe"),
@@ -214,6 +216,7 @@ TEST_F(DesktopNotificationsTest, DamagedEntriesAreSkippedAndAStaleCounterCannotR
 }
 
 TEST_F(DesktopNotificationsTest, AFailedSaveIsLoggedAndTheScheduleGoesOnInMemory) {
+    testing_support::ExpectErrorLine("Could not save the notification schedule: simulated crash before rename");
     DesktopNotifications& s = Start();
     Files::SimulateCrashBeforeRename(true);
     const int id = s.Schedule(At(now + 1h), "default_channel");

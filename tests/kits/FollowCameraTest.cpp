@@ -116,8 +116,8 @@ TEST_F(FollowCameraTest, AWallBehindTheTargetPullsTheCameraIn) {
 }
 
 // A target standing on a wall (its up along the face's normal) has the wall behind its back:
-// the camera goes out from the face, above the target, and sees it, on every face, facing up the
-// wall, along it or down it.
+// the camera goes out from the face and back along the way the target faces, and sees it, on
+// every face, facing up the wall, along it or down it.
 TEST_F(FollowCameraTest, BehindATargetOnAWallIsAwayFromTheWall) {
     rig->obstacleMask = LayerBit(15);
     for (const Vec3 normal : {Vec3::Forward(), Vec3::Back(), Vec3::Right(), Vec3::Left()})
@@ -141,7 +141,7 @@ TEST_F(FollowCameraTest, BehindATargetOnAWallIsAwayFromTheWall) {
             rig->Snap();
             const Vec3 offset = cam->transform().position() - hero->transform().position();
             EXPECT_GT(Dot(offset, normal), rig->distance * 0.6f) << "out from the face";
-            EXPECT_GT(offset.y, 0.0f) << "above";
+            EXPECT_LT(Dot(offset, facing), 0.0f) << "behind the way it faces";
             RaycastHit hit;
             const Vec3 body = hero->transform().position() + normal * 0.5f;
             const Vec3 to = body - cam->transform().position();

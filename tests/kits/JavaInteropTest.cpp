@@ -11,6 +11,7 @@
 #include "engine/kits/MainThread.h"
 #include "engine/kits/ScriptedJavaBridge.h"
 #include "tests/support/EngineFixture.h"
+#include "tests/support/LogWatch.h"
 
 using namespace engine;
 using testing_support::EngineTest;
@@ -38,6 +39,7 @@ protected:
 };
 
 TEST_F(JavaInteropTest, TheDesktopStandInReachesNoJava) {
+    testing_support::ExpectErrorLine("Java call com.example.Api.answer(1, \"two\"): int failed: no Java on this platform");
     EXPECT_FALSE(JavaBridge::Current().available());
     EXPECT_NE(dynamic_cast<DesktopJavaBridge*>(&JavaBridge::Current()), nullptr);
     JavaResult r = JavaClass("com.example.Api").CallStaticInt("answer", {1, std::string("two")});
@@ -48,6 +50,7 @@ TEST_F(JavaInteropTest, TheDesktopStandInReachesNoJava) {
 }
 
 TEST_F(JavaInteropTest, ScriptedClassesAnswerByNameAndCheckTheResultType) {
+    testing_support::ExpectErrorLinesStartingWith("Java call com.example.");
     auto bridge = std::make_unique<ScriptedJavaBridge>();
     ScriptedJavaBridge& b = *bridge;
     JavaBridge::SetCurrent(std::move(bridge));
@@ -78,6 +81,7 @@ TEST_F(JavaInteropTest, ScriptedClassesAnswerByNameAndCheckTheResultType) {
 }
 
 TEST_F(JavaInteropTest, AProxyHandlesCallsByMethodNameOnTheMainThreadAtOnce) {
+    testing_support::ExpectErrorLine("Handler of com.example.Listener.fail failed: broken handler");
     auto l = std::make_shared<Listener>();
     l->Receive("onEvent", {4});
     EXPECT_EQ(l->seen, std::vector<int>{4});
@@ -92,6 +96,7 @@ TEST_F(JavaInteropTest, AProxyHandlesCallsByMethodNameOnTheMainThreadAtOnce) {
 }
 
 TEST_F(JavaInteropTest, CallsFromAnotherThreadRunOnTheMainThreadInTheNextFrameInOrder) {
+    testing_support::ExpectErrorLine("Handler of com.example.Listener.fail failed: broken handler");
     auto l = std::make_shared<Listener>();
     std::weak_ptr<Listener> watch = l;
     std::thread other([p = std::shared_ptr<JavaProxy>(l)] {
@@ -111,6 +116,7 @@ TEST_F(JavaInteropTest, CallsFromAnotherThreadRunOnTheMainThreadInTheNextFrameIn
 }
 
 TEST_F(JavaInteropTest, QueuedCallsRunBeforeUpdateAndTheRestRunWhenOneThrows) {
+    testing_support::ExpectErrorLine("A task handed to the main thread failed: bad task");
     struct Probe : Component {
         std::vector<std::string>* events = nullptr;
         void Update() override { events->push_back("Update"); }

@@ -14,6 +14,7 @@
 #include "engine/physics/BoxCollider.h"
 #include "engine/storage/Paths.h"
 #include "tests/support/EngineFixture.h"
+#include "tests/support/LogWatch.h"
 
 using namespace engine;
 using testing_support::EngineTest;
@@ -182,6 +183,7 @@ TEST_F(NavMeshCacheTest, AFolderThatCannotBeMadeOnlyCostsTheNextLoadABuild) {
     const std::string blocker = cacheDir() + "/not-a-folder";
     Write(blocker, "x");
     Paths::SetCacheFolder(blocker + "/cache");
+    testing_support::ExpectErrorLinesStartingWith("Could not create the folder " + blocker + "/cache: ");
     NavigationSystem& nav = Load();
     EXPECT_FALSE(nav.lastBuildFromCache());
     EXPECT_GT(nav.polygonCount(), 0);

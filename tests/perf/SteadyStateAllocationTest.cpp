@@ -37,6 +37,7 @@
 #include "content/Content.h"
 #include "content/FreeRoamCrowd.h"
 #include "enemies/FieldOfView.h"
+#include "engine/audio/AudioDevice.h"
 #include "engine/animation/Animator.h"
 #include "engine/core/Sequence.h"
 #include "engine/core/Time.h"
@@ -271,6 +272,8 @@ protected:
         void* warm[4];
         backtrace(warm, 4);
         Graphics::Install(*engine_);
+        // The game's own headless device: the tests' recording one keeps a list of every sound.
+        AudioDevice::SetCurrent(std::make_unique<NullAudioDevice>(false));
     }
     ~SteadyStateAllocationTest() override {
         SceneManager::SetBuildList({});

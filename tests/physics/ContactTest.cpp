@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/physics/PhysicsFixture.h"
+#include "tests/support/LogWatch.h"
 
 using namespace engine;
 using physics_test::ContactLog;
@@ -158,6 +159,7 @@ public:
 };
 
 TEST_F(PhysicsTest, AThrowingReceiverDoesNotStopTheOthers) {
+    testing_support::ExpectErrorLine("MissingReference in Ball (Thrower.OnCollisionEnter): Target");
     SceneObject* ball = nullptr;
     MakeScene([&](Scene& s) {
         Floor(s);

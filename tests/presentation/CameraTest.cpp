@@ -6,6 +6,7 @@
 #include "presentation/CSC_FlyCamera.h"
 #include "presentation/CutSceneFlight.h"
 #include "tests/support/EngineFixture.h"
+#include "tests/support/LogWatch.h"
 
 using namespace engine;
 using game::CSC_Cam;
@@ -238,6 +239,7 @@ TEST_F(FollowCameraTest, KeepsItsStartOffsetAndClosesDtTimesHalfOfTheGap) {
 }
 
 TEST_F(FollowCameraTest, WithoutATargetOnlyItsOwnStepStops) {
+    testing_support::ExpectErrorLine("MissingReference in Camera (CSC_Cam.Update): The reference to a engine::Transform is missing or its object was destroyed");
     SceneObject::Destroy(targetObj);
     Frames(1);
     log_.Clear();

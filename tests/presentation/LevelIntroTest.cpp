@@ -13,6 +13,7 @@
 #include "presentation/CutScenePlay.h"
 #include "presentation/GameTutorial.h"
 #include "tests/support/EngineFixture.h"
+#include "tests/support/LogWatch.h"
 
 using namespace engine;
 using game::AutoType;
@@ -104,6 +105,7 @@ TEST_F(CutSceneTest, EveryOtherStartRevealsAtOnceWithoutCutSceneOrSound) {
 }
 
 TEST_F(CutSceneTest, MissingCutSceneObjectStillRevealsTheLevel) {
+    testing_support::ExpectErrorLine("MissingReference in CutScenePlay (CutScenePlay.Awake): The reference to a engine::SceneObject is missing or its object was destroyed");
     Play(1, 1);
     Build(false);
     EXPECT_EQ(log_.CountLevel(LogLevel::Error), 1);
@@ -178,6 +180,7 @@ TEST_F(AutoTypeTest, StoryLevelTypesItsOwnEntry) {
 }
 
 TEST_F(AutoTypeTest, StoryLevelWithoutAnEntryTypesNothingButStillOffersOk) {
+    testing_support::ExpectErrorLine("AutoType: no instruction for story level 9.");
     Play(1, 9);
     Build(0.0f);
     Step(1);
@@ -236,6 +239,9 @@ protected:
 };
 
 TEST_F(TutorialTest, DismissalsInOrderWalkTheMessagesThenCompleteTheTask) {
+    // No level controller here: the completed task is reported upward and logged as going nowhere.
+    testing_support::ExpectErrorLine(
+        "GameManager.TaskComplete: no level controller on an object tagged GameController in this scene.");
     Play(1, 1);
     GameManager::Instance().Objectives = 1;
     Build();
@@ -290,6 +296,7 @@ TEST_F(TutorialTest, OutOfOrderRepeatedAndEarlyDismissalsAreIgnored) {
 }
 
 TEST_F(TutorialTest, NoMessagesIsReportedAndNothingStarts) {
+    testing_support::ExpectErrorLine("GameTutorial on Tutorial has no messages; the tutorial does not start.");
     Build(0);
     EXPECT_TRUE(log_.Contains(LogLevel::Error,
                               "GameTutorial on Tutorial has no messages; the tutorial does not start."));

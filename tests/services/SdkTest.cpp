@@ -17,6 +17,7 @@
 #include "services/Utils.h"
 #include "tests/services/PartnerDouble.h"
 #include "tests/support/EngineFixture.h"
+#include "tests/support/LogWatch.h"
 
 using namespace engine;
 using Orv::AdState;
@@ -212,6 +213,7 @@ TEST_F(SdkTest, OnResultForwardsTheMatchingStateAndDropsOthers) {
 }
 
 TEST_F(SdkTest, AFailedJavaCallIsLoggedAndTakesTheFallback) {
+    testing_support::ExpectErrorLinesStartingWith("Java call com.orv.mini_game.JSBridge.");
     PartnerDouble partner;
     partner.bridge().Define(Sdk::CLASS_NAME, "showVideo",
                             [](const JavaArgs&) -> JavaValue { throw JavaException("java.lang.IllegalStateException"); });
@@ -308,6 +310,7 @@ TEST_F(SdkTest, RemoteDataIsLoggedAndConvertedToTheAskedType) {
 }
 
 TEST_F(SdkTest, RemoteDataOfAFailedCallIsTheDefault) {
+    testing_support::ExpectErrorLine("Java call com.orv.mini_game.JSBridge.getRemoteData(\"is_shen_he\"): String failed: threw java.lang.RuntimeException");
     PartnerDouble partner;
     partner.bridge().Define(Sdk::CLASS_NAME, "getRemoteData",
                             [](const JavaArgs&) -> JavaValue { throw JavaException("java.lang.RuntimeException"); });

@@ -250,7 +250,7 @@ Body RouteWalker() {
         foot[s] = sk.Add("Foot" + side, shin[s], {0, -0.55f, -0.2f});
     }
     sk.ComputeInverseBind();
-    body.materials = Materials({0.25f, 0.35f, 0.2f, 1}, {1.0f, 0.55f, 0.1f, 1});
+    body.materials = Materials({0.80f, 0.80f, 0.76f, 1}, {1.0f, 0.15f, 0.1f, 1});
     auto rigid = [&](MeshBuilder& m, int bone) {
         engine::ModelMesh mesh = m.Finish(0);
         mesh.bone = bone;
@@ -726,11 +726,13 @@ std::vector<Body> AllBodies() {
         k.visor = false;
         k.eye = true;
         k.fist = 1.4f;
-        out.push_back(Brawler("enemies/Brawler", b, k, {0.55f, 0.2f, 0.15f, 1}, {1.0f, 0.25f, 0.1f, 1}, false));
+        // Enemies wear colours no playable robot has (blue, orange, purple, green, crimson):
+        // gunmetal with red lights for the thug, crimson and gold for the boss, sand for the gunner.
+        out.push_back(Brawler("enemies/Brawler", b, k, {0.36f, 0.36f, 0.40f, 1}, {1.0f, 0.12f, 0.08f, 1}, false));
         k.horns = true;
         k.backpack = true;
         k.shoulderPad = 1.4f;
-        out.push_back(Brawler("enemies/Boss", b, k, {0.35f, 0.05f, 0.4f, 1}, {1.0f, 0.55f, 0.1f, 1}, false));
+        out.push_back(Brawler("enemies/Boss", b, k, {0.42f, 0.05f, 0.07f, 1}, {1.0f, 0.8f, 0.15f, 1}, false));
     }
     {
         Build b;
@@ -738,11 +740,11 @@ std::vector<Body> AllBodies() {
         k.bulk = 1.05f;
         k.backpack = true;
         k.headTaper = 0.95f;
-        out.push_back(Brawler("enemies/Gunner", b, k, {0.25f, 0.35f, 0.2f, 1}, {0.9f, 0.9f, 0.3f, 1}, true));
+        out.push_back(Brawler("enemies/Gunner", b, k, {0.66f, 0.58f, 0.40f, 1}, {1.0f, 0.85f, 0.1f, 1}, true));
     }
     out.push_back(RouteWalker());
-    out.push_back(Drone("enemies/LaserDrone", false, {0.15f, 0.2f, 0.3f, 1}, {1.0f, 0.2f, 0.2f, 1}));
-    out.push_back(Drone("enemies/KamikazeDrone", true, {0.5f, 0.1f, 0.05f, 1}, {0.9f, 0.8f, 0.1f, 1}));
+    out.push_back(Drone("enemies/LaserDrone", false, {0.09f, 0.09f, 0.10f, 1}, {1.0f, 0.15f, 0.1f, 1}));
+    out.push_back(Drone("enemies/KamikazeDrone", true, {0.95f, 0.78f, 0.1f, 1}, {1.0f, 0.15f, 0.1f, 1}));
     // Cars: the hero's (in the first character's paint; the game repaints it), the traffic's
     // (repainted per car) and the wheel both drive on.
     out.push_back(Car("cars/HeroCar", HeroCarPlan(), Robots().front().paint));

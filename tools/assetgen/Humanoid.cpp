@@ -1,5 +1,6 @@
 #include "tools/assetgen/Humanoid.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace assetgen {
@@ -468,6 +469,31 @@ void AddEnemyClips(Body& body, const Bones& o, const Build& b, bool gunner) {
             return p;
         });
         if (gunner) body.clips.back().AddEvent(0.3f, "InstantiateBullet");
+    }
+    if (gunner) return;
+    // The wind-up before each blow: the limb draws back and the body coils, held at the end, so
+    // the strike that follows reads from across the street.
+    for (int k = 1; k <= 3; ++k) {
+        Sample(body, o, b, "Windup" + std::to_string(k), 0.55f, 8, [k](float u) {
+            HPose p = Guard(Base());
+            const float s = std::min(1.0f, u / 0.7f);
+            const float e = s * s * (3.0f - 2.0f * s);  // eased in and out
+            p.hipsPos = {0, -0.05f - 0.08f * e, -0.05f * e};
+            if (k == 1) {
+                p.upperArm[1] = {-55 + 45 * e, 0, 10 + 30 * e};
+                p.lowerArm[1] = {-100 - 30 * e, 0, 0};
+                p.chest = {-6 * e, 35 * e, 0};
+            } else if (k == 2) {
+                p.upperArm[0] = {-55 + 40 * e, 0, -10 + 35 * e};
+                p.lowerArm[0] = {-100 - 25 * e, 0, 0};
+                p.chest = {-6 * e, -40 * e, 0};
+            } else {
+                p.upperLeg[1] = {12 + 30 * e, 0, 6};
+                p.lowerLeg[1] = {18 + 50 * e, 0, 0};
+                p.spine = {12 * e, 0, 0};
+            }
+            return p;
+        });
     }
 }
 

@@ -1,27 +1,28 @@
-#include "content/HeroWebSwing.h"
+#include "hero/HeroWebSwing.h"
 
+#include <algorithm>
 #include <cmath>
 
-#include "content/HeroAnimator.h"
 #include "engine/animation/Animator.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
+#include "engine/input/Input.h"
 #include "engine/physics/HingeJoint.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/RigidBody.h"
 #include "engine/render/LineRenderer.h"
+#include "game_flow/SceneContract.h"
 #include "hero/TPCharacter.h"
 #include "hero/VantorControllerOriginal.h"
 
-namespace content {
+namespace game {
 
 using namespace engine;
-using game::VantorControllerOriginal;
 
 void HeroWebSwing::Update() {
-    if (Input::GetKeyDown(AttachKey))
+    if (Input::GetButtonDown(contract::kSwingButton))
         Attach();
-    else if (Input::GetKeyUp(AttachKey))
+    else if (Input::GetButtonUp(contract::kSwingButton))
         Release();
     if (!swinging_) return;
     VantorControllerOriginal& web = *Ref<VantorControllerOriginal>(GetComponent<VantorControllerOriginal>());
@@ -40,9 +41,10 @@ void HeroWebSwing::Attach() {
     // The line is a rigid swing: from the ground its arc would run underground, so the hero
     // jumps first.
     if (game::TPCharacter* motor = GetComponent<game::TPCharacter>(); motor && motor->m_IsGrounded) return;
+    const std::optional<Vec3> anchor = FindAnchor();
+    if (!anchor) return;  // open sky all round: nothing to swing from
+    anchor_ = *anchor;
     Transform& t = transform();
-    const Vec3 ahead = ProjectOnPlane(t.forward(), Vec3::Up()).Normalized();
-    anchor_ = t.position() + Vec3::Up() * AnchorHeight + ahead * SafeAhead();
 
     RigidBody& rb = *web.rb;
     // The hinge swings the body about the anchor, so its rotation must be free meanwhile.
@@ -58,7 +60,7 @@ void HeroWebSwing::Attach() {
 
     web.swinging = true;
     web.canSwing = false;
-    web.anime->SetLayerWeight(kHeroSwingLayer, 1.0f);
+    web.anime->SetLayerWeight(VantorControllerOriginal::kSwingLayer, 1.0f);
     web.PlayAudio(web.webAttach);
     swinging_ = true;
 
@@ -67,42 +69,61 @@ void HeroWebSwing::Attach() {
     rb.SetVelocity(v);
 }
 
-float HeroWebSwing::SafeAhead() const {
-    // The line is rigid: from the hero it swings down and up through the point under the anchor,
-    // sqrt(height² + ahead²) − height below the start (2.4 m at the defaults). Shot low in a jump
-    // that arc would run through the street and pin the hero to it, so the anchor comes closer
-    // overhead until the arc keeps GroundClearance over whatever lies beneath it.
+bool HeroWebSwing::ArcClears(const Vec3& anchor) const {
+    // The hinge swings the body about the hero's right axis through the anchor: a circle in the
+    // hero's forward and up plane, whatever the anchor's offset to the side. From the hero it
+    // runs down to its lowest point under the anchor and up again; shot low in a jump, that arc
+    // would run through the street and pin the hero to it.
     const Transform& t = transform();
     const Vec3 from = t.position();
-    const Vec3 ahead = ProjectOnPlane(t.forward(), Vec3::Up()).Normalized();
+    const Vec3 flat = ProjectOnPlane(t.forward(), Vec3::Up()).Normalized();
+    const float reach = Dot(anchor - from, flat);
+    const float rise = anchor.y - from.y;
+    const float length = std::sqrt(reach * reach + rise * rise);
+    if (reach < 0.0f) return false;  // behind: the swing would throw the hero backwards
     const game::TPCharacter* motor = GetComponent<game::TPCharacter>();
     const LayerMask ground = motor && motor->Mask ? motor->Mask : Physics::kDefaultRaycastLayers;
     constexpr int kSamples = 8;
-    // The ground under the way to the anchor's foot, looked for from just above the hero.
-    float floor[kSamples + 1];
-    for (int i = 0; i <= kSamples; ++i) {
-        const Vec3 above = from + ahead * (AnchorAhead * i / kSamples) + Vec3::Up() * GroundClearance;
+    for (int i = 1; i <= kSamples; ++i) {
+        const float along = reach * i / kSamples;
+        const Vec3 above = from + flat * along + Vec3::Up() * GroundClearance;
         RaycastHit hit;
-        floor[i] = Physics::Raycast(above, Vec3::Down(), hit, kGroundSearch, ground, QueryTriggerInteraction::Ignore)
-                       ? hit.point.y
-                       : -Physics::kInfinity;
+        if (!Physics::Raycast(above, Vec3::Down(), hit, kGroundSearch, ground, QueryTriggerInteraction::Ignore))
+            continue;
+        const float toFoot = reach - along;
+        const float arc = from.y + rise - std::sqrt(std::max(0.0f, length * length - toFoot * toFoot));
+        if (arc - hit.point.y < GroundClearance) return false;
     }
-    // Shorter reaches in tenths until one clears; straight overhead the hero starts at the bottom.
-    constexpr int kTries = 10;
-    for (int k = 0; k < kTries; ++k) {
-        const float reach = AnchorAhead * (1.0f - static_cast<float>(k) / kTries);
-        const float length = std::sqrt(AnchorHeight * AnchorHeight + reach * reach);
-        bool clear = true;
-        for (int i = 1; i <= kSamples && clear; ++i) {
-            const float along = AnchorAhead * i / kSamples;
-            if (along > reach) break;
-            const float toFoot = reach - along;
-            const float arc = from.y + AnchorHeight - std::sqrt(length * length - toFoot * toFoot);
-            clear = arc - floor[i] >= GroundClearance;
+    return true;
+}
+
+std::optional<Vec3> HeroWebSwing::FindAnchor() const {
+    // Up and ahead first, then to either side: steep lines, for a swing whose arc clears the
+    // street; of those that catch, the one that carries the hero farthest ahead, little aside.
+    const Transform& t = transform();
+    const Vec3 from = t.TransformPoint(Hand);
+    const Vec3 ahead = ProjectOnPlane(t.forward(), Vec3::Up()).Normalized();
+    constexpr float kYaws[] = {0, -20, 20, -40, 40, -60, 60};
+    constexpr float kElevations[] = {82, 74, 66, 58, 50, 42};
+    std::optional<Vec3> best;
+    float bestScore = -Physics::kInfinity;
+    for (float yaw : kYaws)
+        for (float elevation : kElevations) {
+            const Vec3 side = Quat::Euler(0, yaw, 0) * ahead;
+            const float e = elevation * kDeg2Rad;
+            const Vec3 dir = side * std::cos(e) + Vec3::Up() * std::sin(e);
+            RaycastHit hit;
+            if (!Physics::Raycast(from, dir, hit, MaxLength, AnchorMask, QueryTriggerInteraction::Ignore)) continue;
+            if (hit.point.y < t.position().y + kMinRise || !ArcClears(hit.point)) continue;
+            const Vec3 flat = ProjectOnPlane(hit.point - from, Vec3::Up());
+            const float forward = Dot(flat, ahead);
+            const float score = forward - kAsidePenalty * (flat - ahead * forward).Magnitude();
+            if (score > bestScore) {
+                bestScore = score;
+                best = hit.point;
+            }
         }
-        if (clear) return reach;
-    }
-    return 0.0f;
+    return best;
 }
 
 void HeroWebSwing::Release() {
@@ -124,7 +145,7 @@ void HeroWebSwing::DropLine(VantorControllerOriginal& web) {
     if (HingeJoint* joint = GetComponent<HingeJoint>()) SceneObject::Destroy(joint);
     if (LineRenderer* line = GetComponent<LineRenderer>()) SceneObject::Destroy(line);
     web.swinging = false;
-    if (Animator* anim = web.anime.Get()) anim->SetLayerWeight(kHeroSwingLayer, 0.0f);
+    if (Animator* anim = web.anime.Get()) anim->SetLayerWeight(VantorControllerOriginal::kSwingLayer, 0.0f);
     // Re-armed as after a release: only BreakWeb schedules it otherwise, and a line that ended
     // another way would leave the web shot off for the rest of the scene.
     web.Invoke("UndoSwinging", VantorControllerOriginal::kUndoSwingDelay);
@@ -149,4 +170,4 @@ void HeroWebSwing::LateUpdate() {
     line->SetPosition(1, anchor_);
 }
 
-}  // namespace content
+}  // namespace game

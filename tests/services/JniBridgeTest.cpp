@@ -13,6 +13,7 @@
 #include "engine/kits/MainThread.h"
 #include "services/Sdk.h"
 #include "tests/support/EngineFixture.h"
+#include "tests/support/LogWatch.h"
 
 using namespace engine;
 using Orv::AdState;
@@ -119,6 +120,7 @@ TEST_F(JniBridgeTest, ACallbackFromAJavaThreadArrivesOnTheMainThreadInTheNextFra
 }
 
 TEST_F(JniBridgeTest, JavaExceptionsAndMissingClassesOrMethodsAreLoggedAndTakeTheFallback) {
+    testing_support::ExpectErrorLinesStartingWith("Java call com.orv.");
     Double().CallStatic("testSetChannel", {2});
     Sdk::showInterVideo(Recorder());  // the double throws
     EXPECT_EQ(results, std::vector<AdState>{AdState::ERROR});

@@ -1,0 +1,30 @@
+// HealthBarSight: an enemy's bar over its head shows only while the enemy could be seen: a wall
+// or a building between the camera and the bar hides it, so no bar floats over the rooftops for
+// a fight round the corner. It looks a few times a second, not every frame.
+#pragma once
+
+#include "engine/core/Component.h"
+#include "engine/physics/PhysicsTypes.h"
+#include "game_flow/SceneContract.h"
+
+namespace game {
+
+class HealthBarSight : public engine::Component {
+public:
+    // What hides a bar: the city's buildings and walls.
+    engine::LayerMask Obstacles = contract::kSolidMask;
+    float Interval = 0.1f;  // seconds of real time between two looks
+
+    // Looks at once (and shows or hides the bar's canvas).
+    void Look();
+    bool Visible() const { return visible_; }
+
+    void OnEnable() override;
+    void Update() override;
+
+private:
+    float next_ = 0.0f;
+    bool visible_ = true;
+};
+
+}  // namespace game
