@@ -138,6 +138,8 @@ public:
     bool BindBone(std::string_view bone, Transform& t, BoneBindMode mode = BoneBindMode::Follow);
     // Works the pose out now from the states' times and weights.
     void EvaluatePose();
+    // The pose is worked out for the states as they are (reading it costs no evaluation).
+    bool poseCurrent() const { return skeleton && !poseDirty_ && preparedSkeleton_ == skeleton; }
 
     // --- Behaviours ---
     // The first behaviour instance of type T on any state of this animator.
