@@ -514,6 +514,9 @@ void Autoplay::OnFoot(float dt) {
         }
     }
     if (wantsCar) {
+        // A gun still raised from the last shot is lowered first: aiming, the robot's HUD has no
+        // transform button to press.
+        if (!StopAiming()) return;
         // Out on the open street first: the car needs room to get going.
         const Vec3 street = NearestStreet(pos);
         if (Distance(Flat(street), Flat(pos)) > kOnTheStreet) {

@@ -1,8 +1,11 @@
 #include "app/CommandLine.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <set>
+
+#include "content/PoseStudio.h"
 
 namespace app {
 
@@ -59,7 +62,10 @@ std::string Usage() {
            "  --at SECONDS        the time of that frame (default 0: the first frame)\n"
            "  --record FILE       write a replay of the run to FILE as it goes\n"
            "  --replay FILE       play a recorded run back (with --headless as fast as it can)\n"
-           "  --speed N           a replay in the window at N times its recorded pace (default 1)\n";
+           "  --speed N           a replay in the window at N times its recorded pace (default 1)\n"
+           "  --strip NAME        with --screenshot: a strip of frames of a body in motion instead of the\n"
+           "                      game (walk, run, punch, hit, death, wallrun, wallwalk, transform,\n"
+           "                      untransform; the robot of --character)\n";
 }
 
 ParseResult ParseCommandLine(const std::vector<std::string>& args) {
@@ -169,6 +175,14 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
                 if (v->empty()) r.error = "--screenshot needs a file name";
                 o.screenshot = *v;
             }
+        } else if (a == "--strip") {
+            if (auto v = value(i, a); v) {
+                const auto& names = content::PoseStripNames();
+                if (std::find(names.begin(), names.end(), *v) == names.end())
+                    r.error = "--strip needs walk, run, punch, hit, death, wallrun, wallwalk, transform or untransform, not '" +
+                              *v + "'";
+                o.strip = *v;
+            }
         } else if (a == "--at") {
             if (auto v = value(i, a); v) {
                 if (!ParseNumber(*v, o.screenshotAt) || o.screenshotAt < 0) {
@@ -213,8 +227,11 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
             r.error = "--autoplay plays the game, not --viewer or --demo";
         else if (o.autoplay && o.window)
             r.error = "--autoplay runs headless, without --window";
-        else if (o.character && !o.autoplay)
-            r.error = "--character needs --autoplay";
+        else if (o.character && !o.autoplay && o.strip.empty())
+            r.error = "--character needs --autoplay or --strip";
+        else if (!o.strip.empty() && (o.screenshot.empty() || o.autoplay || o.viewer || o.demo || o.window ||
+                                      !o.record.empty()))
+            r.error = "--strip needs --screenshot, and runs headless without --autoplay, --viewer, --demo or --record";
         else if (o.level && o.mode == 0)
             r.error = "--level plays a story level; it does not go with --mode free";
         else if (o.statsEvery > 0 && o.statsEvery < 1.0 / o.fps)

@@ -31,6 +31,7 @@ struct Options {
     bool viewer = false;         // --viewer: the city viewer with the fly camera instead of the game
     std::string screenshot;      // --screenshot FILE: a PNG of the frame at `screenshotAt`
     double screenshotAt = 0.0;   // --at SECONDS of run time (the first frame at or after it)
+    std::string strip;           // --strip NAME: a PNG strip of frames of a body in the pose studio
     std::string record;          // --record FILE: write a replay of the run
     std::string replay;          // --replay FILE: play a recorded run back
     double speed = 1.0;          // --speed N: a replay in the window at N times the recorded pace

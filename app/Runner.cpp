@@ -25,6 +25,7 @@
 #include "content/Levels.h"
 #include "content/MenuScenes.h"
 #include "content/DemoScene.h"
+#include "content/PoseStudio.h"
 #include "content/ViewerScene.h"
 #include "enemies/SpwanerAi.h"
 #include "engine/render/Graphics.h"
@@ -172,6 +173,26 @@ bool WriteReport(const std::string& target, const engine::Json& j) {
     return true;
 }
 
+// The pose studio's strip: its frames at the studio's times, then the program ends.
+int RunStrip(const Options& options, engine::Engine& eng) {
+    std::vector<float> times;
+    const int character = options.character.value_or(0);
+    engine::SceneManager::LoadNow(content::kPoseStudioSceneName, [&](engine::Scene& s) {
+        times = content::BuildPoseStudio(s, options.strip, character);
+    });
+    const float frameTime = 1.0f / static_cast<float>(options.fps);
+    auto advance = [&](double until) {
+        while (engine::Time::timeAsDouble() + 1e-6 < until) eng.Frame(frameTime);
+    };
+    std::string error;
+    if (!RenderStrip(options.screenshot, times, kStripFrameWidth, kStripFrameHeight, advance, error)) {
+        engine::Log::Error("Cannot write the strip: " + error);
+        return 1;
+    }
+    engine::Log::Info("Strip written to " + options.screenshot);
+    return 0;
+}
+
 }  // namespace
 
 int Run(const Options& cli) {
@@ -229,6 +250,7 @@ int Run(const Options& cli) {
         std::fprintf(stderr, "gearshift: %s\n", error.c_str());
         return 2;
     }
+    if (!options.strip.empty()) return RunStrip(options, eng);
     game::PlatformServices::Install(eng, options.simulateAds, clock);
     if (!options.viewer && !options.demo) game::ProgressNotice::Install(eng);
     if (options.viewer)

@@ -3,6 +3,7 @@
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb_image_write.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "app/OffscreenGL.h"
@@ -59,6 +60,42 @@ bool RenderScreenshot(const std::string& path, std::string& error) {
     }
     device.reset();  // needs the context
     return WritePng(path, image, error);
+}
+
+bool RenderStrip(const std::string& path, const std::vector<float>& times, int frameWidth, int frameHeight,
+                 const std::function<void(double)>& advance, std::string& error) {
+    if (times.empty()) {
+        error = "no frames to take";
+        return false;
+    }
+    if (!OffscreenGL::Shared(error)) return false;
+    auto device = engine::GLRenderDevice::Create(error, frameWidth, frameHeight);
+    if (!device) return false;
+    engine::PixelImage strip;
+    strip.width = frameWidth * static_cast<int>(times.size());
+    strip.height = frameHeight;
+    strip.rgba.assign(static_cast<size_t>(strip.width) * strip.height * 4, 0);
+    engine::RenderFrame frame;
+    for (size_t k = 0; k < times.size(); ++k) {
+        advance(times[k]);
+        engine::Scene* scene = engine::SceneManager::GetActiveScene();
+        if (!scene) {
+            error = "no scene to draw";
+            return false;
+        }
+        engine::Graphics::BuildFrame(*scene, frameWidth, frameHeight, frame);
+        device->Draw(frame);
+        engine::PixelImage image;
+        if (!device->ReadPixels(image) || image.width != frameWidth || image.height != frameHeight) {
+            error = "cannot read the rendered pixels back";
+            return false;
+        }
+        for (int y = 0; y < frameHeight; ++y)
+            std::copy_n(image.rgba.begin() + static_cast<long>(y) * frameWidth * 4, frameWidth * 4,
+                        strip.rgba.begin() + (static_cast<long>(y) * strip.width + static_cast<long>(k) * frameWidth) * 4);
+    }
+    device.reset();
+    return WritePng(path, strip, error);
 }
 
 }  // namespace app

@@ -9,9 +9,17 @@ namespace content {
 
 using namespace engine;
 
-std::string RobotModelPath(int character) {
+namespace {
+const char* RobotName(int character) {
     static const char* const kRobots[kRobotModelCount] = {"Striker", "Bulldozer", "Phantom", "Titan"};
-    return std::string("models/robots/") + kRobots[std::clamp(character, 0, kRobotModelCount - 1)] + ".gltf";
+    return kRobots[std::clamp(character, 0, kRobotModelCount - 1)];
+}
+}  // namespace
+
+std::string RobotModelPath(int character) { return std::string("models/robots/") + RobotName(character) + ".gltf"; }
+
+std::string TransformationModelPath(int character) {
+    return std::string("models/transformation/") + RobotName(character) + ".gltf";
 }
 
 SkinnedMeshRenderer& AddBody(SceneObject& owner, const std::string& path) {

@@ -15,6 +15,8 @@ namespace content {
 inline constexpr int kRobotModelCount = 4;
 // The playable robot of roster entry `character` (clamped into the roster).
 std::string RobotModelPath(int character);
+// That robot's transformation into the hero's car.
+std::string TransformationModelPath(int character);
 
 namespace models {
 inline constexpr const char* kBrawler = "models/enemies/Brawler.gltf";
@@ -25,7 +27,9 @@ inline constexpr const char* kLaserDrone = "models/enemies/LaserDrone.gltf";
 inline constexpr const char* kKamikazeDrone = "models/enemies/KamikazeDrone.gltf";
 inline constexpr const char* kHeroCar = "models/cars/HeroCar.gltf";
 inline constexpr const char* kTrafficCar = "models/cars/TrafficCar.gltf";
-inline constexpr const char* kTransformation = "models/transformation/Transformation.gltf";
+inline constexpr const char* kWheel = "models/cars/Wheel.gltf";
+// Meshes of a transformation model whose names start so are the car's; the rest are the robot's.
+inline constexpr const char* kCarMeshPrefix = "Car.";
 }  // namespace models
 
 // A child "Body" of `owner` drawing the model at `path`; the animator on `owner` (if any) gets

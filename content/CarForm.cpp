@@ -2,8 +2,11 @@
 
 #include <cmath>
 
+#include "content/BodyModels.h"
 #include "content/CityLayout.h"
 #include "content/UiKit.h"
+#include "engine/animation/Animator.h"
+#include "engine/assets/ModelLibrary.h"
 #include "engine/kits/AIDriver.h"
 #include "engine/kits/MinimapItem.h"
 #include "engine/kits/VehicleCamera.h"
@@ -23,65 +26,56 @@ namespace {
 
 constexpr float kTrafficCruiseKmh = 35.0f;
 
-const MaterialRef& Glass() {
-    static const MaterialRef m = MakeMaterial("CarGlass", {0.12f, 0.16f, 0.22f, 1.0f});
-    return m;
-}
-const MaterialRef& Tyre() {
-    static const MaterialRef m = MakeMaterial("CarTyre", {0.08f, 0.08f, 0.08f, 1.0f}, TexturePattern::Stripes,
-                                              {0.25f, 0.25f, 0.25f, 1.0f}, {1.0f, 6.0f});
-    return m;
-}
-
-MeshRenderer& Part(Scene& scene, const std::string& name, Transform& parent, PrimitiveType mesh, Vec3 position,
-                   Vec3 size, const MaterialRef& material) {
-    SceneObject* o = scene.CreateObject(name, &parent);
-    o->SetLayer(parent.gameObject().layer());
-    o->transform().SetLocalPosition(position);
-    MeshRenderer& r = o->AddComponent<MeshRenderer>();
-    r.mesh = mesh;
-    r.size = size;
-    r.material = material;
-    return r;
-}
-
 }  // namespace
 
-CarParts BuildCar(Scene& scene, const std::string& name, MaterialRef paint) {
+CarParts BuildCar(Scene& scene, const std::string& name, MaterialRef paint, const std::string& modelPath) {
     using S = CarShape;
     SceneObject* root = scene.CreateObject(name);
     BoxCollider& chassis = root->AddComponent<BoxCollider>();
-    chassis.center = {0, 0.45f, 0};
-    chassis.size = {S::kWidth, 0.7f, S::kLength};
     chassis.friction = 0.3f;  // scrapes along walls rather than sticking to them
     RigidBody& rb = root->AddComponent<RigidBody>();
     rb.mass = S::kMass;
     rb.angularDrag = 0.5f;
-
-    Vehicle& v = root->AddComponent<Vehicle>();
-    v.wheels = Vehicle::FourWheels(S::kHalfTrack, S::kAxleZ, -S::kAxleZ, S::kMountY, S::kWheelRadius);
+    Vehicle& vehicle = root->AddComponent<Vehicle>();
+    vehicle.wheels = Vehicle::FourWheels(S::kHalfTrack, S::kAxleZ, -S::kAxleZ, S::kMountY, S::kWheelRadius);
+    // The chassis's origin rides this high over the street; the body is drawn from the street up.
+    const float ride = vehicle.RestHeight();
+    chassis.center = {0, (S::kChassisBottom + S::kChassisTop) * 0.5f - ride, 0};
+    chassis.size = {S::kWidth, S::kChassisTop - S::kChassisBottom, S::kLength};
 
     Transform& t = root->transform();
-    MeshRenderer& body = Part(scene, "Body", t, PrimitiveType::Box, {0, 0.42f, 0}, {S::kWidth, 0.55f, S::kLength}, paint);
-    Part(scene, "Cabin", t, PrimitiveType::Box, {0, 0.95f, -0.25f}, {S::kWidth * 0.86f, 0.5f, S::kLength * 0.48f},
-         Glass());
+    SceneObject* bodyObject = scene.CreateObject("Body", &t);
+    bodyObject->SetLayer(root->layer());
+    bodyObject->transform().SetLocalPosition({0, -ride, 0});
+    // No controller: the car's bones rest but for the steering wheel, which the vehicle turns.
+    Animator& pose = bodyObject->AddComponent<Animator>();
+    SkinnedMeshRenderer& body = bodyObject->AddComponent<SkinnedMeshRenderer>();
+    body.SetModel(ModelLibrary::Load(modelPath));
+    body.material = std::move(paint);
+    // The steering wheel's bone takes the pose the vehicle gives this transform.
+    const int wheelBone = body.model->skeleton->Find("SteeringWheel");
+    if (wheelBone >= 0) {
+        SceneObject* wheel = scene.CreateObject("SteeringWheel", &bodyObject->transform());
+        wheel->transform().SetLocalRotation(body.model->skeleton->bones[static_cast<size_t>(wheelBone)].rotation);
+        pose.BindBone("SteeringWheel", wheel->transform(), BoneBindMode::Override);
+        vehicle.steeringWheel = &wheel->transform();
+    }
+
+    const ModelAssetRef wheelModel = ModelLibrary::Load(models::kWheel);
     const char* wheelNames[] = {"WheelFL", "WheelFR", "WheelRL", "WheelRR"};
-    for (size_t i = 0; i < v.wheels.size(); ++i) {
+    for (size_t i = 0; i < vehicle.wheels.size(); ++i) {
         SceneObject* hub = scene.CreateObject(wheelNames[i], &t);
         hub->SetLayer(root->layer());
-        hub->transform().SetLocalPosition(v.wheels[i].localPosition);
-        // The cylinder stands along Y: turned onto the axle (X) inside the hub the vehicle spins.
-        MeshRenderer& tyre = Part(scene, "Tyre", hub->transform(), PrimitiveType::Cylinder, {},
-                                  {S::kWheelRadius * 2.0f, 0.13f, S::kWheelRadius * 2.0f}, Tyre());
-        tyre.transform().SetLocalRotation(Quat::Euler(0, 0, 90));
-        v.wheels[i].visual = &hub->transform();
+        hub->transform().SetLocalPosition(vehicle.wheels[i].localPosition);
+        hub->AddComponent<SkinnedMeshRenderer>().SetModel(wheelModel);
+        vehicle.wheels[i].visual = &hub->transform();
     }
-    return {root, &v, &body};
+    return {root, &vehicle, &body};
 }
 
 HeroCar BuildHeroCar(Scene& scene, std::function<void()> onTransform) {
     HeroCar out;
-    CarParts parts = BuildCar(scene, "PlayerCar", nullptr);
+    CarParts parts = BuildCar(scene, "PlayerCar", nullptr, models::kHeroCar);
     SceneObject* car = parts.root;
     car->SetTag(contract::kPlayerTag);
     car->SetLayer(contract::kHeroLayer);

@@ -258,11 +258,25 @@ void AddClips(AnimatorController& c, const ModelAsset* model) {
         });
     }
 }
+
+// Ground speeds (m/s) at which the strides' feet keep pace: two steps of the legs' length by the
+// sine of their swing per cycle (tools/assetgen: the melee walk swings 30° over 1 s on legs of
+// 0.82 to 0.86 m; the route walker 20° over 1.1 s and 30° over 0.7 s on 1.1 m).
+constexpr float kMeleeWalkPace = 1.65f;
+constexpr float kWalkerWalkPace = 1.36f;
+constexpr float kWalkerChasePace = 3.1f;
+
+void Pace(AnimatorController& c, const char* state, float speed) {
+    AnimatorLayer& base = c.layers()[0];
+    if (base.FindState(state) >= 0) base.AddState(state).paceSpeed = speed;
+}
 }  // namespace
 
 std::shared_ptr<AnimatorController> MeleeEnemyController(bool gunner, const ModelAssetRef& model) {
     auto c = MeleeEnemyController(gunner);
     AddClips(*c, model.get());
+    // The agent moves the body: the walk's strides follow its speed.
+    if (model && !model->clips.empty()) Pace(*c, "Walk", kMeleeWalkPace);
     return c;
 }
 
@@ -565,7 +579,10 @@ PrefabRef RouteWalker() {
         muzzle->transform().SetLocalPosition({0, 0, 0.6f});
         Gun(s, arm->transform(), {0, 0.15f, 0.2f});
         const ModelAssetRef model = ModelLibrary::Load(models::kRouteWalker);
-        Animate(*root, RangedEnemyController(model)).skeleton = model->skeleton;
+        auto controller = RangedEnemyController(model);
+        Pace(*controller, "Walk", kWalkerWalkPace);
+        Pace(*controller, "Chase", kWalkerChasePace);
+        Animate(*root, controller).skeleton = model->skeleton;
         AddBody(*root, models::kRouteWalker);
         Legs(*root, 0.45f);
         root->AddComponent<game::WaypointProgressTrackerAI>();

@@ -50,6 +50,7 @@ void BuildBaseLayer(AnimatorController& c) {
 
     AnimatorState& grounded = base.AddState("Grounded", 1.0f, true);
     BuildGroundedBlend(grounded);
+    grounded.lengthFromMotions = true;
     AnimatorState& airborne = base.AddState("Airborne", 1.0f, true);
     AnimatorState& crouching = base.AddState("Crouching", 1.2f, true);
     crouching.SetBlend1D("Forward", {{0.0f, {}}, {0.5f, Ahead(kCrouchWalkSpeed)}, {1.0f, Ahead(kCrouchRunSpeed)}});
@@ -78,6 +79,24 @@ void BuildBaseLayer(AnimatorController& c) {
     crouching.AddTransition("Airborne", kQuickFade).When(ConditionMode::IfNot, "OnGround");
     strafe.AddTransition("Grounded", kQuickFade).When(ConditionMode::IfNot, "Aim");
     strafe.AddTransition("Airborne", kQuickFade).When(ConditionMode::IfNot, "OnGround");
+
+    // Up a walkable wall: the grounded blend's speeds, the wall walk's stride at its pace.
+    AnimatorState& wallWalk = base.AddState("WallWalk", 1.0f, true);
+    BuildGroundedBlend(wallWalk);
+    wallWalk.speed = kHeroWallWalkPace;
+    wallWalk.speedParameter = "Forward";
+    wallWalk.lengthFromMotions = true;
+    // A state's speed scales its root motion too; the pace is the stride's alone.
+    wallWalk.rootMotionFunction = [](const Animator& a) {
+        const float forward = a.GetFloat("Forward"), pace = kHeroWallWalkPace * forward;
+        return pace > kEpsilon ? Ahead(GroundedSpeed(forward, a.GetFloat("Turn")) / pace) : RootMotion{};
+    };
+    grounded.AddTransition("WallWalk", kQuickFade).When(ConditionMode::If, "WallWalk");
+    wallWalk.AddTransition("Grounded", kQuickFade).When(ConditionMode::IfNot, "WallWalk");
+
+    // Down for good once the health is gone: no way out, no root motion.
+    base.AddState("Death", 1.5f, false);
+    base.AddAnyStateTransition("Death", 0.15f).When(ConditionMode::If, "Dead");
 
     melee1.AddTransition("Melee2", kQuickFade).When(ConditionMode::If, "Melee").AtExitTime(0.5f);
     melee1.AddTransition("Grounded", kQuickFade).AtExitTime(0.95f);
@@ -126,6 +145,8 @@ void AddClips(AnimatorController& c, const ModelAsset& m) {
                                           {0, -1, clip("StrafeBack")},
                                           {1, 0, clip("StrafeRight")},
                                           {-1, 0, clip("StrafeLeft")}});
+    base.AddState("WallWalk").SetMotions1D("Forward", {{0.0f, clip("Idle")}, {0.5f, clip("WallWalk")}});
+    base.AddState("Death").SetClip(clip("Death"));
     base.AddState("Melee1").SetClip(clip("Punch1"));
     base.AddState("Melee2").SetClip(clip("Punch2"));
     base.AddState("Melee3").SetClip(clip("Punch3"));
@@ -145,6 +166,9 @@ void AddClips(AnimatorController& c, const ModelAsset& m) {
     landing.boneMask = {"Hips"};
     landing.AddState("Land").SetClip(clip("Land"));
     c.layers()[kHeroSwingLayer].AddState("Swing").SetClip(clip("Swing"));
+    AnimatorLayer& hit = c.layers()[kHeroHitLayer];
+    hit.boneMask = {"Spine"};
+    hit.AddState("Hit").SetClip(clip("Hit"));
     // The strides' own footfalls sound the steps; the footstep layer stays silent then.
     const AnimationClipRef walk = clip("Walk"), run = clip("Run");
     if (walk && run && !walk->events.empty() && !run->events.empty())
@@ -157,6 +181,7 @@ std::shared_ptr<const AnimatorController> Build(const ModelAsset* model = nullpt
     c->AddFloat("StrafeForward").AddFloat("StrafeTurn").AddTrigger("Melee").AddTrigger("Ground");
     c->AddBool("WallRun").AddFloat("WallSpeed");
     c->AddBool("Aim").AddBool("Aiming").AddBool("Shoot");
+    c->AddBool("WallWalk").AddTrigger("Hit").AddBool("Dead");
 
     BuildBaseLayer(*c);
     BoolLayer(*c, "Aim", 1.0f, "Relaxed", "AimPose", "Aim", 1.0f);
@@ -173,6 +198,12 @@ std::shared_ptr<const AnimatorController> Build(const ModelAsset* model = nullpt
     BuildFootstepLayer(*c);
     // Raised by whatever starts a swing; the web release sets it back to 0.
     c->AddLayer("Swing", 0.0f).AddState("Swing", 1.2f, true);
+    // A hit jolts the upper body back, whatever the legs are doing.
+    AnimatorLayer& hit = c->AddLayer("Hit");
+    AnimatorState& unhurt = hit.AddState("Unhurt", 1.0f, true);
+    AnimatorState& flinch = hit.AddState("Hit", 0.4f, false);
+    unhurt.AddTransition("Hit", 0.05f).When(ConditionMode::If, "Hit");
+    flinch.AddTransition("Unhurt", kQuickFade).AtExitTime(0.9f);
     if (model) AddClips(*c, *model);
     return c;
 }

@@ -18,18 +18,25 @@ enum HeroAnimatorLayer : int {
     kHeroLandingLayer = 4,
     kHeroFootstepLayer = 5,
     kHeroSwingLayer = 6,
+    kHeroHitLayer = 7,
 };
 
 // Root-motion speeds of the grounded blend, m/s at "Forward" 0.5 and 1.
 inline constexpr float kHeroWalkSpeed = 2.0f;
 inline constexpr float kHeroRunSpeed = 5.0f;
 
-// The controller, built once and shared by every hero animator.
+// Walking up a wall plays its stride this many times faster at a full stick (the wall walk keeps
+// the grounded run's speed; its clip's strides are a walk's).
+inline constexpr float kHeroWallWalkPace = 2.5f;
+
+// The controller, built once and shared by every hero animator. Besides the parameters the
+// hero's components feed, "WallWalk" (bool), "Hit" (trigger) and "Dead" (bool) come from
+// HeroBodyCues.
 std::shared_ptr<const engine::AnimatorController> HeroAnimatorController();
 // The same with the clips of a robot's model on its states (one controller per model): idle,
 // walk and run by "Forward", jump and fall by "Jump", crouch and crouch walk, the three strikes,
-// aim and the four strafes, the gun's kick, wall cling and wall run by "WallSpeed", landing and
-// the web swing. The walk and run clips' footfalls call the footsteps; without them (a stand-in)
+// aim and the four strafes, the gun's kick, wall cling and wall run by "WallSpeed", landing, the
+// web swing, the wall walk, the flinch of a hit (upper body) and the death. The walk and run clips' footfalls call the footsteps; without them (a stand-in)
 // the footstep layer does.
 std::shared_ptr<const engine::AnimatorController> HeroAnimatorController(const engine::ModelAssetRef& model);
 

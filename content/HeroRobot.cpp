@@ -7,6 +7,7 @@
 #include "combat/HealthManager.h"
 #include "content/BodyModels.h"
 #include "content/HeroAnimator.h"
+#include "content/HeroBodyCues.h"
 #include "engine/assets/ModelLibrary.h"
 #include "game_flow/GameManager.h"
 #include "engine/animation/Animator.h"
@@ -239,6 +240,8 @@ HeroRobot BuildHeroRobot(Scene& scene, const Vec3& position, float yawDegrees, S
     hero.wallWalking = &wallWalking;
 
     robot->AddComponent<game::HeroWebSwing>();
+    // After the wall walk, which it watches: the hit, death and wall-walk clips.
+    robot->AddComponent<HeroBodyCues>();
     return hero;
 }
 

@@ -141,6 +141,8 @@ SceneObject* BuildRobot(Scene& scene, const std::string& name, int character, Co
     Animator& anim = root->AddComponent<Animator>();
     anim.controller = HeroAnimatorController(model);
     anim.skeleton = model->skeleton;
+    // It stands on the turntable: the grounded idle, not the airborne blend of a jump and a fall.
+    anim.SetBool("OnGround", true);
     SkinnedMeshRenderer& skin = AddBody(*root, RobotModelPath(character));
     skin.material = MakeMaterial(name + "Body", body);
     return root;

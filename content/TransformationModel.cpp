@@ -1,26 +1,20 @@
 #include "content/TransformationModel.h"
 
+#include <map>
+#include <mutex>
 #include <string>
 
-#include "content/CarForm.h"
-#include "engine/kits/MorphModel.h"
+#include "content/BodyModels.h"
+#include "content/HeroRobot.h"
+#include "content/StandOnGround.h"
+#include "engine/assets/ModelLibrary.h"
+#include "game_flow/SceneContract.h"
 
 namespace content {
 
 using namespace engine;
 
 namespace {
-
-// Robot shape (A) and car shape (B) of one part, in the model's frame.
-struct PanelPlan {
-    const char* name;
-    PrimitiveType mesh;
-    Vec3 size;
-    Vec3 robotPosition, carPosition;
-    Vec3 robotEuler, carEuler;
-    float robotScale;
-    float start, end;  // share of the clip over which it moves
-};
 
 SceneObject* PoseAt(Scene& scene, const std::string& name, Transform& parent, Vec3 position, Vec3 lookAt) {
     SceneObject* o = scene.CreateObject(name, &parent);
@@ -29,67 +23,72 @@ SceneObject* PoseAt(Scene& scene, const std::string& name, Transform& parent, Ve
     return o;
 }
 
+std::shared_ptr<const AnimatorController> Build(const ModelAsset* model) {
+    using T = TransformationTiming;
+    auto c = std::make_shared<AnimatorController>("Transformation");
+    c->AddBool("Transform").AddBool("Robot");
+    AnimatorLayer& base = c->AddLayer("Base Layer");
+    base.AddState("Idle", 1.0f, true);
+    AnimatorState& toCar = base.AddState("RobotToCar", T::kToCarClip, false);
+    AnimatorState& toRobot = base.AddState("CarToRobot", T::kToRobotClip, false);
+    if (model) {
+        toCar.SetClip(model->FindClip("RobotToCar"));
+        toRobot.SetClip(model->FindClip("CarToRobot"));
+    }
+    base.AddAnyStateTransition("RobotToCar", 0.0f).When(ConditionMode::If, "Transform");
+    base.AddAnyStateTransition("CarToRobot", 0.0f).When(ConditionMode::If, "Robot");
+    return c;
+}
+
 }  // namespace
 
-TransformationModel BuildTransformationModel(Scene& scene) {
-    using S = CarShape;
-    using T = TransformationTiming;
+std::shared_ptr<const AnimatorController> TransformationController(const ModelAssetRef& model) {
+    if (!model || model->clips.empty()) {
+        static const std::shared_ptr<const AnimatorController> plain = Build(nullptr);
+        return plain;
+    }
+    static std::mutex lock;
+    static std::map<const ModelAsset*, std::shared_ptr<const AnimatorController>> built;
+    std::lock_guard<std::mutex> hold(lock);
+    auto& c = built[model.get()];
+    if (!c) c = Build(model.get());
+    return c;
+}
+
+TransformationModel BuildTransformationModel(Scene& scene, int character) {
     TransformationModel out;
     SceneObject* root = scene.CreateObject("TransformationModel");
     Transform& t = root->transform();
+    const ModelAssetRef model = ModelLibrary::Load(TransformationModelPath(character));
     Animator& anim = root->AddComponent<Animator>();
-    anim.controller = MorphModel::MakeController("Transformation", "Transform", "Robot", "RobotToCar", T::kToCarClip,
-                                                 "CarToRobot", T::kToRobotClip);
-    MorphModel& morph = root->AddComponent<MorphModel>();
-    morph.toBState = "RobotToCar";
-    morph.toAState = "CarToRobot";
+    anim.controller = TransformationController(model);
+    anim.skeleton = model->skeleton;
+    // Placed where the car stood, the model stands on the street under it.
+    StandOnGround& ground = root->AddComponent<StandOnGround>();
+    ground.mask = game::contract::kSolidMask;  // what the hero stands on
 
-    // The robot folds down into the chassis over the first part of the clip.
-    SceneObject* body = scene.CreateObject("RobotBody", &t);
-    SkinnedMeshRenderer& robot = body->AddComponent<SkinnedMeshRenderer>();
-    robot.parts = SkinnedMeshRenderer::Humanoid();
-    morph.parts.push_back({&body->transform(), {}, {0, 0.25f, 0}, {}, {}, {1, 1, 1}, {0.9f, 0.2f, 1.1f}, 0.0f, 0.65f});
-
-    // Panels start as the robot's armour and slide out to the car's body; wheels come off the
-    // hands and feet last.
-    const float wz = S::kAxleZ, wx = S::kHalfTrack, wy = S::kWheelRadius;
-    const PanelPlan panels[] = {
-        {"Hood", PrimitiveType::Box, {S::kWidth, 0.5f, 1.5f}, {0, 1.25f, 0.18f}, {0, 0.45f, 1.3f}, {80, 0, 0}, {}, 0.45f, 0.1f, 0.8f},
-        {"Trunk", PrimitiveType::Box, {S::kWidth, 0.5f, 1.2f}, {0, 1.05f, -0.2f}, {0, 0.45f, -1.5f}, {-80, 0, 0}, {}, 0.45f, 0.15f, 0.85f},
-        {"Doors", PrimitiveType::Box, {S::kWidth, 0.55f, 1.4f}, {0, 0.55f, 0}, {0, 0.42f, 0}, {0, 0, 0}, {}, 0.4f, 0.2f, 0.75f},
-        {"Roof", PrimitiveType::Box, {S::kWidth * 0.86f, 0.45f, 2.0f}, {0, 1.62f, 0}, {0, 0.95f, -0.25f}, {0, 90, 0}, {}, 0.2f, 0.3f, 1.0f},
+    // One renderer for the robot's meshes and one for the car's, so each wears its own paint.
+    std::vector<std::string> robotMeshes, carMeshes;
+    for (const ModelMesh& m : model->meshes)
+        (m.name.rfind(models::kCarMeshPrefix, 0) == 0 ? carMeshes : robotMeshes).push_back(m.name);
+    auto part = [&](const char* name, std::vector<std::string> meshes) {
+        SceneObject* o = scene.CreateObject(name, &t);
+        SkinnedMeshRenderer& r = o->AddComponent<SkinnedMeshRenderer>();
+        r.meshes = std::move(meshes);
+        r.SetModel(model);
+        return &r;
     };
-    for (const PanelPlan& p : panels) {
-        SceneObject* o = scene.CreateObject(p.name, &t);
-        MeshRenderer& r = o->AddComponent<MeshRenderer>();
-        r.mesh = p.mesh;
-        r.size = p.size;
-        out.carPanels.push_back(&r);
-        morph.parts.push_back({&o->transform(), p.robotPosition, p.carPosition, p.robotEuler, p.carEuler,
-                               Vec3::One() * p.robotScale, Vec3::One(), p.start, p.end});
-    }
-    const MaterialRef tyre = MakeMaterial("ModelTyre", {0.08f, 0.08f, 0.08f, 1.0f});
-    const Vec3 wheelRobot[] = {{-0.55f, 0.95f, 0.1f}, {0.55f, 0.95f, 0.1f}, {-0.2f, 0.15f, 0}, {0.2f, 0.15f, 0}};
-    const Vec3 wheelCar[] = {{-wx, wy, wz}, {wx, wy, wz}, {-wx, wy, -wz}, {wx, wy, -wz}};
-    for (int i = 0; i < 4; ++i) {
-        SceneObject* o = scene.CreateObject("Wheel" + std::to_string(i), &t);
-        MeshRenderer& r = o->AddComponent<MeshRenderer>();
-        r.mesh = PrimitiveType::Cylinder;
-        r.size = {wy * 2.0f, 0.13f, wy * 2.0f};
-        r.material = tyre;
-        morph.parts.push_back({&o->transform(), wheelRobot[i], wheelCar[i], {0, 0, 90}, {0, 0, 90},
-                               Vec3::One() * 0.6f, Vec3::One(), 0.5f, 1.0f});
-    }
-    morph.SetBlend(0.0f);
+    out.robotBody = part("RobotBody", robotMeshes);
+    // A stand-in has no car meshes: its one box is the robot's.
+    if (!carMeshes.empty()) out.carPanels.push_back(part("CarBody", carMeshes));
 
     // The cinematic's camera poses: behind the hero, higher and farther for the car.
-    out.thirdPersonCameraPosition = PoseAt(scene, "ThirdPersonCameraPosition", t, {1.5f, 2.2f, -5.0f}, {0, 1.0f, 0});
-    out.carCameraPosition = PoseAt(scene, "CarCameraPosition", t, {0, 2.6f, -6.5f}, {0, 0.8f, 0});
+    out.thirdPersonCameraPosition = PoseAt(scene, "ThirdPersonCameraPosition", t, {2.2f, 2.4f, -5.2f}, {0, 0.9f, 0});
+    out.carCameraPosition = PoseAt(scene, "CarCameraPosition", t, {-2.4f, 2.6f, -6.2f}, {0, 0.8f, 0});
 
     root->SetActive(false);
     out.root = root;
     out.animator = &anim;
-    out.robotBody = &robot;
     return out;
 }
 

@@ -1,12 +1,14 @@
-// The transformation model: a robot body and the car's panels and wheels that fold between the
-// robot's shape and the car's, played by its animator's "Transform" (robot to car) and "Robot"
+// The transformation model: the chosen robot and the hero's car in pieces, one glTF model whose
+// clips fold one into the other, played by its animator's "Transform" (robot to car) and "Robot"
 // (car to robot) pulses. Also holds the two camera poses of the cinematic, which travel with it.
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "engine/animation/Animator.h"
-#include "engine/render/MeshRenderer.h"
+#include "engine/animation/AnimatorController.h"
+#include "engine/assets/ModelAsset.h"
 #include "engine/render/SkinnedMeshRenderer.h"
 #include "engine/scene/Scene.h"
 
@@ -26,12 +28,18 @@ struct TransformationTiming {
 struct TransformationModel {
     engine::SceneObject* root = nullptr;  // starts inactive
     engine::Animator* animator = nullptr;
-    engine::SkinnedMeshRenderer* robotBody = nullptr;
-    std::vector<engine::MeshRenderer*> carPanels;  // painted in the car's material
+    engine::SkinnedMeshRenderer* robotBody = nullptr;      // the robot's meshes, painted as the robot
+    std::vector<engine::SkinnedMeshRenderer*> carPanels;  // the car's, painted as the car
     engine::SceneObject* thirdPersonCameraPosition = nullptr;
     engine::SceneObject* carCameraPosition = nullptr;
 };
 
-TransformationModel BuildTransformationModel(engine::Scene& scene);
+// "Idle" (the robot standing), then "RobotToCar" and "CarToRobot", entered at once from any
+// state while their bool is set and held at their last frame; with the model's clips of those
+// names on them (none on a stand-in).
+std::shared_ptr<const engine::AnimatorController> TransformationController(const engine::ModelAssetRef& model);
+
+// The model of roster entry `character`'s robot.
+TransformationModel BuildTransformationModel(engine::Scene& scene, int character);
 
 }  // namespace content

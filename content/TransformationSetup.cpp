@@ -1,6 +1,8 @@
 #include "content/TransformationSetup.h"
 
+#include "content/HeroRobot.h"
 #include "content/Roster.h"
+#include "content/StandOnGround.h"
 #include "content/UiKit.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
@@ -9,6 +11,7 @@
 #include "engine/render/Camera.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/UIRect.h"
+#include "game_flow/GameManager.h"
 #include "game_flow/SceneContract.h"
 
 namespace content {
@@ -135,9 +138,13 @@ HeroForms BuildHeroForms(Scene& scene, SceneObject& robot, SceneObject* robotHud
         robotMesh->parts = SkinnedMeshRenderer::Humanoid();
     }
 
+    // Back from the car, where the car's body rode on its springs, the robot stands on the
+    // street at once, as the cinematic showed it, instead of dropping onto it.
+    if (!robot.GetComponent<StandOnGround>()) robot.AddComponent<StandOnGround>().mask = contract::kSolidMask;
+
     out.car = BuildHeroCar(scene, [mgr] { mgr->TransformToRobot(); });
     out.car.car->transform().SetPositionAndRotation(robot.transform().position(), robot.transform().rotation());
-    out.model = BuildTransformationModel(scene);
+    out.model = BuildTransformationModel(scene, game::GameManager::Instance().CurrentPlayer);
 
     SceneObject* animCam = scene.CreateObject("AnimationCamera");
     animCam->AddComponent<Camera>().fieldOfView = 55.0f;
@@ -173,7 +180,7 @@ HeroForms BuildHeroForms(Scene& scene, SceneObject& robot, SceneObject* robotHud
     }
     m.PlayerRobotMesh = robotMesh;
     m.PlayerRobotAminationMesh = out.model.robotBody;
-    for (MeshRenderer* panel : out.model.carPanels) m.MeshRendereForAnimationCar.emplace_back(panel);
+    for (SkinnedMeshRenderer* panel : out.model.carPanels) m.MeshRendereForAnimationCar.emplace_back(panel);
     m.MeshRendereForPlayerCar = out.car.body;
     m.Source = &source;
     m.LevelKillsCount = DefaultLevelKills();

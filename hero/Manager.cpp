@@ -64,7 +64,7 @@ void Manager::Skin() {
     PlayerRobotAminationMesh->SetMaterial(robot);
     const MaterialRef& car = PlayerCarMaterialsToChange.at(c);
     MeshRendereForPlayerCar->SetMaterial(car);
-    for (const Ref<MeshRenderer>& part : MeshRendereForAnimationCar) part->SetMaterial(car);
+    for (const Ref<Renderer>& part : MeshRendereForAnimationCar) part->SetMaterial(car);
 }
 
 Animator& Manager::ModelAnimator() const {

@@ -44,8 +44,8 @@ public:
     std::vector<engine::MaterialRef> PlayerCarMaterialsToChange;  // car material by character
     engine::Ref<engine::SkinnedMeshRenderer> PlayerRobotMesh;
     engine::Ref<engine::SkinnedMeshRenderer> PlayerRobotAminationMesh;
-    std::vector<engine::Ref<engine::MeshRenderer>> MeshRendereForAnimationCar;
-    engine::Ref<engine::MeshRenderer> MeshRendereForPlayerCar;
+    std::vector<engine::Ref<engine::Renderer>> MeshRendereForAnimationCar;  // car parts of the model
+    engine::Ref<engine::Renderer> MeshRendereForPlayerCar;
     // The scene's Manager, set when the component is created.
     static inline engine::Ref<Manager> Instance;
     engine::Ref<engine::Minimap> map;  // found in the scene when it starts

@@ -214,6 +214,15 @@ std::vector<Row> Rows(const Results& r) {
         {"Gameplay frame at 1280x720, Mesa software OpenGL", "ms", 1e3, Goal::Reported, 0,
          get("BM_GamePlayFrameSoftwareGL/", "real_time")},
         {"  its draw calls", "", 1.0, Goal::Reported, 0, get("BM_GamePlayFrameSoftwareGL/", "draw_calls")},
+        // Bodies: the animators are in every simulated frame; a pose only in a drawn one.
+        {"Animating 100 enemy bodies, animators (simulated frame)", "ms", 1e3, Goal::AtMost, 0.06,
+         get("BM_AnimateEnemyBodies/bodies:100/drawn:0/", "real_time")},
+        {"  the same posed for drawing (clips, blends, joints, collection)", "ms", 1e3, Goal::Reported, 0,
+         get("BM_AnimateEnemyBodies/bodies:100/drawn:1/", "real_time")},
+        {"Animating 1000 enemy bodies, animators (simulated frame)", "ms", 1e3, Goal::AtMost, 0.5,
+         get("BM_AnimateEnemyBodies/bodies:1000/drawn:0/", "real_time")},
+        {"  the same posed for drawing", "ms", 1e3, Goal::Reported, 0,
+         get("BM_AnimateEnemyBodies/bodies:1000/drawn:1/", "real_time")},
     };
 }
 

@@ -27,7 +27,11 @@ const char* KindName(AnimatorParameterType t) {
 
 Animator::~Animator() = default;
 
-void Animator::OnEnable() { gameObject().scene().GetSystem<AnimationSystem>().Add(this); }
+void Animator::OnEnable() {
+    gameObject().scene().GetSystem<AnimationSystem>().Add(this);
+    moved_ = false;  // put somewhere new (a pooled enemy): not a stride
+    groundSpeed_ = 0.0f;
+}
 
 void Animator::OnDisable() {
     if (auto* sys = gameObject().scene().FindSystem<AnimationSystem>()) sys->Remove(this);
@@ -57,8 +61,10 @@ bool Animator::EnsureController() {
     }
     const auto& layers = built_->layers();
     layers_.resize(layers.size());
+    paced_ = false;
     for (size_t li = 0; li < layers.size(); ++li) {
         const AnimatorLayer& data = layers[li];
+        for (const AnimatorState& st : data.states) paced_ = paced_ || st.paceSpeed > 0.0f;
         LayerState& L = layers_[li];
         L.weight = li == 0 ? 1.0f : std::clamp(data.defaultWeight, 0.0f, 1.0f);
         L.behaviours.resize(data.states.size());
@@ -181,7 +187,7 @@ AnimatorStateInfo Animator::InfoFor(int layerIndex, int state, float normalized)
     info.tag = s.tag;
     info.stateIndex = state;
     info.normalizedTime = normalized;
-    info.length = s.length;
+    info.length = CycleLength(layerIndex, state);
     info.speed = StateSpeed(layerIndex, state);
     info.loop = s.loop;
     return info;
@@ -190,6 +196,8 @@ AnimatorStateInfo Animator::InfoFor(int layerIndex, int state, float normalized)
 float Animator::StateSpeed(int layerIndex, int state) const {
     const AnimatorState& s = built_->layers()[static_cast<size_t>(layerIndex)].states[static_cast<size_t>(state)];
     float k = s.speed * speed;
+    constexpr float kSlowestPace = 0.25f, kFastestPace = 3.0f;
+    if (s.paceSpeed > 0.0f) k *= std::clamp(groundSpeed_ / s.paceSpeed, kSlowestPace, kFastestPace);
     if (!s.speedParameter.Empty()) {
         int i = built_->FindParameter(s.speedParameter);
         if (i >= 0) k *= params_[static_cast<size_t>(i)].f;
@@ -486,14 +494,13 @@ void Animator::UpdateLayer(int li, float dt) {
     const AnimatorState& cur = data.states[static_cast<size_t>(L.current)];
 
     float prev = L.time;
-    L.time += dt * StateSpeed(li, L.current) / cur.length;
+    L.time += dt * StateSpeed(li, L.current) / CycleLength(li, L.current);
     FireEvents(li, L.current, prev, L.time);
     if (L.current < 0) return;
 
     if (L.next >= 0) {
-        const AnimatorState& nx = data.states[static_cast<size_t>(L.next)];
         float prevNext = L.nextTime;
-        L.nextTime += dt * StateSpeed(li, L.next) / nx.length;
+        L.nextTime += dt * StateSpeed(li, L.next) / CycleLength(li, L.next);
         FireEvents(li, L.next, prevNext, L.nextTime);
         L.fade += dt;
         if (L.next >= 0 && L.fade >= L.fadeDuration) {
@@ -580,6 +587,17 @@ void Animator::RunIK() {
 
 void Animator::Update(float deltaTime) {
     if (!EnsureController()) return;
+    if (paced_ && deltaTime > 0.0f) {
+        // Smoothed over about a tenth of a second: a step's jolt is not a change of pace.
+        constexpr float kPaceRate = 10.0f;
+        const Vec3 at = transform().position();
+        if (moved_) {
+            const Vec3 d{at.x - lastPosition_.x, 0.0f, at.z - lastPosition_.z};
+            groundSpeed_ += (d.Magnitude() / deltaTime - groundSpeed_) * std::min(1.0f, deltaTime * kPaceRate);
+        }
+        lastPosition_ = at;
+        moved_ = true;
+    }
     if (!pending_.empty()) {
         std::vector<PendingCall> calls;
         calls.swap(pending_);
@@ -612,7 +630,10 @@ void Animator::Update(float deltaTime) {
     ApplyRootMotion(dt);
     RunIK();
     poseDirty_ = matricesDirty_ = true;
-    if (skeleton && (cullingMode == AnimatorCullingMode::AlwaysAnimate || !bound_.empty())) {
+    // Transforms that follow bones need the pose now; bones that only take a transform's pose
+    // (a steering wheel) wait, like the rest, for a renderer to ask.
+    const bool followed = std::any_of(bound_.begin(), bound_.end(), [](const BoundBone& b) { return b.mode == BoneBindMode::Follow; });
+    if (skeleton && (cullingMode == AnimatorCullingMode::AlwaysAnimate || followed)) {
         EvaluatePose();
         WriteFollowers();
     }
@@ -654,6 +675,52 @@ void Animator::PrepareSkeleton() {
 
 int Animator::FindBone(std::string_view bone) const { return skeleton ? skeleton->Find(bone) : -1; }
 
+void Animator::MotionWeights(const AnimatorState& st, std::vector<float>& w) const {
+    // Neighbours along X in 1D, inverse squared distance in 2D.
+    const size_t n = st.motions.size();
+    w.assign(n, 0.0f);
+    if (n == 0) return;
+    const float x = st.motionParameterX.Empty() ? 0.0f : GetFloat(st.motionParameterX);
+    if (st.motionParameterY.Empty()) {
+        if (x <= st.motions.front().x) w.front() = 1.0f;
+        else if (x >= st.motions.back().x) w.back() = 1.0f;
+        else
+            for (size_t i = 1; i < n; ++i)
+                if (x <= st.motions[i].x) {
+                    const float span = st.motions[i].x - st.motions[i - 1].x;
+                    const float t = span > 0.0f ? (x - st.motions[i - 1].x) / span : 1.0f;
+                    w[i - 1] = 1.0f - t;
+                    w[i] = t;
+                    break;
+                }
+        return;
+    }
+    const float y = GetFloat(st.motionParameterY);
+    for (size_t i = 0; i < n; ++i) {
+        const float d2 = (x - st.motions[i].x) * (x - st.motions[i].x) + (y - st.motions[i].y) * (y - st.motions[i].y);
+        if (d2 < 1e-8f) {
+            w.assign(n, 0.0f);
+            w[i] = 1.0f;
+            return;
+        }
+        w[i] = 1.0f / d2;
+    }
+}
+
+float Animator::CycleLength(int layerIndex, int state) const {
+    const AnimatorState& s = built_->layers()[static_cast<size_t>(layerIndex)].states[static_cast<size_t>(state)];
+    if (!s.lengthFromMotions || s.motions.empty()) return s.length;
+    MotionWeights(s, cycleWeights_);
+    float total = 0.0f, length = 0.0f;
+    for (size_t i = 0; i < s.motions.size(); ++i) {
+        const AnimationClip* c = s.motions[i].clip.get();
+        if (!c || c->length <= 0.0f) continue;
+        total += cycleWeights_[i];
+        length += cycleWeights_[i] * c->length;
+    }
+    return total > 0.0f ? length / total : s.length;
+}
+
 bool Animator::SampleState(int li, int state, float normalized, const Pose& base, Pose& out) {
     const AnimatorState& st = built_->layers()[static_cast<size_t>(li)].states[static_cast<size_t>(state)];
     if (!st.HasPose()) return false;
@@ -667,34 +734,8 @@ bool Animator::SampleState(int li, int state, float normalized, const Pose& base
         st.clip->Sample(clipTime(*st.clip), maps[0], out);
         return true;
     }
-    // Motion weights: neighbours along X in 1D, inverse squared distance in 2D.
     const size_t n = st.motions.size();
-    motionWeights_.assign(n, 0.0f);
-    const float x = st.motionParameterX.Empty() ? 0.0f : GetFloat(st.motionParameterX);
-    if (st.motionParameterY.Empty()) {
-        if (x <= st.motions.front().x) motionWeights_.front() = 1.0f;
-        else if (x >= st.motions.back().x) motionWeights_.back() = 1.0f;
-        else
-            for (size_t i = 1; i < n; ++i)
-                if (x <= st.motions[i].x) {
-                    const float span = st.motions[i].x - st.motions[i - 1].x;
-                    const float t = span > 0.0f ? (x - st.motions[i - 1].x) / span : 1.0f;
-                    motionWeights_[i - 1] = 1.0f - t;
-                    motionWeights_[i] = t;
-                    break;
-                }
-    } else {
-        const float y = GetFloat(st.motionParameterY);
-        for (size_t i = 0; i < n; ++i) {
-            const float d2 = (x - st.motions[i].x) * (x - st.motions[i].x) + (y - st.motions[i].y) * (y - st.motions[i].y);
-            if (d2 < 1e-8f) {
-                motionWeights_.assign(n, 0.0f);
-                motionWeights_[i] = 1.0f;
-                break;
-            }
-            motionWeights_[i] = 1.0f / d2;
-        }
-    }
+    MotionWeights(st, motionWeights_);
     float total = 0.0f;
     sum_.Zero(base.size());
     for (size_t i = 0; i < n; ++i) {
@@ -712,7 +753,9 @@ bool Animator::SampleState(int li, int state, float normalized, const Pose& base
 }
 
 void Animator::EvaluatePose() {
-    if (!skeleton || !EnsureController()) return;
+    if (!skeleton) return;
+    // Without a controller the skeleton rests (its bound bones still take their transforms).
+    EnsureController();
     PrepareSkeleton();
     const Skeleton& sk = *skeleton;
     pose_.SetRest(sk);
@@ -826,7 +869,9 @@ const std::vector<Mat4>& Animator::BoneMatrices() {
     static const std::vector<Mat4> kNone;
     if (!skeleton) return kNone;
     if (poseDirty_ || preparedSkeleton_ != skeleton) EvaluatePose();
-    if (matricesDirty_) FinishMatrices();
+    // Bones that take a transform's pose take it whenever they are read, stepped or not.
+    const bool overridden = std::any_of(bound_.begin(), bound_.end(), [](const BoundBone& b) { return b.mode == BoneBindMode::Override; });
+    if (matricesDirty_ || overridden) FinishMatrices();
     return model_;
 }
 

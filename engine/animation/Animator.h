@@ -56,6 +56,9 @@ public:
     // Advance with unscaled time (menus that keep moving at time scale 0).
     bool unscaledTime = false;
     // The skeleton the states' clips pose; none: no pose (states, events and root motion run).
+    // With a skeleton and no controller the skeleton rests, its bound bones still following
+    // their transforms: a body whose only moving parts are moved by game code costs nothing in
+    // the animation phase.
     std::shared_ptr<const Skeleton> skeleton;
     AnimatorCullingMode cullingMode = AnimatorCullingMode::CullUpdateTransforms;
 
@@ -100,6 +103,9 @@ public:
     // --- Root motion of the last animation update (world frame) ---
     Vec3 deltaPosition() const { return deltaPosition_; }
     Quat deltaRotation() const { return deltaRotation_; }
+    // The object's measured speed over the ground (m/s, smoothed); kept only while a state
+    // keeps pace with it.
+    float groundSpeed() const { return groundSpeed_; }
     // deltaPosition / delta time of the last update.
     Vec3 velocity() const { return velocity_; }
     Vec3 angularVelocity() const { return angularVelocity_; }
@@ -132,6 +138,8 @@ public:
     bool BindBone(std::string_view bone, Transform& t, BoneBindMode mode = BoneBindMode::Follow);
     // Works the pose out now from the states' times and weights.
     void EvaluatePose();
+    // The pose is worked out for the states as they are (reading it costs no evaluation).
+    bool poseCurrent() const { return skeleton && !poseDirty_ && preparedSkeleton_ == skeleton; }
 
     // --- Behaviours ---
     // The first behaviour instance of type T on any state of this animator.
@@ -197,6 +205,10 @@ private:
     };
     void PrepareSkeleton();
     bool SampleState(int layerIndex, int state, float normalized, const Pose& base, Pose& out);
+    // Weights of a blend state's clips for the current parameters.
+    void MotionWeights(const AnimatorState& st, std::vector<float>& out) const;
+    // Seconds of one cycle of the state: its length, or its clips' lengths by weight.
+    float CycleLength(int layerIndex, int state) const;
     void ApplyIKGoals();
     void FinishMatrices();
     void WriteFollowers();
@@ -214,6 +226,11 @@ private:
     float lookAtWeight_ = 0.0f;
     mutable std::vector<std::string> reported_;
     int registryIndex_ = -1;
+    // The object's ground speed, measured from its moves, for states that keep pace with it.
+    bool paced_ = false;  // the controller has such a state
+    bool moved_ = false;  // lastPosition_ holds a position
+    Vec3 lastPosition_{};
+    float groundSpeed_ = 0.0f;
 
     // Pose state. Channel-to-bone maps per layer, state and clip (index 0 the state's clip, then
     // its motions), built for `preparedFor_` and `preparedSkeleton_`.
@@ -225,6 +242,7 @@ private:
     std::vector<Mat4> model_;
     std::vector<BoundBone> bound_;
     std::vector<float> motionWeights_;
+    mutable std::vector<float> cycleWeights_;
     int ikChains_[4][3] = {{-1, -1, -1}, {-1, -1, -1}, {-1, -1, -1}, {-1, -1, -1}};
     bool poseDirty_ = true;     // the states moved since the pose was worked out
     bool matricesDirty_ = true;  // bound transforms not yet folded into the matrices

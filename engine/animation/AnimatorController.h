@@ -114,6 +114,11 @@ struct AnimatorState {
     float speed = 1.0f;
     // Optional float parameter multiplying the speed.
     Name speedParameter;
+    // Above 0: the ground speed (m/s) at which the clip's feet keep pace; the state then plays
+    // at the object's measured ground speed over this (within a quarter and three times), so a
+    // stride moved by something else (a navigation agent) neither slides nor stamps. Such a
+    // state has no root motion of its own.
+    float paceSpeed = 0.0f;
     // Root motion when there is no blend table or function.
     RootMotion rootMotion{};
     // Blend table over one or two float parameters: 1D interpolates between neighbours along x,
@@ -130,6 +135,9 @@ struct AnimatorState {
     AnimationClipRef clip;
     Name motionParameterX, motionParameterY;
     std::vector<ClipMotion> motions;
+    // A looping blend of strides: one cycle lasts its clips' lengths by weight (a walk's second,
+    // a run's two thirds), so that each stride plays at its own pace; else `length`.
+    bool lengthFromMotions = false;
     std::vector<AnimatorTransition> transitions;
     // Makes one behaviour instance per animator; run in this order.
     std::vector<std::function<std::unique_ptr<StateMachineBehaviour>()>> behaviours;

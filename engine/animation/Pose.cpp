@@ -55,6 +55,16 @@ void Pose::BlendTowards(const Pose& other, float weight, const std::vector<bool>
     if (weight <= 0.0f) return;
     const size_t n = std::min(position.size(), other.position.size());
     const float w = std::min(weight, 1.0f);
+    if (w >= 1.0f) {
+        // The whole way: the other pose itself (a layer at full weight, every frame).
+        for (size_t i = 0; i < n; ++i) {
+            if (mask && i < mask->size() && !(*mask)[i]) continue;
+            position[i] = other.position[i];
+            scale[i] = other.scale[i];
+            rotation[i] = other.rotation[i];
+        }
+        return;
+    }
     for (size_t i = 0; i < n; ++i) {
         if (mask && i < mask->size() && !(*mask)[i]) continue;
         position[i] = position[i] + (other.position[i] - position[i]) * w;

@@ -56,12 +56,39 @@ void Vehicle::OnDisable() {
 }
 
 void Vehicle::OnEnable() {
+    SettleOnGround();
     if (!parked_) return;
     parked_ = false;
     RigidBody* rb = body_.Get();
     if (!rb) return;
     rb->SetVelocity(Vec3::Zero());
     rb->SetAngularVelocity(Vec3::Zero());
+}
+
+float Vehicle::RestHeight() const {
+    if (wheels.empty()) return 0.0f;
+    const VehicleWheel& w = wheels.front();
+    const float omega = kTwoPi * suspensionFrequency;
+    const float sag = std::min(Physics::gravity().Magnitude() / std::max(omega * omega, kEpsilon), suspensionLength);
+    return suspensionLength - sag + w.radius - w.localPosition.y;
+}
+
+bool Vehicle::SettleOnGround() {
+    RigidBody* rb = Body();
+    if (!rb || wheels.empty()) return false;
+    Transform& tr = transform();
+    const Vec3 up = tr.up();
+    const float rest = RestHeight();
+    // From a little over the chassis down to below where the wheels could reach.
+    const float lift = wheels.front().radius * kRayLift;
+    // The nearest ground below, through our own chassis.
+    RaycastHit h;
+    PhysicsWorld& world = gameObject().scene().GetSystem<PhysicsWorld>();
+    if (!world.Raycast(tr.position() + up * lift, -up, lift + rest + wheels.front().radius, groundMask,
+                       QueryTriggerInteraction::Ignore, &h, rb))
+        return false;
+    tr.SetPosition(h.point + up * rest);
+    return true;
 }
 
 float Vehicle::speedKmh() const {
@@ -204,6 +231,18 @@ void Vehicle::FixedUpdate() {
 
 void Vehicle::LateUpdate() {
     if (state_.size() != wheels.size()) state_.resize(wheels.size());
+    if (Transform* wheel = steeringWheel.Get()) {
+        if (steeringWheelFor_ != wheel) {
+            steeringWheelFor_ = wheel;
+            steeringWheelRest_ = wheel->localRotation();
+            steeringWheelDrawn_ = std::nanf("");
+        }
+        // Only when it turned: a moved transform costs its world matrix again.
+        if (steerAngle_ != steeringWheelDrawn_) {
+            steeringWheelDrawn_ = steerAngle_;
+            wheel->SetLocalRotation(steeringWheelRest_ * Quat::Euler(0.0f, 0.0f, -steerAngle_ * steeringWheelRatio));
+        }
+    }
     const Transform& tr = transform();
     const float dt = Time::deltaTime();
     for (size_t i = 0; i < wheels.size(); ++i) {

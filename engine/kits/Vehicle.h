@@ -68,6 +68,12 @@ public:
     // Turns a tilted chassis back upright (per second squared); 0 leaves it to the suspension.
     float uprightAssist = 6.0f;
 
+    // The drawn steering wheel: turned about its own Z from the pose it had when first used,
+    // by the steered wheels' angle times the ratio (positive steering turns it clockwise as the
+    // driver sees it).
+    Ref<Transform> steeringWheel;
+    float steeringWheelRatio = 6.0f;
+
     // --- Controls ---
     float throttle = 0.0f;
     float steering = 0.0f;
@@ -84,6 +90,13 @@ public:
     bool WheelGrounded(int index) const;
     // Compression of a wheel's suspension, 0 (extended) to 1 (fully compressed).
     float WheelCompression(int index) const;
+    // Height of the chassis's origin over level ground when the car stands at rest on its
+    // springs (from the first wheel; 0 without wheels).
+    float RestHeight() const;
+    // Puts the chassis at rest on the ground under it, if there is ground within its reach;
+    // true when it did. A car does this whenever it is switched on, so that one put down where a
+    // robot stood stands on its wheels rather than springing up out of the street.
+    bool SettleOnGround();
 
     // Four wheels at the corners of a chassis: front pair steered, the `driven` pair pushes.
     enum class Drive { Front, Rear, All };
@@ -119,6 +132,9 @@ private:
     float steerAngle_ = 0.0f;
     bool warnedNoBody_ = false;
     bool parked_ = false;  // switched off: stands still when switched on again
+    Quat steeringWheelRest_ = Quat::Identity();
+    const Transform* steeringWheelFor_ = nullptr;  // the transform whose rest pose is kept
+    float steeringWheelDrawn_ = 0.0f;               // the steering angle it shows
 };
 
 }  // namespace engine

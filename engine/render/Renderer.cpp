@@ -7,6 +7,7 @@
 #include "engine/animation/Pose.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
+#include "engine/core/Time.h"
 #include "engine/render/LineRenderer.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/PrimitiveMeshes.h"
@@ -150,16 +151,64 @@ Animator* SkinnedMeshRenderer::PoseSource() const {
     return nullptr;
 }
 
-const std::vector<Mat4>& SkinnedMeshRenderer::PoseNow(Mat4& space) {
-    const ModelAsset& m = *model;
-    Animator* anim = PoseSource();
-    if (anim && anim->skeleton != m.skeleton) anim = nullptr;  // another body's animator
-    space = anim ? anim->transform().localToWorldMatrix() : transform().localToWorldMatrix();
+const std::vector<Mat4>& SkinnedMeshRenderer::PoseNow(Animator* anim) {
     if (anim) return anim->BoneMatrices();
+    const ModelAsset& m = *model;
     engine::Pose rest;
     rest.SetRest(*m.skeleton);
     rest.ModelMatrices(*m.skeleton, rest_);
     return rest_;
+}
+
+int SkinnedMeshRenderer::PoseInterval(const RenderFrame& frame) const {
+    if (!frame.hasCamera || frame.height <= 0) return 1;
+    // The radius of the body's reach on screen, in pixels.
+    float scale = 0;
+    for (int c = 0; c < 3; ++c) scale = std::max(scale, Vec3{space_.m[c][0], space_.m[c][1], space_.m[c][2]}.Magnitude());
+    const float radius = reach_ * scale;
+    const Mat4& p = frame.projection;
+    float pixels = radius * p.m[1][1] * 0.5f * static_cast<float>(frame.height);
+    if (p.m[2][3] != 0.0f) {  // perspective: smaller with the distance
+        const float d = (Vec3{space_.m[3][0], space_.m[3][1], space_.m[3][2]} - frame.cameraPosition).Magnitude();
+        if (d <= radius) return 1;
+        pixels /= d;
+    }
+    if (pixels >= kFullRatePixels) return 1;
+    return pixels >= kHalfRatePixels ? 2 : 4;
+}
+
+bool SkinnedMeshRenderer::PoseDue(const RenderFrame& frame, const Animator* anim) const {
+    if (!posed_ || anim != posedBy_) return true;
+    if (!anim) return false;  // the rest pose holds
+    const uint64_t now = Time::frameCount();
+    if (now == posedAt_) return false;  // collected again in the same frame: the same pose
+    if (anim->poseCurrent()) return true;  // worked out this frame anyway
+    const uint64_t every = static_cast<uint64_t>(PoseInterval(frame));
+    // Bodies of one interval take turns (by `phase_`), so a crowd's posing spreads over frames.
+    return now - posedAt_ >= every || (now + phase_) % every == 0;
+}
+
+void SkinnedMeshRenderer::Repose(Animator* anim) {
+    const ModelAsset& m = *model;
+    const std::vector<Mat4>& bones = PoseNow(anim);
+    posed_ = true;
+    posedBy_ = anim;
+    posedAt_ = Time::frameCount();
+    bones_.assign(bones.begin(), bones.end());
+    // Each drawn skin's joint matrices once (meshes of one skin share them), in the model's frame.
+    joints_.clear();
+    jointsOf_.assign(m.meshes.size(), -1);
+    for (size_t k = 0; k < m.meshes.size(); ++k) {
+        const ModelMesh& mesh = m.meshes[k];
+        const size_t skin = static_cast<size_t>(skinOf_[k]);
+        if (!drawn_[k] || !mesh.skinned() || jointsOf_[skin] >= 0) continue;
+        jointsOf_[skin] = static_cast<int32_t>(joints_.size());
+        for (size_t j = 0; j < mesh.jointBones.size(); ++j) {
+            const int b = mesh.jointBones[j];
+            const Mat4 bm = b >= 0 && b < static_cast<int>(bones.size()) ? bones[static_cast<size_t>(b)] : Mat4{};
+            joints_.push_back(affineBinds_ ? bm.MultiplyAffine(mesh.inverseBinds[j]) : bm * mesh.inverseBinds[j]);
+        }
+    }
 }
 
 namespace {
@@ -170,7 +219,17 @@ struct ModelReach {
     std::weak_ptr<const ModelAsset> model;
     float reach = 0.0f;
     bool affineBinds = false;
+    // Per mesh, the first mesh of its skin (the same joints and binds): a body's skinned meshes
+    // of one skin share one set of joint matrices. Its own index when it is the first or rigid.
+    std::vector<int> skinOf;
 };
+
+bool SameSkin(const ModelMesh& a, const ModelMesh& b) {
+    return a.jointBones == b.jointBones && a.inverseBinds.size() == b.inverseBinds.size() &&
+           std::equal(a.inverseBinds.begin(), a.inverseBinds.end(), b.inverseBinds.begin(), [](const Mat4& x, const Mat4& y) {
+               return std::equal(&x.m[0][0], &x.m[0][0] + 16, &y.m[0][0]);
+           });
+}
 
 ModelReach Measure(const ModelAsset& m) {
     // A sphere round the model's origin that holds the body in any pose. A bone's origin lies no
@@ -222,6 +281,16 @@ ModelReach Measure(const ModelAsset& m) {
     for (const ModelMesh& mesh : m.meshes)
         for (const Mat4& ib : mesh.inverseBinds)
             out.affineBinds = out.affineBinds && ib.m[0][3] == 0 && ib.m[1][3] == 0 && ib.m[2][3] == 0 && ib.m[3][3] == 1;
+    out.skinOf.resize(m.meshes.size());
+    for (size_t k = 0; k < m.meshes.size(); ++k) {
+        out.skinOf[k] = static_cast<int>(k);
+        if (!m.meshes[k].skinned()) continue;
+        for (size_t j = 0; j < k; ++j)
+            if (out.skinOf[j] == static_cast<int>(j) && m.meshes[j].skinned() && SameSkin(m.meshes[j], m.meshes[k])) {
+                out.skinOf[k] = static_cast<int>(j);
+                break;
+            }
+    }
     return out;
 }
 
@@ -244,16 +313,22 @@ const ModelReach& ReachOf(const ModelAssetRef& model) {
 
 }  // namespace
 
-bool SkinnedMeshRenderer::ModelBounds(Bounds& out) {
-    const ModelAsset& m = *model;
+void SkinnedMeshRenderer::MeasureModel() {
     // The same model object as last time (by owner, so a new model at a freed one's address is
     // not taken for it).
-    if (boundsOf_.owner_before(model) || model.owner_before(boundsOf_) || boundsOf_.expired()) {
-        boundsOf_ = model;
-        const ModelReach& r = ReachOf(model);
-        reach_ = r.reach;
-        affineBinds_ = r.affineBinds;
-    }
+    if (!boundsOf_.owner_before(model) && !model.owner_before(boundsOf_) && !boundsOf_.expired()) return;
+    boundsOf_ = model;
+    const ModelReach& r = ReachOf(model);
+    reach_ = r.reach;
+    affineBinds_ = r.affineBinds;
+    skinOf_ = r.skinOf;
+    drawn_.clear();  // the mesh names are looked up in this model again
+    posed_ = false;
+}
+
+bool SkinnedMeshRenderer::ModelBounds(Bounds& out) {
+    const ModelAsset& m = *model;
+    MeasureModel();
     if (m.meshes.empty()) return false;
     Animator* anim = PoseSource();
     if (anim && anim->skeleton != m.skeleton) anim = nullptr;
@@ -265,12 +340,31 @@ bool SkinnedMeshRenderer::ModelBounds(Bounds& out) {
 }
 
 // The model's meshes posed: rigid parts on their bones' matrices, skinned meshes in the
-// skeleton's frame with their joints' matrices.
+// skeleton's frame with their joints' matrices. Placed where the object is now, in the pose of
+// the last frame the body was posed in.
 void SkinnedMeshRenderer::CollectModel(RenderFrame& frame) {
     const ModelAsset& m = *model;
-    const std::vector<Mat4>& bones = PoseNow(space_);
+    MeasureModel();
     frame.KeepAlive(model);
-    for (const ModelMesh& mesh : m.meshes) {
+    // Which of the model's meshes this renderer draws, looked up when the names change.
+    if (meshes != filterFor_ || drawn_.size() != m.meshes.size()) {
+        filterFor_ = meshes;
+        drawn_.assign(m.meshes.size(), meshes.empty());
+        for (size_t k = 0; k < m.meshes.size(); ++k)
+            if (!meshes.empty()) drawn_[k] = std::find(meshes.begin(), meshes.end(), m.meshes[k].name) != meshes.end();
+        posed_ = false;  // the joints kept are those of other meshes
+    }
+    Animator* anim = PoseSource();
+    if (anim && anim->skeleton != m.skeleton) anim = nullptr;  // another body's animator
+    space_ = anim ? anim->transform().localToWorldMatrix() : transform().localToWorldMatrix();
+    if (PoseDue(frame, anim)) Repose(anim);
+    const int32_t firstJoint = static_cast<int32_t>(frame.joints.size());
+    frame.joints.insert(frame.joints.end(), joints_.begin(), joints_.end());
+    // Skinned meshes all stand in the model's frame: one normal matrix for them.
+    const NormalMatrix spaceNormal = joints_.empty() ? NormalMatrix{} : NormalMatrix::Of(space_);
+    for (size_t k = 0; k < m.meshes.size(); ++k) {
+        if (!drawn_[k]) continue;
+        const ModelMesh& mesh = m.meshes[k];
         MeshDraw d;
         d.custom = &mesh;
         d.castShadows = castShadows;
@@ -283,17 +377,13 @@ void SkinnedMeshRenderer::CollectModel(RenderFrame& frame) {
         }
         if (mesh.skinned()) {
             d.model = space_;
-            d.firstJoint = static_cast<int32_t>(frame.joints.size());
-            for (size_t j = 0; j < mesh.jointBones.size(); ++j) {
-                const int b = mesh.jointBones[j];
-                const Mat4 bm = b >= 0 && b < static_cast<int>(bones.size()) ? bones[static_cast<size_t>(b)] : Mat4{};
-                frame.joints.push_back(affineBinds_ ? bm.MultiplyAffine(mesh.inverseBinds[j]) : bm * mesh.inverseBinds[j]);
-            }
+            d.normal = spaceNormal;
+            d.firstJoint = firstJoint + jointsOf_[static_cast<size_t>(skinOf_[k])];
         } else {
             const int b = mesh.bone;
-            d.model = b >= 0 && b < static_cast<int>(bones.size()) ? space_.MultiplyAffine(bones[static_cast<size_t>(b)]) : space_;
+            d.model = b >= 0 && b < static_cast<int>(bones_.size()) ? space_.MultiplyAffine(bones_[static_cast<size_t>(b)]) : space_;
+            d.normal = NormalMatrix::Of(d.model);
         }
-        d.normal = NormalMatrix::Of(d.model);
         frame.meshes.push_back(d);
     }
 }

@@ -3,12 +3,17 @@
 // parent that has one (skinned meshes by their joints, rigid parts on their bones; the rest pose
 // without an animator). The renderer's material, when set, paints the model's material named
 // "Body" (the characters are re-skinned this way); other materials keep the file's colours.
+// Several renderers may draw parts of one model (`meshes`), each in its own material, all
+// posed by the same animator.
 // Without a model it draws `parts`, primitives in the object's local space in its material,
 // or a capsule when there are none. The body is culled as one: its bounds hold every mesh in
-// its current pose.
+// its current pose. A model's body is posed for drawing at a rate by its size on screen (every
+// frame when near, every second or fourth frame when small), and between poses drawn in its
+// last pose where its object is now: a far crowd costs a fraction of its posing.
 #pragma once
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/assets/ModelAsset.h"
@@ -32,6 +37,8 @@ class SkinnedMeshRenderer : public Renderer {
 public:
     std::vector<MeshPart> parts;
     ModelAssetRef model;
+    // Names of the model's meshes this renderer draws; empty: all of them.
+    std::vector<std::string> meshes;
     // Casts a shadow in the light's shadow map.
     bool castShadows = true;
 
@@ -47,24 +54,54 @@ public:
     // A car body `length` long along +Z, on the origin.
     static std::vector<MeshPart> Car(float length = 4.0f);
 
+    // The radius of the body's reach on screen, in pixels, from which it is posed every frame;
+    // from the second every second frame; smaller, every fourth. (A brawler reaches about 3.6 m:
+    // at 1280 x 720 under a 60-degree view it is posed every frame within some 23 m, every
+    // second frame to some 70 m.)
+    static constexpr float kFullRatePixels = 96.0f;
+    static constexpr float kHalfRatePixels = 32.0f;
+
     bool WorldBounds(Bounds& out) override;
     void Collect(RenderFrame& frame) override;
     bool CastsShadows() const override { return castShadows; }
 
 private:
     void RefreshLocal();
-    // The model's pose now: the bones' matrices (from the animator, or the rest pose), and the
-    // frame the model stands in.
-    const std::vector<Mat4>& PoseNow(Mat4& space);
+    // The bones' matrices: the animator's, or the rest pose without one.
+    const std::vector<Mat4>& PoseNow(Animator* anim);
+    // The model's reach, bind kind and skins, looked up again when the model changes.
+    void MeasureModel();
     bool ModelBounds(Bounds& out);
     void CollectModel(RenderFrame& frame);
+    // Frames between poses for the body's size in `frame`'s view (1, 2 or 4).
+    int PoseInterval(const RenderFrame& frame) const;
+    bool PoseDue(const RenderFrame& frame, const Animator* anim) const;
+    // Takes the pose now: the bones' matrices and the drawn skins' joint matrices.
+    void Repose(Animator* anim);
 
     // How far the model reaches from its origin in any pose (ModelBounds), made once per model.
     std::weak_ptr<const ModelAsset> boundsOf_;
     float reach_ = 0.0f;
     bool affineBinds_ = false;
+    std::vector<int> skinOf_;             // per mesh, the first mesh of its skin
+    std::vector<std::string> filterFor_;  // the `meshes` that `drawn_` was made for
+    std::vector<bool> drawn_;             // per mesh of the model
     std::vector<Mat4> rest_;
-    Mat4 space_;
+    Mat4 space_;                          // the frame the model stands in, this frame
+    // The last pose taken: when, from which animator (null: the rest pose), its bones' matrices
+    // and its joint matrices (per skin, where they start in `joints_`).
+    bool posed_ = false;
+    const Animator* posedBy_ = nullptr;
+    uint64_t posedAt_ = 0;
+    std::vector<Mat4> bones_;
+    std::vector<Mat4> joints_;
+    std::vector<int32_t> jointsOf_;
+    // Where this body's turn falls among bodies posed every few frames.
+    uint32_t phase_ = NextPhase();
+    static uint32_t NextPhase() {
+        static uint32_t next = 0;
+        return next++;
+    }
 
     // Local matrices and bounds of the parts as of `shapedFrom_`; world draws as of the
     // transform version.

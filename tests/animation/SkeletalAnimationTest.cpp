@@ -104,6 +104,12 @@ protected:
         base.AddState("B", 1.0f).SetClip(Hold("B", "Arm", 90));
         base.AddState("Blend", 1.0f).SetMotions1D("Mix", {{0.0f, Hold("A", "Arm", 0)}, {1.0f, Hold("B", "Arm", 90)}});
         base.AddState("A").AddTransition("B", 0.5f).When(ConditionMode::If, "Go");
+        // Strides of 1 s and 0.5 s whose cycle follows the blend.
+        AnimatorState& strides = base.AddState("Strides", 1.0f);
+        strides.SetMotions1D("Mix", {{0.0f, Hold("Slow", "Arm", 0, 1.0f)}, {1.0f, Hold("Quick", "Arm", 90, 0.5f)}});
+        strides.lengthFromMotions = true;
+        // A stride of 1 m/s whose body something else moves.
+        base.AddState("Paced", 1.0f).SetClip(Hold("Paced", "Arm", 45)).paceSpeed = 1.0f;
         AnimatorLayer& upper = c->AddLayer("Upper", 0.0f);
         upper.boneMask = {"Hand"};
         upper.AddState("Still", 1.0f);
@@ -133,6 +139,52 @@ TEST_F(SkeletonTest, ABlendOfClipsWeighsThemAsItsParameterSays) {
         Frames(1);
         // Rotations mix by normalised sums: within a few degrees of the straight share.
         EXPECT_NEAR(Arm(), 90.0f * mix, 3.0f) << mix;
+    }
+}
+
+TEST_F(SkeletonTest, ABlendOfStridesCyclesAtItsClipsLengthsByWeight) {
+    struct Case {
+        float mix, cycle;
+    };
+    anim_->Play("Strides");
+    Frames(1);
+    for (const Case c : {Case{0.0f, 1.0f}, Case{0.5f, 0.75f}, Case{1.0f, 0.5f}}) {
+        anim_->SetFloat("Mix", c.mix);
+        const float before = anim_->GetCurrentAnimatorStateInfo(0).normalizedTime;
+        Frames(30);
+        const AnimatorStateInfo info = anim_->GetCurrentAnimatorStateInfo(0);
+        EXPECT_NEAR(info.normalizedTime - before, 0.5f / c.cycle, 1e-3f) << c.mix;
+        EXPECT_NEAR(info.length, c.cycle, 1e-4f) << c.mix;
+    }
+    // The blend without it keeps its state's length whatever its clips.
+    anim_->Play("Blend");
+    Frames(1);
+    anim_->SetFloat("Mix", 1.0f);
+    const float before = anim_->GetCurrentAnimatorStateInfo(0).normalizedTime;
+    Frames(30);
+    EXPECT_NEAR(anim_->GetCurrentAnimatorStateInfo(0).normalizedTime - before, 0.5f, 1e-3f);
+}
+
+TEST_F(SkeletonTest, APacedStrideKeepsStepWithHowFastItsBodyIsMoved) {
+    struct Case {
+        float metresPerSecond, cyclesPerSecond;
+    };
+    anim_->Play("Paced");
+    for (const Case c : {Case{2.0f, 2.0f}, Case{0.5f, 0.5f}, Case{0.0f, 0.25f}, Case{9.0f, 3.0f}}) {
+        // Moved at 60 frames a second, as an agent moves it; a second to settle on the pace.
+        auto move = [&](int frames) {
+            for (int i = 0; i < frames; ++i) {
+                obj_->transform().Translate(Vec3{0, 0, c.metresPerSecond / 60.0f}, Space::World);
+                Frames(1);
+            }
+        };
+        move(60);
+        const float before = anim_->GetCurrentAnimatorStateInfo(0).normalizedTime;
+        move(30);
+        EXPECT_NEAR((anim_->GetCurrentAnimatorStateInfo(0).normalizedTime - before) * 2.0f, c.cyclesPerSecond,
+                    0.02f * c.cyclesPerSecond + 1e-3f)
+            << c.metresPerSecond << " m/s";
+        EXPECT_NEAR(anim_->groundSpeed(), c.metresPerSecond, 0.02f * c.metresPerSecond + 1e-3f);
     }
 }
 
@@ -206,6 +258,25 @@ TEST_F(SkeletonTest, FollowersTakeTheBoneAndASimulatedBodyTakesTheBoneInstead) {
     EXPECT_FALSE(anim_->BindBone("Tail", follower->transform()));
     EXPECT_EQ(log_.CountLevel(LogLevel::Error), 1);
     log_.Clear();
+}
+
+// A body without a controller (a car: only its steering wheel moves, by game code): the
+// skeleton rests, and an overridden bone takes its transform's rotation whenever it is read.
+TEST_F(SkeletonTest, WithoutAControllerTheSkeletonRestsAndOverriddenBonesTakeTheirTransforms) {
+    SceneObject* body = scene().CreateObject("Car");
+    Animator& a = body->AddComponent<Animator>();
+    a.skeleton = Chain();
+    SceneObject* wheel = scene().CreateObject("Wheel", &body->transform());
+    ASSERT_TRUE(a.BindBone("Arm", wheel->transform(), BoneBindMode::Override));
+    Frames(1);
+    EXPECT_NEAR(AngleX(RotationOfMatrix(a.BoneMatrices()[1])), 0.0f, 1e-3f);
+    EXPECT_NEAR(PositionOfMatrix(a.BoneMatrices()[2]).y, 2.0f, 1e-4f) << "the rest pose";
+    for (float pitch : {30.0f, -45.0f}) {
+        wheel->transform().SetLocalRotation(Quat::Euler(pitch, 0, 0));
+        EXPECT_NEAR(AngleX(RotationOfMatrix(a.BoneMatrices()[1])), pitch, 1e-2f) << "read again, no frame between";
+        EXPECT_NEAR(AngleX(RotationOfMatrix(a.BoneMatrices()[2])), pitch, 1e-2f) << "the child follows";
+    }
+    EXPECT_EQ(log_.CountLevel(LogLevel::Error), 0);
 }
 
 // Receives the clip's events.

@@ -29,7 +29,7 @@ TEST(AutoplayOptions, ParseAndRejectWhatDoesNotFit) {
     EXPECT_EQ(r.options.seed, 4u);
 
     const std::vector<std::vector<std::string>> bad = {
-        {"--character", "1"},                   // only the bot picks characters
+        {"--character", "1"},                   // only the bot and the strips pick characters
         {"--autoplay", "--character", "-1"},
         {"--autoplay", "--character", "x"},
         {"--autoplay", "--viewer"},

@@ -156,7 +156,11 @@ TEST(GltfLoaderTest, EveryShippedBodyLoadsAsARealModelWithItsClips) {
                              {"enemies/Gunner.gltf", melee},      {"enemies/RouteWalker.gltf", ranged},
                              {"enemies/LaserDrone.gltf", ranged}, {"enemies/KamikazeDrone.gltf", ranged},
                              {"cars/HeroCar.gltf", {}},           {"cars/TrafficCar.gltf", {}},
-                             {"transformation/Transformation.gltf", {"RobotToCar", "CarToRobot"}}};
+                             {"cars/Wheel.gltf", {}},
+                             {"transformation/Striker.gltf", {"RobotToCar", "CarToRobot"}},
+                             {"transformation/Bulldozer.gltf", {"RobotToCar", "CarToRobot"}},
+                             {"transformation/Phantom.gltf", {"RobotToCar", "CarToRobot"}},
+                             {"transformation/Titan.gltf", {"RobotToCar", "CarToRobot"}}};
     for (const Shipped& s : files) {
         GltfResult r = GltfLoader::LoadFile(root + s.file);
         ASSERT_TRUE(r.model) << s.file << ": " << r.error;
@@ -169,10 +173,12 @@ TEST(GltfLoaderTest, EveryShippedBodyLoadsAsARealModelWithItsClips) {
     EXPECT_EQ(gunner.model->FindClip("Attack1")->events.at(0).function, Name("InstantiateBullet"));
     EXPECT_EQ(gunner.model->FindClip("Special")->events.back().function, Name("StopFireThrow"));
     // The transformation's clips span the cinematic exactly: (pulse + wait) at the animator's 0.7.
-    GltfResult morph = GltfLoader::LoadFile(root + "transformation/Transformation.gltf");
-    ASSERT_TRUE(morph.model);
-    EXPECT_NEAR(morph.model->FindClip("RobotToCar")->length, (0.5f + 2.0f) * 0.7f, 1e-4f);
-    EXPECT_NEAR(morph.model->FindClip("CarToRobot")->length, (0.5f + 1.8f) * 0.7f, 1e-4f);
+    for (const char* robot : {"Striker", "Bulldozer", "Phantom", "Titan"}) {
+        GltfResult morph = GltfLoader::LoadFile(root + "transformation/" + robot + ".gltf");
+        ASSERT_TRUE(morph.model) << robot;
+        EXPECT_NEAR(morph.model->FindClip("RobotToCar")->length, (0.5f + 2.0f) * 0.7f, 1e-4f) << robot;
+        EXPECT_NEAR(morph.model->FindClip("CarToRobot")->length, (0.5f + 1.8f) * 0.7f, 1e-4f) << robot;
+    }
 }
 
 TEST(GltfLoaderTest, AFileThatCannotBeUsedLogsOnceAndShowsAStandIn) {

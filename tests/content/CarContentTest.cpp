@@ -9,7 +9,6 @@
 #include "engine/kits/AIDriver.h"
 #include "engine/kits/FollowCamera.h"
 #include "engine/kits/MinimapItem.h"
-#include "engine/kits/MorphModel.h"
 #include "engine/kits/VehicleDashboard.h"
 #include "engine/physics/BoxCollider.h"
 
@@ -65,7 +64,7 @@ TEST_F(CarContentTest, BuildsBothFormsWithOnlyTheRobotActive) {
     EXPECT_EQ(m.PlayermaterialsToChange.size(), content::CharacterPaints().size());
     EXPECT_EQ(m.PlayerRobotMesh->material->color, content::CharacterPaints()[2].robot);
     EXPECT_EQ(m.MeshRendereForPlayerCar->material->color, content::CharacterPaints()[2].car);
-    for (const Ref<MeshRenderer>& panel : m.MeshRendereForAnimationCar)
+    for (const Ref<Renderer>& panel : m.MeshRendereForAnimationCar)
         EXPECT_EQ(panel->material->color, content::CharacterPaints()[2].car);
     EXPECT_EQ(m.KillText->text, "0 /999");
     EXPECT_EQ(m.map->followed(), &robot->transform());
@@ -77,9 +76,6 @@ TEST_F(CarContentTest, TheButtonsTransformAndTheCarDrivesOnTheStick) {
     const Animator& anim = *forms.model.animator;
     Run(1.0f);
     EXPECT_TRUE(anim.GetCurrentAnimatorStateInfo(0).IsName("RobotToCar"));
-    const float blendMidway = forms.model.root->GetComponent<MorphModel>()->blend();
-    EXPECT_GT(blendMidway, 0.2f);
-    EXPECT_LT(blendMidway, 0.7f);
     SceneObject& car = *forms.car.car;
     Run(1.6f);
     ASSERT_TRUE(car.activeSelf());
@@ -87,7 +83,8 @@ TEST_F(CarContentTest, TheButtonsTransformAndTheCarDrivesOnTheStick) {
     EXPECT_FALSE(robot->activeSelf());
     EXPECT_FALSE(forms.model.root->activeSelf());
     EXPECT_EQ(Camera::current(), forms.car.camera->GetComponent<Camera>());
-    EXPECT_LT(Distance(car.transform().position(), Vec3{24, 0, 0}), 0.6f) << "settles on its springs in place";
+    const Vec3 standing = Vec3{24, 0, 0} + Vec3::Up() * forms.car.vehicle->RestHeight();
+    EXPECT_LT(Distance(car.transform().position(), standing), 0.1f) << "stands on its springs in place";
 
     input().SetAxis("Joystick Move Y", 1.0f);
     Run(2.0f);
@@ -103,7 +100,8 @@ TEST_F(CarContentTest, TheButtonsTransformAndTheCarDrivesOnTheStick) {
     Run(2.4f);
     EXPECT_TRUE(robot->activeSelf());
     EXPECT_FALSE(car.activeSelf());
-    EXPECT_LT(Distance(robot->transform().position(), stopped), 1e-3f);
+    // Where the car stopped, standing on the street its body rode over.
+    EXPECT_LT(Distance(robot->transform().position(), Vec3{stopped.x, 0.0f, stopped.z}), 0.02f);
     EXPECT_EQ(Camera::current(), forms.thirdPersonCamera->GetComponent<Camera>());
     EXPECT_EQ(log_.CountLevel(LogLevel::Error), 0);
 }

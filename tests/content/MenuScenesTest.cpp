@@ -8,6 +8,7 @@
 #include <set>
 #include <string>
 
+#include "engine/animation/Animator.h"
 #include "engine/render/SkinnedMeshRenderer.h"
 
 #include "content/Content.h"
@@ -19,6 +20,7 @@
 #include "engine/kits/JavaBridge.h"
 #include "engine/kits/NotificationService.h"
 #include "engine/render/Screen.h"
+#include "engine/animation/Animator.h"
 #include "engine/render/SkinnedMeshRenderer.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Button.h"
@@ -216,6 +218,12 @@ TEST_F(MenuScenesTest, TheRosterHasAnOpenTwoBoughtAndALevelGatedCharacter) {
         looks.insert(body->model.get());
     }
     EXPECT_EQ(looks.size(), sel.Players.size()) << "each robot its own model";
+    // The one on show stands idling on the turntable, not caught in a jump.
+    Frames(30);
+    const auto* shown = sel.Players[0].PlayerObject->GetComponent<engine::Animator>();
+    ASSERT_NE(shown, nullptr);
+    EXPECT_TRUE(shown->GetCurrentAnimatorStateInfo(0).IsName("Grounded"));
+    EXPECT_FLOAT_EQ(shown->GetFloat("Forward"), 0.0f);
     EXPECT_EQ(scene().Find(buttons::kPreviousCharacter), nullptr);
     for (int i = 1; i < content::kRosterSize; ++i) Click(buttons::kNextCharacter);
     EXPECT_EQ(sel.current, 3);

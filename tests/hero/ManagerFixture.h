@@ -9,7 +9,7 @@
 #include "engine/animation/Animator.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/kits/Minimap.h"
-#include "engine/kits/MorphModel.h"
+#include "content/TransformationModel.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/SkinnedMeshRenderer.h"
 #include "engine/ui/Text.h"
@@ -90,11 +90,10 @@ protected:
 
         model = Obj(s, "TransformationModel");
         anim = &model->AddComponent<Animator>();
-        anim->controller =
-            MorphModel::MakeController("Transformation", "Transform", "Robot", "RobotToCar", 1.5f, "CarToRobot", 1.5f);
+        anim->controller = content::TransformationController(nullptr);
         SkinnedMeshRenderer& modelRobot =
             Obj(s, "RobotBody", &model->transform())->AddComponent<SkinnedMeshRenderer>();
-        std::vector<Ref<MeshRenderer>> modelCar;
+        std::vector<Ref<Renderer>> modelCar;
         for (const char* part : {"Hood", "Cabin", "Wheel"})
             modelCar.push_back(&Obj(s, part, &model->transform())->AddComponent<MeshRenderer>());
         tpCameraPose = Obj(s, "ThirdPersonCameraPosition", &model->transform());

@@ -248,7 +248,7 @@ TEST_P(SkinTest, BothFormsAndTheModelWearTheChosenCharacter) {
     EXPECT_EQ(m->PlayerRobotMesh->material, robotMats[c]);
     EXPECT_EQ(m->PlayerRobotAminationMesh->material, robotMats[c]);
     EXPECT_EQ(m->MeshRendereForPlayerCar->material, carMats[c]);
-    for (const Ref<MeshRenderer>& part : m->MeshRendereForAnimationCar) EXPECT_EQ(part->material, carMats[c]);
+    for (const Ref<Renderer>& part : m->MeshRendereForAnimationCar) EXPECT_EQ(part->material, carMats[c]);
 }
 
 INSTANTIATE_TEST_SUITE_P(Characters, SkinTest, testing::Values(0, 1, 2));

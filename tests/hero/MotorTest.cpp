@@ -24,8 +24,9 @@ float Horizontal(const Vec3& v) { return std::sqrt(v.x * v.x + v.z * v.z); }
 TEST(HeroAnimatorData, ControllerIsSound) {
     auto c = content::HeroAnimatorController();
     EXPECT_TRUE(c->Validate().empty());
-    ASSERT_EQ(c->layers().size(), 7u);
+    ASSERT_EQ(c->layers().size(), 8u);
     EXPECT_EQ(c->layers()[content::kHeroSwingLayer].defaultWeight, 0.0f);
+    EXPECT_EQ(c->layers()[content::kHeroHitLayer].name, "Hit");
 }
 
 struct SprintCase {

@@ -189,6 +189,22 @@ protected:
     Vec3 Up() const { return robot->transform().up(); }
 };
 
+TEST_F(WallClimbTest, OnTheWallTheHeroWalksItsWallWalkAndItsStepsKeepPace) {
+    BuildBuilding(30.0f);
+    EXPECT_TRUE(InState("Grounded"));
+    ASSERT_TRUE(Drive(0.0f, 1.0f, 3.0f, [&] { return OnWall(); }));
+    Drive(0.0f, 1.0f, 0.5f);
+    EXPECT_TRUE(InState("WallWalk"));
+    audio().Clear();
+    Drive(0.0f, 1.0f, 2.0f);
+    ASSERT_TRUE(OnWall());
+    EXPECT_TRUE(InState("WallWalk"));
+    // A full stick climbs at the run's speed; the wall walk's strides quicken to match.
+    const int steps = audio().CountPlayed("FootStepRight") + audio().CountPlayed("FootStepLeft");
+    EXPECT_NEAR(steps, 2.0f * 2.0f * content::kHeroWallWalkPace, 2.0f);
+    EXPECT_EQ(log_.CountLevel(LogLevel::Error), 0);
+}
+
 TEST_F(WallClimbTest, TheStickDrivesTheHeroUpAlongAndStillOnTheWall) {
     BuildBuilding(30.0f);
     ASSERT_TRUE(Drive(0.0f, 1.0f, 3.0f, [&] { return OnWall(); })) << "walked into the wall and onto it";

@@ -1,6 +1,11 @@
 // What the render phase collects from a scene: the frame handed to the device.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
+#include "engine/animation/AnimationClip.h"
+#include "engine/animation/Animator.h"
+#include "engine/animation/AnimatorController.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Graphics.h"
 #include "engine/render/Light.h"
@@ -93,6 +98,187 @@ TEST_F(GraphicsTest, SkinnedBodyDrawsItsPartsOrAStandInCapsule) {
     Build();
     EXPECT_EQ(frame_.meshes.size(), body.parts.size());
     for (const MeshDraw& d : frame_.meshes) EXPECT_EQ(d.material.color, Color::Red());
+}
+
+// A model of one skin in two meshes (armour and joints, say) and a rigid part: the body's joint
+// matrices are made once for the skin, and a renderer naming meshes draws only those.
+std::shared_ptr<ModelAsset> TwoMeshesOneSkin() {
+    auto m = std::make_shared<ModelAsset>();
+    m->skeleton->Add("Root", -1, {});
+    m->skeleton->Add("Arm", 0, {0, 1, 0});
+    m->skeleton->ComputeInverseBind();
+    m->materials.push_back({"Body", Color::White(), false});
+    auto skinned = [&](const char* name) {
+        ModelMesh mesh;
+        mesh.name = name;
+        mesh.id = ModelAsset::NextMeshId();
+        mesh.material = 0;
+        mesh.positions = {0, 0, 0, 1, 0, 0, 0, 1, 0};
+        mesh.indices = {0, 1, 2};
+        mesh.normals = ComputeNormals(mesh.positions, mesh.indices);
+        mesh.joints = {0, 1, 0, 0, 0, 1, 0, 0, 1, 0, 0, 0};
+        mesh.weights = {1, 0, 0, 0, 0.5f, 0.5f, 0, 0, 1, 0, 0, 0};
+        mesh.jointBones = {0, 1};
+        for (const Bone& b : m->skeleton->bones) mesh.inverseBinds.push_back(b.inverseBind);
+        return mesh;
+    };
+    m->meshes.push_back(skinned("Armour"));
+    m->meshes.push_back(skinned("Joints"));
+    ModelMesh rigid = skinned("Visor");
+    rigid.id = ModelAsset::NextMeshId();
+    rigid.joints.clear(), rigid.weights.clear(), rigid.jointBones.clear(), rigid.inverseBinds.clear();
+    rigid.bone = 1;
+    m->meshes.push_back(rigid);
+    return m;
+}
+
+TEST_F(GraphicsTest, ABodysMeshesOfOneSkinShareItsJointsAndARendererDrawsTheMeshesItNames) {
+    SceneObject* robot = scene().CreateObject("Robot");
+    robot->AddComponent<Animator>();
+    auto& body = robot->AddComponent<SkinnedMeshRenderer>();
+    body.SetModel(TwoMeshesOneSkin());
+    ASSERT_EQ(Build().meshes.size(), 3u);
+    EXPECT_EQ(frame_.joints.size(), 2u) << "one skin, two joints, once";
+    EXPECT_EQ(frame_.meshes[0].firstJoint, frame_.meshes[1].firstJoint);
+    EXPECT_EQ(frame_.meshes[2].firstJoint, -1) << "the rigid part rides its bone";
+
+    body.meshes = {"Joints", "Visor"};
+    ASSERT_EQ(Build().meshes.size(), 2u);
+    EXPECT_EQ(frame_.meshes[0].custom->name, "Joints");
+    EXPECT_EQ(frame_.meshes[1].custom->name, "Visor");
+    EXPECT_EQ(frame_.joints.size(), 2u);
+    body.meshes = {"Nothing of that name"};
+    EXPECT_TRUE(Build().meshes.empty());
+}
+
+// A body of that model whose arm turns all the time, `distance` metres straight ahead of the
+// camera and `side` metres to its right, drawing only its armour.
+SkinnedMeshRenderer& Swinger(Scene& scene, float distance, float side = 0.0f) {
+    auto clip = std::make_shared<AnimationClip>();
+    clip->name = "Swing";
+    clip->AddRotationKeys("Arm", {0.0f, 0.5f, 1.0f},
+                          {Quat::Euler(0, 0, 0), Quat::Euler(0, 0, 179), Quat::Euler(0, 0, 358)});
+    auto c = std::make_shared<AnimatorController>("Swinger");
+    c->AddLayer("Base Layer").AddState("Swing", 1.0f).SetClip(clip);
+    SceneObject* obj = scene.CreateObject("Swinger");
+    obj->transform().SetPosition({side, 1, -10 + distance});
+    obj->AddComponent<Animator>().controller = c;
+    auto& body = obj->AddComponent<SkinnedMeshRenderer>();
+    body.SetModel(TwoMeshesOneSkin());
+    body.meshes = {"Armour"};
+    return body;
+}
+
+// The distance at which the body's reach covers `pixels` of radius on this fixture's screen
+// (640 x 360, the camera's 60 degrees).
+float DistanceFor(SkinnedMeshRenderer& body, float pixels) {
+    Bounds b;
+    EXPECT_TRUE(body.WorldBounds(b));
+    return b.extents.x * (1.0f / std::tan(30.0f * kDeg2Rad)) * 0.5f * 360.0f / pixels;
+}
+
+// The arm's joint matrix as the animator poses it now.
+Mat4 ArmJointNow(SkinnedMeshRenderer& body) {
+    const ModelMesh& armour = body.model->meshes[0];
+    return body.PoseSource()->BoneMatrices()[1].MultiplyAffine(armour.inverseBinds[1]);
+}
+
+bool Same(const Mat4& a, const Mat4& b) {
+    for (int c = 0; c < 4; ++c)
+        for (int r = 0; r < 4; ++r)
+            if (std::fabs(a.m[c][r] - b.m[c][r]) > 1e-5f) return false;
+    return true;
+}
+
+TEST_F(GraphicsTest, ABodyIsPosedAtARateByItsSizeOnScreenAndDrawnWhereItIsEveryFrame) {
+    SkinnedMeshRenderer& probe = Swinger(scene(), 10.0f);
+    const float full = SkinnedMeshRenderer::kFullRatePixels, half = SkinnedMeshRenderer::kHalfRatePixels;
+    const struct {
+        const char* name;
+        float distance;
+        int every;
+    } cases[] = {
+        {"near", DistanceFor(probe, full * 1.5f), 1},
+        {"middle", DistanceFor(probe, (full + half) * 0.5f), 2},
+        {"far", DistanceFor(probe, half * 0.5f), 4},
+    };
+    SceneObject::Destroy(&probe.gameObject());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SkinnedMeshRenderer& body = Swinger(scene(), c.distance);
+        Frames(1);
+        ASSERT_EQ(Build().meshes.size(), 1u);
+        Mat4 last = frame_.joints[1];
+        int posed = 0;
+        constexpr int kFrames = 12;
+        for (int f = 0; f < kFrames; ++f) {
+            // Sideways, a little each frame: the draw follows the object whatever its pose.
+            body.transform().SetPosition(body.transform().position() + Vec3{0.01f, 0, 0});
+            Frames(1);
+            ASSERT_EQ(Build().meshes.size(), 1u);
+            const MeshDraw& d = frame_.meshes[0];
+            EXPECT_NEAR(d.model.m[3][0], body.transform().position().x, 1e-5f);
+            if (!Same(frame_.joints[1], last)) ++posed;
+            if (c.every == 1) {
+                EXPECT_TRUE(Same(frame_.joints[1], ArmJointNow(body))) << "frame " << f;
+            }
+            last = frame_.joints[1];
+            // Collected again in the same frame: the same pose.
+            Build();
+            EXPECT_TRUE(Same(frame_.joints[1], last));
+        }
+        EXPECT_EQ(posed, kFrames / c.every);
+        SceneObject::Destroy(&body.gameObject());
+        Frames(1);
+    }
+}
+
+TEST_F(GraphicsTest, FarBodiesTakeTurnsAndOneComingIntoViewIsPosedAtOnce) {
+    SkinnedMeshRenderer& probe = Swinger(scene(), 10.0f);
+    const float far = DistanceFor(probe, SkinnedMeshRenderer::kHalfRatePixels * 0.5f);
+    SceneObject::Destroy(&probe.gameObject());
+    std::vector<SkinnedMeshRenderer*> crowd;
+    for (int k = 0; k < 4; ++k) crowd.push_back(&Swinger(scene(), far, static_cast<float>(k)));
+    auto joints = [&] {
+        // Each body's arm joint in this frame, by where it stands.
+        std::vector<Mat4> out(crowd.size());
+        for (const MeshDraw& d : frame_.meshes)
+            out[static_cast<size_t>(std::lround(d.model.m[3][0]))] = frame_.joints[static_cast<size_t>(d.firstJoint) + 1];
+        return out;
+    };
+    Frames(1);
+    ASSERT_EQ(Build().meshes.size(), 4u);
+    std::vector<Mat4> last = joints();
+    Frames(4);  // past the first round of turns
+    Build();
+    last = joints();
+    for (int f = 0; f < 8; ++f) {
+        Frames(1);
+        ASSERT_EQ(Build().meshes.size(), 4u);
+        const std::vector<Mat4> now = joints();
+        int posed = 0;
+        for (size_t k = 0; k < now.size(); ++k) posed += Same(now[k], last[k]) ? 0 : 1;
+        EXPECT_EQ(posed, 1) << "frame " << f;
+        last = now;
+    }
+
+    // Behind the camera for a while, then far ahead again out of its turn (five frames after its
+    // last pose): its first draw is its pose now.
+    SkinnedMeshRenderer& back = *crowd[0];
+    for (int f = 0; f < 4; ++f) {
+        Frames(1);
+        Build();
+        const bool posedNow = !Same(joints()[0], last[0]);
+        last = joints();
+        if (posedNow) break;
+    }
+    back.transform().SetPosition({0, 1, -30});
+    Frames(4);
+    Build();
+    back.transform().SetPosition({0, 1, -10 + far});
+    Frames(1);
+    Build();
+    EXPECT_TRUE(Same(joints()[0], ArmJointNow(back)));
 }
 
 TEST_F(GraphicsTest, LineRendererAddedAndRemovedAtRunTime) {

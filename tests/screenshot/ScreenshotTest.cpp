@@ -6,6 +6,7 @@
 #include <stb_image.h>
 
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -118,6 +119,31 @@ TEST(ScreenshotSmoke, WindowLoopRunsOnTheOffscreenDriverAndReadsItsBackBuffer) {
     EXPECT_EQ(RunProgram({"--demo", "--window", "--seconds", "1"}), 1);
 }
 
+// A strip of the transformation: seven frames side by side, the robot standing in the first
+// (a narrow figure) and the car in the last (a wide body), both in the robot's own paint.
+TEST(ScreenshotSmoke, AStripShowsTheRobotTurningIntoTheCar) {
+    ASSERT_TRUE(fs::exists(testing_support::GameProgramPath()));
+    testing_support::TempDir dir;
+    const fs::path strip = fs::path(dir.path()) / "strip.png";
+    ASSERT_EQ(RunProgram({"--headless", "--strip", "transform", "--character", "1", "--screenshot", strip.string()}), 0);
+    Png img = Load(strip);
+    constexpr int kFrameW = 300, kFrameH = 360, kFrames = 7;
+    ASSERT_EQ(img.w, kFrameW * kFrames);
+    ASSERT_EQ(img.h, kFrameH);
+    // Bulldozer's orange: red high, green middling, blue low.
+    auto orange = [](const unsigned char* p) { return p[0] > 150 && p[1] > 60 && p[1] < 170 && p[2] < 80; };
+    auto widthOfPaint = [&](int frame) {
+        int lo = kFrameW, hi = -1;
+        for (int y = 0; y < kFrameH; ++y)
+            for (int x = 0; x < kFrameW; ++x)
+                if (orange(img.At(frame * kFrameW + x, y))) lo = std::min(lo, x), hi = std::max(hi, x);
+        return hi >= lo ? hi - lo : 0;
+    };
+    const int robot = widthOfPaint(0), car = widthOfPaint(kFrames - 1);
+    EXPECT_GT(robot, 10);
+    EXPECT_GT(car, 2 * robot) << "robot " << robot << " px wide, car " << car;
+}
+
 struct CliCase {
     std::vector<std::string> args;
     std::string error;  // empty: accepted
@@ -134,6 +160,15 @@ TEST(ScreenshotOptions, CommandLineTable) {
              {{"--screenshot", "a.png", "--at", "5", "--seconds", "2"},
               "--at is after the end of the run (--seconds)"},
              {{"--window", "--headless"}, "--window and --headless exclude each other"},
+             {{"--strip", "walk", "--screenshot", "a.png", "--character", "2"}, ""},
+             {{"--strip", "fly", "--screenshot", "a.png"},
+              "--strip needs walk, run, punch, hit, death, wallrun, wallwalk, transform or untransform, not 'fly'"},
+             {{"--strip", "walk"}, "--strip needs --screenshot, and runs headless without --autoplay, --viewer, --demo or --record"},
+             {{"--strip", "walk", "--screenshot", "a.png", "--demo"},
+              "--strip needs --screenshot, and runs headless without --autoplay, --viewer, --demo or --record"},
+             {{"--character", "1"}, "--character needs --autoplay or --strip"},
+             {{"--strip", "walk", "--screenshot", "a.png", "--record", "r.replay"},
+              "--strip needs --screenshot, and runs headless without --autoplay, --viewer, --demo or --record"},
          }) {
         app::ParseResult r = app::ParseCommandLine(c.args);
         EXPECT_EQ(r.error, c.error) << c.args.front();

@@ -1,5 +1,7 @@
 #include "tools/assetgen/Bodies.h"
 
+#include <algorithm>
+#include <deque>
 #include <cmath>
 #include <functional>
 
@@ -312,207 +314,405 @@ Body RouteWalker() {
 
 // --- Cars ---
 
+// Where each kind of surface sits in a car's material list: the cars, the wheel and the
+// transformation share the pieces below, each with its own list. The paint is "Body", the
+// material the game re-skins.
+struct CarMaterials {
+    int paint, frame, lamp, glass, tailLight, tyre, rim;
+};
+constexpr CarMaterials kCarMaterials{0, 1, 2, 3, 4, 5, 6};
+
+std::vector<engine::ModelMaterial> CarMaterialList(Color paint) {
+    return {{"Body", paint, false},
+            {"Joint", {0.1f, 0.11f, 0.13f, 1}, false},
+            {"Trim", {1.0f, 0.95f, 0.75f, 1}, true},
+            {"Glass", {0.2f, 0.3f, 0.4f, 0.55f}, false},
+            {"TailLight", {0.85f, 0.08f, 0.05f, 1}, true},
+            {"Tyre", {0.07f, 0.07f, 0.08f, 1}, false},
+            {"Rim", {0.72f, 0.74f, 0.78f, 1}, false}};
+}
+
+// A car in its own frame: standing on y = 0, front toward +Z. The wheels are where the game's
+// vehicle has them (content/CarForm.h): radius 0.35 m, 0.8 m either side, axles 1.35 m from
+// the middle.
 struct CarPlan {
-    float length = 4.2f, width = 1.8f, bodyY = 0.42f, bodyH = 0.55f;
+    float length = 4.2f, width = 1.76f, bottom = 0.34f, bodyH = 0.55f;
     float cabinZ = -0.25f, cabinLength = 2.0f, cabinH = 0.5f, cabinTaper = 0.8f;
-    bool spoiler = false, van = false;
+    float noseZ = 1.05f, tailZ = -1.25f;  // the doors run between
+    bool spoiler = false;
+    float wheelRadius = 0.35f, tyreWidth = 0.24f, halfTrack = 0.8f, axleZ = 1.35f;
+    float top() const { return bottom + bodyH; }
 };
 
-// A car body: chassis, cabin, lights and a steering wheel (bone "SteeringWheel", turned by the
-// driver's steering). The road wheels are the vehicle's own.
+// One piece of a body: its pivot in the body's frame and its meshes in the pivot's (a deque: a
+// mesh being built stays put while the next is added).
+struct CarPiece {
+    std::string name;
+    Vec3 at;
+    std::deque<MeshBuilder> meshes;
+};
+
+// A road wheel round its centre, the axle along X: tyre, rim and five spokes through it, so
+// that it is seen to roll from either side.
+void WheelMeshes(CarPiece& w, float radius, float width, const CarMaterials& m) {
+    const std::string base = "Car." + w.name;
+    MeshBuilder tyre(base + ".Tyre", m.tyre, false), rim(base + ".Rim", m.rim, false), hub(base + ".Hub", m.frame, false);
+    tyre.Cylinder({}, radius, width, -1, {0, 0, 90}, 16);
+    rim.Cylinder({}, radius * 0.62f, width + 0.02f, -1, {0, 0, 90}, 16);
+    hub.Cylinder({}, radius * 0.16f, width + 0.05f, -1, {0, 0, 90}, 8);
+    for (int k = 0; k < 5; ++k) {
+        const float a = 72.0f * k, r = a * engine::kDeg2Rad;
+        hub.Box(Vec3{0, -std::sin(r), std::cos(r)} * (radius * 0.34f), {width + 0.04f, 0.05f, radius * 0.34f}, -1, {a, 0, 0});
+    }
+    w.meshes = {tyre, rim, hub};
+}
+
+// The body as pieces that together make the whole car: nose, tail, two door halves, hood and
+// cabin. The transformation folds these same pieces, so the car it ends in is the car driven.
+std::vector<CarPiece> CarPieces(const CarPlan& p, const CarMaterials& m) {
+    std::vector<CarPiece> out;
+    const float midY = p.bottom + p.bodyH * 0.5f, top = p.top();
+    const float w = p.width, hw = w * 0.5f, hl = p.length * 0.5f;
+    auto add = [&](const std::string& name, Vec3 at) -> CarPiece& {
+        out.push_back({name, at, {}});
+        return out.back();
+    };
+    auto mesh = [](CarPiece& c, int material) -> MeshBuilder& {
+        c.meshes.emplace_back("Car." + c.name + "." + std::to_string(c.meshes.size()), material, false);
+        return c.meshes.back();
+    };
+    {
+        const float len = hl - p.noseZ;
+        CarPiece& c = add("Nose", {0, midY, p.noseZ + len * 0.5f});
+        const Vec3 at = c.at;
+        mesh(c, m.paint).Box({}, {w, p.bodyH, len}, -1, {}, 0.97f);
+        MeshBuilder& lamps = mesh(c, m.lamp);
+        MeshBuilder& frame = mesh(c, m.frame);
+        for (float s : {-1.0f, 1.0f}) {
+            lamps.Box(Vec3{s * w * 0.34f, midY + 0.09f, hl} - at, {0.34f, 0.11f, 0.04f}, -1);
+            frame.Box(Vec3{s * (hw + 0.005f), p.wheelRadius + 0.12f, p.axleZ} - at, {0.02f, 0.3f, p.wheelRadius * 2.3f}, -1);
+        }
+        frame.Box(Vec3{0, midY - 0.06f, hl} - at, {w * 0.4f, 0.12f, 0.03f}, -1);
+        frame.Box(Vec3{0, p.bottom + 0.06f, hl + 0.03f} - at, {w * 0.96f, 0.12f, 0.08f}, -1);
+    }
+    {
+        const float len = hl + p.tailZ;
+        CarPiece& c = add("Tail", {0, midY, p.tailZ - len * 0.5f});
+        const Vec3 at = c.at;
+        mesh(c, m.paint).Box({}, {w, p.bodyH, len}, -1, {}, 0.97f);
+        MeshBuilder& lights = mesh(c, m.tailLight);
+        MeshBuilder& frame = mesh(c, m.frame);
+        for (float s : {-1.0f, 1.0f}) {
+            lights.Box(Vec3{s * w * 0.36f, midY + 0.09f, -hl} - at, {0.3f, 0.1f, 0.04f}, -1);
+            frame.Box(Vec3{s * (hw + 0.005f), p.wheelRadius + 0.12f, -p.axleZ} - at, {0.02f, 0.3f, p.wheelRadius * 2.3f}, -1);
+        }
+        frame.Box(Vec3{0, p.bottom + 0.06f, -hl - 0.03f} - at, {w * 0.96f, 0.12f, 0.08f}, -1);
+        if (p.spoiler) {
+            mesh(c, m.paint).Box(Vec3{0, top + 0.22f, -hl + 0.2f} - at, {w * 0.95f, 0.05f, 0.32f}, -1, {-6, 0, 0});
+            for (float s : {-1.0f, 1.0f}) frame.Box(Vec3{s * w * 0.3f, top + 0.1f, -hl + 0.2f} - at, {0.05f, 0.22f, 0.08f}, -1);
+        }
+    }
+    for (int side = 0; side < 2; ++side) {
+        const float s = side == 0 ? -1.0f : 1.0f, len = p.noseZ - p.tailZ;
+        CarPiece& c = add(side == 0 ? "DoorL" : "DoorR", {s * hw * 0.5f, midY, (p.noseZ + p.tailZ) * 0.5f});
+        const Vec3 at = c.at;
+        mesh(c, m.paint).Box({}, {hw, p.bodyH, len}, -1);
+        MeshBuilder& frame = mesh(c, m.frame);
+        frame.Box(Vec3{s * (hw + 0.005f), midY + 0.12f, at.z + 0.15f} - at, {0.02f, 0.035f, 0.2f}, -1);
+        frame.Box(Vec3{s * (hw + 0.005f), p.bottom + 0.05f, at.z} - at, {0.02f, 0.08f, len}, -1);
+    }
+    {
+        const float len = hl - p.noseZ - 0.12f;
+        CarPiece& c = add("Hood", {0, top + 0.03f, p.noseZ + 0.04f + len * 0.5f});
+        mesh(c, m.paint).Box({}, {w * 0.84f, 0.06f, len}, -1, {3, 0, 0});
+        if (p.spoiler) mesh(c, m.frame).Box({0, 0.05f, -len * 0.1f}, {w * 0.3f, 0.06f, len * 0.45f}, -1, {3, 0, 0}, 0.7f);
+    }
+    {
+        CarPiece& c = add("Cabin", {0, top + p.cabinH * 0.5f, p.cabinZ});
+        const float cw = w * 0.86f;
+        mesh(c, m.glass).Box({}, {cw, p.cabinH, p.cabinLength}, -1, {}, p.cabinTaper);
+        mesh(c, m.paint).Box({0, p.cabinH * 0.5f + 0.025f, 0}, {cw * p.cabinTaper, 0.05f, p.cabinLength * p.cabinTaper}, -1);
+        // Inside: the dashboard and two seats, seen through the glass.
+        MeshBuilder& inside = mesh(c, m.frame);
+        inside.Box({0, -p.cabinH * 0.3f, p.cabinLength * 0.4f}, {cw * 0.9f, 0.12f, 0.25f}, -1);
+        for (float s : {-1.0f, 1.0f}) {
+            inside.Box({s * cw * 0.24f, -p.cabinH * 0.38f, -p.cabinLength * 0.08f}, {0.42f, 0.1f, 0.45f}, -1);
+            inside.Box({s * cw * 0.24f, -p.cabinH * 0.1f, -p.cabinLength * 0.22f}, {0.42f, 0.5f, 0.1f}, -1, {-12, 0, 0});
+        }
+    }
+    return out;
+}
+
+// Rigid meshes of a piece on bone `bone`.
+void AddPieceMeshes(Body& body, CarPiece& piece, int bone) {
+    for (MeshBuilder& b : piece.meshes) {
+        engine::ModelMesh m = b.Finish(0);
+        m.bone = bone;
+        body.meshes.push_back(std::move(m));
+    }
+}
+
+// A car body, its pieces on bones of their own, and a steering wheel (bone "SteeringWheel",
+// turned by the driver's steering). The road wheels are the vehicle's own (cars/Wheel).
 Body Car(const std::string& file, const CarPlan& p, Color paint) {
     Body body;
     body.name = file;
     engine::Skeleton& sk = body.skeleton;
+    body.materials = CarMaterialList(paint);
     const int root = sk.Add("Root", -1, {});
-    const int wheel = sk.Add("SteeringWheel", root, {-0.38f, p.bodyY + 0.45f, p.cabinZ + p.cabinLength * 0.32f},
-                             Quat::Euler(-25, 0, 0));
+    std::vector<CarPiece> pieces = CarPieces(p, kCarMaterials);
+    std::vector<int> bones;
+    for (const CarPiece& c : pieces) bones.push_back(sk.Add(c.name, root, c.at));
+    const int cabin = sk.Find("Cabin");
+    const Vec3 wheelAt{-0.36f, -p.cabinH * 0.05f, p.cabinLength * 0.3f};  // before the left seat
+    const int wheel = sk.Add("SteeringWheel", cabin, wheelAt, Quat::Euler(-25, 0, 0));
     sk.ComputeInverseBind();
-    body.materials = Materials(paint, {1.0f, 0.95f, 0.75f, 1}, {0.1f, 0.11f, 0.13f, 1});
-    body.materials.push_back({"Glass", {0.25f, 0.35f, 0.45f, 1}, false});
-    auto rigid = [&](MeshBuilder& m, int bone) {
-        engine::ModelMesh mesh = m.Finish(0);
-        mesh.bone = bone;
-        body.meshes.push_back(std::move(mesh));
-    };
-    MeshBuilder shell("Shell", kBody, false);
-    shell.Box({0, p.bodyY, 0}, {p.width, p.bodyH, p.length}, -1, {}, 0.96f);
-    shell.Box({0, p.bodyY + p.bodyH * 0.5f + 0.02f, p.length * 0.36f}, {p.width * 0.9f, 0.06f, p.length * 0.26f}, -1, {4, 0, 0});
-    if (p.spoiler) shell.Box({0, p.bodyY + p.bodyH * 0.5f + 0.22f, -p.length * 0.46f}, {p.width * 0.95f, 0.05f, 0.3f}, -1);
-    rigid(shell, root);
-    MeshBuilder cabin("Cabin", 3, false);
-    const float cy = p.bodyY + p.bodyH * 0.5f + p.cabinH * 0.5f;
-    cabin.Box({0, cy, p.cabinZ}, {p.width * 0.86f, p.cabinH, p.cabinLength}, -1, {}, p.cabinTaper);
-    rigid(cabin, root);
-    MeshBuilder roof("Roof", kBody, false);
-    roof.Box({0, cy + p.cabinH * 0.5f, p.cabinZ}, {p.width * 0.86f * p.cabinTaper, 0.05f, p.cabinLength * p.cabinTaper}, -1);
-    rigid(roof, root);
-    MeshBuilder trim("Lamps", kTrim, false);
-    for (float s : {-1.0f, 1.0f}) {
-        trim.Box({s * p.width * 0.36f, p.bodyY + 0.08f, p.length * 0.5f}, {0.3f, 0.1f, 0.03f}, -1);
-    }
-    rigid(trim, root);
-    MeshBuilder rear("TailLamps", 1, false);
-    for (float s : {-1.0f, 1.0f}) rear.Box({s * p.width * 0.38f, p.bodyY + 0.1f, -p.length * 0.5f}, {0.28f, 0.08f, 0.03f}, -1);
-    rigid(rear, root);
-    MeshBuilder steering("Steering", kJoint, false);
-    steering.Cylinder({}, 0.17f, 0.03f, -1, {90, 0, 0}, 12).Box({0, 0, 0}, {0.32f, 0.03f, 0.02f}, -1);
-    rigid(steering, wheel);
+    for (size_t i = 0; i < pieces.size(); ++i) AddPieceMeshes(body, pieces[i], bones[i]);
+    MeshBuilder steering("Car.Steering", kCarMaterials.frame, false);
+    steering.Cylinder({}, 0.17f, 0.03f, -1, {90, 0, 0}, 12).Box({}, {0.32f, 0.03f, 0.02f}, -1).Box({0, -0.08f, 0}, {0.03f, 0.16f, 0.02f}, -1);
+    engine::ModelMesh m = steering.Finish(0);
+    m.bone = wheel;
+    body.meshes.push_back(std::move(m));
+    return body;
+}
+
+Body Wheel(const CarPlan& p) {
+    Body body;
+    body.name = "cars/Wheel";
+    body.materials = CarMaterialList({0.5f, 0.5f, 0.5f, 1});
+    const int root = body.skeleton.Add("Root", -1, {});
+    body.skeleton.ComputeInverseBind();
+    CarPiece w{"Wheel", {}, {}};
+    WheelMeshes(w, p.wheelRadius, p.tyreWidth, kCarMaterials);
+    AddPieceMeshes(body, w, root);
     return body;
 }
 
 // --- The transformation ---
 
-// The robot's limbs and the car's panels are bones; each clip moves every part from one form to
-// the other over the whole cinematic, one after another, with a short overshoot as it locks
-// (the final key steps into place). RobotToCar and CarToRobot are the same path, reversed.
-Body Transformation() {
+struct RobotSpec {
+    std::string name;
+    Build build;
+    Look look;
+    Color paint, trim;
+};
+
+float Ease(float x) { return x * x * (3.0f - 2.0f * x); }
+// Runs past 1 and comes back: how a part locks home.
+float Lock(float x) {
+    constexpr float c1 = 1.3f, c3 = c1 + 1.0f;
+    const float k = x - 1.0f;
+    return 1.0f + c3 * k * k * k + c1 * k * k;
+}
+
+// How one car piece leaves the robot: hidden inside the body part between bones `from` and
+// `to` until `start`, then out along an arc that rises by `lift`, growing and turning from
+// `fold` into place, locked home at `end` (shares of the clip, robot to car).
+struct PieceTrack {
+    const char* piece;
+    int from, to;
+    float start, end;
+    Vec3 fold;
+    float lift;
+    float spin = 0.0f;  // turns about the axle on the way (wheels)
+};
+
+// The chosen robot's own body and the car's pieces and wheels, with the two clips of the
+// cinematic: RobotToCar, then CarToRobot the same path reversed. Each clip spans its whole
+// cinematic, (bool pulse + wait) × the animator's speed of 0.7 seconds: the robot crouches and
+// dives forward to lie along the car, while the car's pieces come out of its limbs, back, hips
+// and head, unfold round it and lock home one after another; the car then settles on its
+// springs. Car meshes are named "Car.*" (the game paints them as the car).
+Body Transformation(const RobotSpec& r, const CarPlan& car) {
     Body body;
-    body.name = "transformation/Transformation";
+    body.name = "transformation/" + r.name;
     engine::Skeleton& sk = body.skeleton;
-    body.materials = Materials({0.78f, 0.12f, 0.12f, 1}, {0.6f, 0.9f, 1.0f, 1});
-    body.materials.push_back({"Tyre", {0.08f, 0.08f, 0.08f, 1}, false});
-    const int root = sk.Add("Root", -1, {});
-    struct Part {
-        const char* name;
-        Vec3 robotPos, robotEuler, carPos, carEuler;
-        float start, end;  // share of the clip over which it travels
-        std::function<void(MeshBuilder&)> shape;
-        int material;
-    };
-    const float hx = 0.8f, az = 1.35f, wr = 0.35f;
-    const std::vector<Part> parts = {
-        // Legs fold up under the chassis first.
-        {"LegL", {-0.15f, 0.5f, 0}, {}, {-0.4f, 0.32f, -0.9f}, {90, 0, 0}, 0.0f, 0.45f,
-         [](MeshBuilder& m) { m.Box({0, 0, 0}, {0.17f, 0.85f, 0.2f}, -1); }, kBody},
-        {"LegR", {0.15f, 0.5f, 0}, {}, {0.4f, 0.32f, -0.9f}, {90, 0, 0}, 0.05f, 0.5f,
-         [](MeshBuilder& m) { m.Box({0, 0, 0}, {0.17f, 0.85f, 0.2f}, -1); }, kBody},
-        // The torso tips forward and becomes the chassis floor.
-        {"Torso", {0, 1.25f, 0}, {}, {0, 0.42f, 0.1f}, {90, 0, 0}, 0.1f, 0.6f,
-         [](MeshBuilder& m) { m.Box({0, 0, 0}, {0.5f, 0.6f, 0.3f}, -1, {}, 1.15f); }, kBody},
-        {"Head", {0, 1.72f, 0}, {}, {0, 0.5f, 0.6f}, {90, 0, 0}, 0.15f, 0.55f,
-         [](MeshBuilder& m) { m.Box({0, 0, 0}, {0.24f, 0.24f, 0.25f}, -1, {}, 0.85f).Box({0, 0.02f, 0.13f}, {0.2f, 0.05f, 0.02f}, -1); }, kJoint},
-        {"ArmL", {-0.38f, 1.2f, 0}, {0, 0, -8}, {-0.55f, 0.5f, 0.5f}, {90, 0, 0}, 0.12f, 0.55f,
-         [](MeshBuilder& m) { m.Box({0, 0, 0}, {0.13f, 0.6f, 0.14f}, -1); }, kJoint},
-        {"ArmR", {0.38f, 1.2f, 0}, {0, 0, 8}, {0.55f, 0.5f, 0.5f}, {90, 0, 0}, 0.17f, 0.6f,
-         [](MeshBuilder& m) { m.Box({0, 0, 0}, {0.13f, 0.6f, 0.14f}, -1); }, kJoint},
-        // Panels: chest plates swing out into hood and trunk, back plates into doors and roof.
-        {"Hood", {0, 1.3f, 0.19f}, {80, 0, 0}, {0, 0.62f, 1.3f}, {}, 0.3f, 0.8f,
-         [](MeshBuilder& m) { m.Box({0, 0, 0}, {1.8f, 0.08f, 1.5f}, -1); }, kBody},
-        {"Trunk", {0, 1.1f, -0.2f}, {-80, 0, 0}, {0, 0.62f, -1.5f}, {}, 0.35f, 0.85f,
-         [](MeshBuilder& m) { m.Box({0, 0, 0}, {1.8f, 0.08f, 1.2f}, -1); }, kBody},
-        {"DoorL", {-0.3f, 0.9f, -0.15f}, {0, 90, 0}, {-0.88f, 0.42f, 0}, {}, 0.4f, 0.85f,
-         [](MeshBuilder& m) { m.Box({0, 0, 0}, {0.06f, 0.55f, 1.9f}, -1); }, kBody},
-        {"DoorR", {0.3f, 0.9f, -0.15f}, {0, -90, 0}, {0.88f, 0.42f, 0}, {}, 0.45f, 0.9f,
-         [](MeshBuilder& m) { m.Box({0, 0, 0}, {0.06f, 0.55f, 1.9f}, -1); }, kBody},
-        {"Roof", {0, 1.62f, -0.18f}, {0, 90, 0}, {0, 1.2f, -0.25f}, {}, 0.5f, 1.0f,
-         [](MeshBuilder& m) { m.Box({0, 0, 0}, {1.55f, 0.5f, 2.0f}, -1, {}, 0.8f); }, kBody},
-        // Wheels come off the shoulders and heels last.
-        {"WheelFL", {-0.55f, 1.45f, -0.1f}, {0, 0, 90}, {-hx, wr, az}, {0, 0, 90}, 0.55f, 1.0f, nullptr, 3},
-        {"WheelFR", {0.55f, 1.45f, -0.1f}, {0, 0, 90}, {hx, wr, az}, {0, 0, 90}, 0.6f, 1.0f, nullptr, 3},
-        {"WheelRL", {-0.2f, 0.12f, -0.2f}, {0, 0, 90}, {-hx, wr, -az}, {0, 0, 90}, 0.6f, 1.0f, nullptr, 3},
-        {"WheelRR", {0.2f, 0.12f, -0.2f}, {0, 0, 90}, {hx, wr, -az}, {0, 0, 90}, 0.65f, 1.0f, nullptr, 3},
-    };
-    std::vector<int> bones;
-    for (const Part& p : parts) bones.push_back(sk.Add(p.name, root, p.robotPos, Quat::Euler(p.robotEuler)));
-    sk.ComputeInverseBind();
-    for (size_t i = 0; i < parts.size(); ++i) {
-        MeshBuilder m(parts[i].name, parts[i].material, false);
-        if (parts[i].shape) parts[i].shape(m);
-        else m.Cylinder({}, wr, 0.24f, -1, {}, 14);
-        engine::ModelMesh mesh = m.Finish(0);
-        mesh.bone = bones[i];
-        body.meshes.push_back(std::move(mesh));
+    const Build& b = r.build;
+    const Bones o = AddHumanoidSkeleton(sk, b);
+    body.materials = Materials(r.paint, r.trim);
+    const std::vector<engine::ModelMaterial> carList = CarMaterialList(r.paint);
+    for (size_t i = 3; i < carList.size(); ++i) body.materials.push_back(carList[i]);
+    body.materials.push_back({"Lamp", carList[2].baseColor, true});
+    const CarMaterials mats{kBody, kJoint, static_cast<int>(body.materials.size()) - 1, 3, 4, 5, 6};
+    Dress(body, o, r.look);
+
+    std::vector<CarPiece> pieces = CarPieces(car, mats);
+    const char* wheelNames[4] = {"WheelFL", "WheelFR", "WheelRL", "WheelRR"};
+    for (int k = 0; k < 4; ++k) {
+        CarPiece w{wheelNames[k], {(k % 2 ? 1.0f : -1.0f) * car.halfTrack, car.wheelRadius, (k < 2 ? 1.0f : -1.0f) * car.axleZ}, {}};
+        WheelMeshes(w, car.wheelRadius, car.tyreWidth, mats);
+        pieces.push_back(std::move(w));
     }
-    // Cinematic clip lengths: (bool pulse + wait) × the animator's speed of 0.7.
+    const float height = b.hipHeight() + b.spine + b.chest + b.neck + 0.34f;
+    // Lying a little below the body's middle: a backpack or horns stay under the doors' tops.
+    const Vec3 lie{0, car.bottom + car.bodyH * 0.33f, -height * 0.5f};
+    const std::vector<PieceTrack> tracks = {
+        {"WheelRL", o.lowerLeg[0], o.foot[0], 0.14f, 0.5f, {0, 90, 0}, 0.3f, 2},
+        {"WheelRR", o.lowerLeg[1], o.foot[1], 0.16f, 0.52f, {0, -90, 0}, 0.3f, 2},
+        {"DoorL", o.chest, o.upperArm[0], 0.22f, 0.62f, {0, -100, 70}, 0.6f},
+        {"DoorR", o.chest, o.upperArm[1], 0.24f, 0.66f, {0, 100, -70}, 0.6f},
+        {"Tail", o.hips, o.spine, 0.3f, 0.7f, {-90, 180, 0}, 0.5f},
+        {"WheelFL", o.lowerArm[0], o.hand[0], 0.32f, 0.72f, {0, 90, 0}, 0.4f, 2},
+        {"WheelFR", o.lowerArm[1], o.hand[1], 0.34f, 0.74f, {0, -90, 0}, 0.4f, 2},
+        {"Nose", o.neck, o.head, 0.38f, 0.76f, {90, 0, 0}, 0.5f},
+        {"Hood", o.chest, o.neck, 0.5f, 0.84f, {-150, 0, 0}, 0.9f},
+        {"Cabin", o.spine, o.chest, 0.55f, 0.88f, {0, 90, 0}, 1.1f},
+    };
+    constexpr float kHidden = 0.03f;
+    constexpr float kLocked = 0.88f;  // every piece is home by here; the car then settles
+
+    auto fold = [&](float u) { return TransformationFold(u, lie); };
+    auto partAt = [&](const PieceTrack& t, float u) {
+        std::vector<engine::Mat4> m;
+        ToPose(sk, o, b, fold(u)).ModelMatrices(sk, m);
+        return (engine::PositionOfMatrix(m[static_cast<size_t>(t.from)]) + engine::PositionOfMatrix(m[static_cast<size_t>(t.to)])) * 0.5f;
+    };
+    struct PieceKey {
+        Vec3 position, euler;
+        float scale;
+    };
+    auto pieceAt = [&](const PieceTrack& t, const CarPiece& c, float u) -> PieceKey {
+        if (u <= t.start) return {partAt(t, u), t.fold, kHidden};
+        if (u >= t.end) return {c.at, {}, 1.0f};
+        const float k = (u - t.start) / (t.end - t.start), e = Ease(k), home = Lock(e);
+        const Vec3 from = partAt(t, t.start);
+        const Vec3 position = from + (c.at - from) * home + Vec3{0, t.lift * std::sin(engine::kPi * e), 0};
+        const Vec3 euler = t.fold * (1.0f - home) + Vec3{360.0f * t.spin * (1.0f - e), 0, 0};
+        return {position, euler, kHidden + (1.0f - kHidden) * Ease(std::min(1.0f, k * 1.6f))};
+    };
+
+    const int carRoot = sk.Add("Car", -1, {});
+    std::vector<int> bones(pieces.size());
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        Vec3 rest = pieces[i].at, euler{};
+        float scale = 1.0f;
+        for (const PieceTrack& t : tracks)
+            if (pieces[i].name == t.piece) {
+                const PieceKey k = pieceAt(t, pieces[i], 0.0f);
+                rest = k.position, euler = k.euler, scale = k.scale;
+            }
+        bones[i] = sk.Add(pieces[i].name, carRoot, rest, Quat::Euler(euler), Vec3::One() * scale);
+    }
+    sk.ComputeInverseBind();
+    for (size_t i = 0; i < pieces.size(); ++i) AddPieceMeshes(body, pieces[i], bones[i]);
+
+    constexpr int kKeys = 60;
     const float toCar = (0.5f + 2.0f) * 0.7f, toRobot = (0.5f + 1.8f) * 0.7f;
     for (int dir = 0; dir < 2; ++dir) {
         engine::AnimationClip c = Clip(dir == 0 ? "RobotToCar" : "CarToRobot", dir == 0 ? toCar : toRobot);
-        for (const Part& p : parts) {
-            const Vec3 fromPos = dir == 0 ? p.robotPos : p.carPos, toPos = dir == 0 ? p.carPos : p.robotPos;
-            const Vec3 fromRot = dir == 0 ? p.robotEuler : p.carEuler, toRot = dir == 0 ? p.carEuler : p.robotEuler;
-            // Reversed, the last to fold is the first to unfold.
-            const float a = dir == 0 ? p.start : 1.0f - p.end, b = dir == 0 ? p.end : 1.0f - p.start;
-            const float lift = 0.35f;  // parts arc up on the way
-            const Vec3 mid = (fromPos + toPos) * 0.5f + Vec3{0, lift, 0};
-            const Vec3 over = toPos + (toPos - fromPos) * 0.06f;
-            std::vector<float> t = {0, a * c.length, (a + b) * 0.5f * c.length, (a + (b - a) * 0.9f) * c.length, b * c.length};
-            if (b < 1.0f) t.push_back(c.length);
-            std::vector<Vec3> pos = {fromPos, fromPos, mid, over, toPos};
-            std::vector<Quat> rot = {Quat::Euler(fromRot), Quat::Euler(fromRot), Slerp(Quat::Euler(fromRot), Quat::Euler(toRot), 0.5f),
-                                     Slerp(Quat::Euler(fromRot), Quat::Euler(toRot), 1.05f), Quat::Euler(toRot)};
-            if (b < 1.0f) pos.push_back(toPos), rot.push_back(Quat::Euler(toRot));
-            // Drop repeated times (a part starting at 0).
-            for (size_t k = 1; k < t.size();)
-                if (t[k] <= t[k - 1]) t.erase(t.begin() + static_cast<long>(k)), pos.erase(pos.begin() + static_cast<long>(k)),
-                                      rot.erase(rot.begin() + static_cast<long>(k));
-                else ++k;
-            c.AddPositionKeys(p.name, t, pos);
-            c.AddRotationKeys(p.name, t, rot);
+        std::vector<float> times;
+        std::vector<HPose> poses;
+        for (int k = 0; k <= kKeys; ++k) {
+            const float share = static_cast<float>(k) / kKeys;
+            times.push_back(share * c.length);
+            poses.push_back(fold(dir == 0 ? share : 1.0f - share));
         }
-        // The lock: every part snaps home at the end (step keys).
+        AddPoseKeys(c, sk, o, b, times, poses);
+        for (const PieceTrack& t : tracks) {
+            const CarPiece* piece = nullptr;
+            for (const CarPiece& p : pieces)
+                if (p.name == t.piece) piece = &p;
+            std::vector<Vec3> pos, scale;
+            std::vector<Quat> rot;
+            for (int k = 0; k <= kKeys; ++k) {
+                const float share = static_cast<float>(k) / kKeys;
+                const PieceKey key = pieceAt(t, *piece, dir == 0 ? share : 1.0f - share);
+                pos.push_back(key.position);
+                rot.push_back(Quat::Euler(key.euler));
+                scale.push_back(Vec3::One() * key.scale);
+            }
+            c.AddPositionKeys(t.piece, times, pos);
+            c.AddRotationKeys(t.piece, times, rot);
+            c.AddScaleKeys(t.piece, times, scale);
+        }
+        // Locked: the car dips on its springs and comes back up.
+        Keys settle;
+        for (const float u : {0.0f, kLocked, 0.93f, 0.98f, 1.0f}) {
+            const float dip = u > kLocked && u < 0.98f ? -0.05f * std::sin(engine::kPi * (u - kLocked) / (0.98f - kLocked)) : 0.0f;
+            settle.push_back({dir == 0 ? u : 1.0f - u, {0, dip, 0}});
+        }
+        if (dir == 1) std::reverse(settle.begin(), settle.end());
+        Move(c, "Car", {}, settle);
         c.length = dir == 0 ? toCar : toRobot;
         body.clips.push_back(c);
     }
     return body;
 }
 
+const std::vector<RobotSpec>& Robots() {
+    static const std::vector<RobotSpec> robots = [] {
+        std::vector<RobotSpec> out;
+        {
+            Build b;
+            Look k;
+            k.antenna = true;
+            k.bulk = 0.95f;
+            out.push_back({"Striker", b, k, {0.20f, 0.45f, 0.90f, 1}, {0.85f, 0.95f, 1.0f, 1}});
+        }
+        {
+            Build b;
+            b.upperLeg = b.lowerLeg = 0.36f;
+            b.shoulderX = 0.34f;
+            b.upperArm = 0.3f;
+            b.lowerArm = 0.3f;
+            b.hipX = 0.15f;
+            Look k;
+            k.bulk = 1.35f;
+            k.shoulderPad = 1.5f;
+            k.fist = 1.5f;
+            k.headTaper = 1.0f;
+            k.chestTaper = 1.3f;
+            k.backpack = true;
+            out.push_back({"Bulldozer", b, k, {0.90f, 0.50f, 0.12f, 1}, {1.0f, 0.90f, 0.30f, 1}});
+        }
+        {
+            Build b;
+            b.upperLeg = 0.5f;
+            b.lowerLeg = 0.48f;
+            b.chest = 0.24f;
+            b.shoulderX = 0.24f;
+            b.upperArm = 0.32f;
+            b.lowerArm = 0.32f;
+            Look k;
+            k.bulk = 0.82f;
+            k.headTaper = 0.35f;
+            k.fins = true;
+            k.chestTaper = 1.35f;
+            out.push_back({"Phantom", b, k, {0.45f, 0.22f, 0.70f, 1}, {0.40f, 1.0f, 0.95f, 1}});
+        }
+        {
+            Build b;
+            b.upperLeg = 0.5f;
+            b.lowerLeg = 0.46f;
+            b.shoulderX = 0.32f;
+            b.chest = 0.26f;
+            Look k;
+            k.bulk = 1.2f;
+            k.horns = true;
+            k.backpack = true;
+            k.shoulderPad = 1.25f;
+            out.push_back({"Titan", b, k, {0.20f, 0.62f, 0.30f, 1}, {1.0f, 0.85f, 0.20f, 1}});
+        }
+        return out;
+    }();
+    return robots;
+}
+
+CarPlan HeroCarPlan() {
+    CarPlan p;
+    p.spoiler = true;
+    p.cabinTaper = 0.72f;
+    return p;
+}
+
 }  // namespace
 
 std::vector<Body> AllBodies() {
     std::vector<Body> out;
-    // The four playable robots, in roster order, each its own build and look.
-    {
-        Build b;
-        Look k;
-        k.antenna = true;
-        k.bulk = 0.95f;
-        out.push_back(Robot("Striker", b, k, {0.20f, 0.45f, 0.90f, 1}, {0.85f, 0.95f, 1.0f, 1}));
-    }
-    {
-        Build b;
-        b.upperLeg = b.lowerLeg = 0.36f;
-        b.shoulderX = 0.34f;
-        b.upperArm = 0.3f;
-        b.lowerArm = 0.3f;
-        b.hipX = 0.15f;
-        Look k;
-        k.bulk = 1.35f;
-        k.shoulderPad = 1.5f;
-        k.fist = 1.5f;
-        k.headTaper = 1.0f;
-        k.chestTaper = 1.3f;
-        k.backpack = true;
-        out.push_back(Robot("Bulldozer", b, k, {0.90f, 0.50f, 0.12f, 1}, {1.0f, 0.90f, 0.30f, 1}));
-    }
-    {
-        Build b;
-        b.upperLeg = 0.5f;
-        b.lowerLeg = 0.48f;
-        b.chest = 0.24f;
-        b.shoulderX = 0.24f;
-        b.upperArm = 0.32f;
-        b.lowerArm = 0.32f;
-        Look k;
-        k.bulk = 0.82f;
-        k.headTaper = 0.35f;
-        k.fins = true;
-        k.chestTaper = 1.35f;
-        out.push_back(Robot("Phantom", b, k, {0.45f, 0.22f, 0.70f, 1}, {0.40f, 1.0f, 0.95f, 1}));
-    }
-    {
-        Build b;
-        b.upperLeg = 0.5f;
-        b.lowerLeg = 0.46f;
-        b.shoulderX = 0.32f;
-        b.chest = 0.26f;
-        Look k;
-        k.bulk = 1.2f;
-        k.horns = true;
-        k.backpack = true;
-        k.shoulderPad = 1.25f;
-        out.push_back(Robot("Titan", b, k, {0.20f, 0.62f, 0.30f, 1}, {1.0f, 0.85f, 0.20f, 1}));
-    }
+    // The four playable robots, in roster order, each its own build and look, and each its own
+    // transformation into the hero's car.
+    for (const RobotSpec& r : Robots()) out.push_back(Robot(r.name, r.build, r.look, r.paint, r.trim));
+    for (const RobotSpec& r : Robots()) out.push_back(Transformation(r, HeroCarPlan()));
     // Enemies.
     {
         Build b;
@@ -545,12 +745,10 @@ std::vector<Body> AllBodies() {
     out.push_back(RouteWalker());
     out.push_back(Drone("enemies/LaserDrone", false, {0.09f, 0.09f, 0.10f, 1}, {1.0f, 0.15f, 0.1f, 1}));
     out.push_back(Drone("enemies/KamikazeDrone", true, {0.95f, 0.78f, 0.1f, 1}, {1.0f, 0.15f, 0.1f, 1}));
-    // Cars.
+    // Cars: the hero's (in the first character's paint; the game repaints it), the traffic's
+    // (repainted per car) and the wheel both drive on.
+    out.push_back(Car("cars/HeroCar", HeroCarPlan(), Robots().front().paint));
     {
-        CarPlan p;
-        p.spoiler = true;
-        p.cabinTaper = 0.72f;
-        out.push_back(Car("cars/HeroCar", p, {0.78f, 0.12f, 0.12f, 1}));
         CarPlan t;
         t.bodyH = 0.6f;
         t.cabinLength = 2.3f;
@@ -559,7 +757,7 @@ std::vector<Body> AllBodies() {
         t.cabinZ = -0.2f;
         out.push_back(Car("cars/TrafficCar", t, {0.7f, 0.7f, 0.72f, 1}));
     }
-    out.push_back(Transformation());
+    out.push_back(Wheel(HeroCarPlan()));
     return out;
 }
 

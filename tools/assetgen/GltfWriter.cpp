@@ -136,7 +136,7 @@ std::string WriteGltf(const Body& body) {
     for (const engine::ModelMaterial& m : body.materials) {
         json mat = {{"name", m.name},
                     {"pbrMetallicRoughness",
-                     {{"baseColorFactor", {Tidy(m.baseColor.r), Tidy(m.baseColor.g), Tidy(m.baseColor.b), 1.0}},
+                     {{"baseColorFactor", {Tidy(m.baseColor.r), Tidy(m.baseColor.g), Tidy(m.baseColor.b), Tidy(m.baseColor.a)}},
                       {"metallicFactor", 0.3},
                       {"roughnessFactor", 0.6}}}};
         if (m.emissive) mat["emissiveFactor"] = {Tidy(m.baseColor.r), Tidy(m.baseColor.g), Tidy(m.baseColor.b)};

@@ -35,23 +35,7 @@ namespace {
 
 constexpr float kTau = 2.0f * engine::kPi;
 
-// A pose as Euler angles per bone (degrees) and a hip offset. Limb conventions (left-handed,
-// limbs hanging down): negative X swings a limb forward; positive X on a lower leg bends the
-// knee, negative X on a lower arm bends the elbow; negative Z lifts the left arm sideways and
-// positive Z the right one.
-struct HPose {
-    Vec3 rootPos{}, root{}, hipsPos{}, hips{}, spine{}, chest{}, neck{}, head{};
-    Vec3 upperArm[2], lowerArm[2], hand[2], upperLeg[2], lowerLeg[2], foot[2];
-};
-
-// Arms a little out from the body, elbows soft: every pose starts here.
-HPose Base() {
-    HPose p;
-    p.upperArm[0] = {0, 0, -8};
-    p.upperArm[1] = {0, 0, 8};
-    p.lowerArm[0] = p.lowerArm[1] = {-10, 0, 0};
-    return p;
-}
+HPose Base() { return BasePose(); }
 
 float Wave(float u, float phase = 0.0f) { return std::sin(kTau * (u - phase)); }
 float Pos(float x) { return x > 0 ? x : 0; }
@@ -68,33 +52,7 @@ void Sample(Body& body, const Bones& o, const Build& b, const std::string& name,
         times.push_back(u * length);
         poses.push_back(pose(u));
     }
-    const auto& bones = body.skeleton.bones;
-    auto rot = [&](int bone, auto get) {
-        std::vector<Quat> q;
-        for (const HPose& p : poses) q.push_back(Quat::Euler(get(p)));
-        clip.AddRotationKeys(bones[static_cast<size_t>(bone)].name, times, q, interp);
-    };
-    auto pos = [&](int bone, Vec3 rest, auto get) {
-        std::vector<Vec3> v;
-        for (const HPose& p : poses) v.push_back(rest + get(p));
-        clip.AddPositionKeys(bones[static_cast<size_t>(bone)].name, times, v, interp);
-    };
-    pos(o.root, {}, [](const HPose& p) { return p.rootPos; });
-    rot(o.root, [](const HPose& p) { return p.root; });
-    pos(o.hips, {0, b.hipHeight(), 0}, [](const HPose& p) { return p.hipsPos; });
-    rot(o.hips, [](const HPose& p) { return p.hips; });
-    rot(o.spine, [](const HPose& p) { return p.spine; });
-    rot(o.chest, [](const HPose& p) { return p.chest; });
-    rot(o.neck, [](const HPose& p) { return p.neck; });
-    rot(o.head, [](const HPose& p) { return p.head; });
-    for (int s = 0; s < 2; ++s) {
-        rot(o.upperArm[s], [s](const HPose& p) { return p.upperArm[s]; });
-        rot(o.lowerArm[s], [s](const HPose& p) { return p.lowerArm[s]; });
-        rot(o.hand[s], [s](const HPose& p) { return p.hand[s]; });
-        rot(o.upperLeg[s], [s](const HPose& p) { return p.upperLeg[s]; });
-        rot(o.lowerLeg[s], [s](const HPose& p) { return p.lowerLeg[s]; });
-        rot(o.foot[s], [s](const HPose& p) { return p.foot[s]; });
-    }
+    AddPoseKeys(clip, body.skeleton, o, b, times, poses, interp);
     clip.length = length;
     body.clips.push_back(std::move(clip));
 }
@@ -169,6 +127,95 @@ HPose Aiming(float u) {
 }
 
 }  // namespace
+
+HPose BasePose() {
+    HPose p;
+    p.upperArm[0] = {0, 0, -8};
+    p.upperArm[1] = {0, 0, 8};
+    p.lowerArm[0] = p.lowerArm[1] = {-10, 0, 0};
+    return p;
+}
+
+engine::Pose ToPose(const engine::Skeleton& sk, const Bones& o, const Build& b, const HPose& p) {
+    engine::Pose pose;
+    pose.SetRest(sk);
+    auto rot = [&](int bone, const Vec3& e) { pose.rotation[static_cast<size_t>(bone)] = Quat::Euler(e); };
+    pose.position[static_cast<size_t>(o.root)] = p.rootPos;
+    rot(o.root, p.root);
+    pose.position[static_cast<size_t>(o.hips)] = Vec3{0, b.hipHeight(), 0} + p.hipsPos;
+    rot(o.hips, p.hips);
+    rot(o.spine, p.spine);
+    rot(o.chest, p.chest);
+    rot(o.neck, p.neck);
+    rot(o.head, p.head);
+    for (int s = 0; s < 2; ++s) {
+        rot(o.upperArm[s], p.upperArm[s]);
+        rot(o.lowerArm[s], p.lowerArm[s]);
+        rot(o.hand[s], p.hand[s]);
+        rot(o.upperLeg[s], p.upperLeg[s]);
+        rot(o.lowerLeg[s], p.lowerLeg[s]);
+        rot(o.foot[s], p.foot[s]);
+    }
+    return pose;
+}
+
+void AddPoseKeys(AnimationClip& clip, const engine::Skeleton& sk, const Bones& o, const Build& b,
+                 const std::vector<float>& times, const std::vector<HPose>& poses, engine::KeyInterpolation interp) {
+    const auto& bones = sk.bones;
+    auto rot = [&](int bone, auto get) {
+        std::vector<Quat> q;
+        for (const HPose& p : poses) q.push_back(Quat::Euler(get(p)));
+        clip.AddRotationKeys(bones[static_cast<size_t>(bone)].name, times, q, interp);
+    };
+    auto pos = [&](int bone, Vec3 rest, auto get) {
+        std::vector<Vec3> v;
+        for (const HPose& p : poses) v.push_back(rest + get(p));
+        clip.AddPositionKeys(bones[static_cast<size_t>(bone)].name, times, v, interp);
+    };
+    pos(o.root, {}, [](const HPose& p) { return p.rootPos; });
+    rot(o.root, [](const HPose& p) { return p.root; });
+    pos(o.hips, {0, b.hipHeight(), 0}, [](const HPose& p) { return p.hipsPos; });
+    rot(o.hips, [](const HPose& p) { return p.hips; });
+    rot(o.spine, [](const HPose& p) { return p.spine; });
+    rot(o.chest, [](const HPose& p) { return p.chest; });
+    rot(o.neck, [](const HPose& p) { return p.neck; });
+    rot(o.head, [](const HPose& p) { return p.head; });
+    for (int s = 0; s < 2; ++s) {
+        rot(o.upperArm[s], [s](const HPose& p) { return p.upperArm[s]; });
+        rot(o.lowerArm[s], [s](const HPose& p) { return p.lowerArm[s]; });
+        rot(o.hand[s], [s](const HPose& p) { return p.hand[s]; });
+        rot(o.upperLeg[s], [s](const HPose& p) { return p.upperLeg[s]; });
+        rot(o.lowerLeg[s], [s](const HPose& p) { return p.lowerLeg[s]; });
+        rot(o.foot[s], [s](const HPose& p) { return p.foot[s]; });
+    }
+}
+
+HPose TransformationFold(float u, const Vec3& lie) {
+    auto ramp = [](float x, float a, float c) { return x <= a ? 0.0f : x >= c ? 1.0f : (x - a) / (c - a); };
+    auto ease = [](float x) { return x * x * (3.0f - 2.0f * x); };
+    HPose p = BasePose();
+    // Gathers itself, springs and dives forward to lie face down; arms reach out over the head
+    // as it goes and fold back along its sides once it is down.
+    const float crouch = ease(ramp(u, 0.0f, 0.12f)) * (1.0f - ease(ramp(u, 0.12f, 0.26f)));
+    const float dive = ease(ramp(u, 0.1f, 0.5f));
+    const float reach = Strike(u, 0.1f, 0.3f, 0.55f);
+    const float fold = ease(ramp(u, 0.4f, 0.62f));
+    p.hipsPos = {0, -0.2f * crouch, 0};
+    for (int s = 0; s < 2; ++s) {
+        const float side = s == 0 ? -1.0f : 1.0f;
+        p.upperLeg[s] = {-45 * crouch, 0, side * 4 * crouch};
+        p.lowerLeg[s] = {80 * crouch + 4 * dive, 0, 0};
+        p.foot[s] = {-35 * crouch + 40 * dive, 0, 0};
+        p.upperArm[s] = {-165 * reach + 12 * fold, 0, side * (8 - 4 * fold)};
+        p.lowerArm[s] = {-10 - 25 * crouch + 5 * fold, 0, 0};
+    }
+    p.spine = {20 * crouch, 0, 0};
+    p.neck = {-28 * dive, 0, 0};
+    p.root = {90 * dive, 0, 0};
+    p.rootPos = lie * dive;
+    return p;
+}
+
 
 void AddHeroClips(Body& body, const Bones& o, const Build& b) {
     using engine::KeyInterpolation;
