@@ -121,6 +121,11 @@ HeroCar BuildHeroCar(Scene& scene, std::function<void()> onTransform) {
     return out;
 }
 
+namespace {
+// The traffic's dots on the minimap: a light grey apart from the enemies' red and the hero's cyan.
+const Color kTrafficMapColor{0.78f, 0.78f, 0.82f, 1};
+}  // namespace
+
 std::vector<SceneObject*> BuildTraffic(Scene& scene, int count) {
     const CityLayout& city = CityLayout::Get();
     static const Color kPaints[] = {{0.85f, 0.75f, 0.2f, 1}, {0.75f, 0.1f, 0.1f, 1}, {0.9f, 0.9f, 0.92f, 1},
@@ -147,7 +152,8 @@ std::vector<SceneObject*> BuildTraffic(Scene& scene, int count) {
         driver.cruiseSpeedKmh = kTrafficCruiseKmh;
         driver.SetWaypoint(1);
         MinimapItem& dot = car->AddComponent<MinimapItem>();
-        dot.color = paint;
+        // Not in their paint: a red car would read as an enemy on the map.
+        dot.color = kTrafficMapColor;
         dot.size = 9.0f;
         cars.push_back(car);
     }

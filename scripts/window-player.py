@@ -213,8 +213,23 @@ class Keys:
             self.hold(k, False)
 
 
+def still(a, b):
+    """The view has hardly changed between two frames (walking into a wall looks like this)."""
+    if not a or not b or len(a) != len(b):
+        return False
+    diff = n = 0
+    for y in range(140, 640, 20):
+        for x in range(40, 1040, 20):
+            i = (y * W + x) * 3
+            diff += abs(a[i] - b[i]) + abs(a[i + 1] - b[i + 1]) + abs(a[i + 2] - b[i + 2])
+            n += 1
+    return diff / n < 6
+
+
 def main():
     keys = Keys()
+    previous = None
+    stuck = 0
     aiming = False
     last_strike = last_shot = 0.0
     start = time.time()
@@ -307,10 +322,23 @@ def main():
                 keys.hold("shift", False)
                 look(40, WALK_DEGREES_PER_PIXEL)
             else:
+                # Walking into a wall (the column is behind a building's corner): turn away,
+                # walk a few steps along the street, and look for it again.
+                stuck = stuck + 1 if "w" in keys.held and still(previous, img) else 0
+                if stuck >= 4:
+                    stuck = 0
+                    keys.release_all()
+                    look(90, WALK_DEGREES_PER_PIXEL)
+                    keys.hold("w")
+                    time.sleep(1.5)
+                    keys.hold("w", False)
+                    previous = None
+                    continue
                 if abs(to) > 4:
                     look(to * 0.8, WALK_DEGREES_PER_PIXEL)
                 keys.hold("w", abs(to) < 25)
                 keys.hold("shift", abs(to) < 10)
+        previous = img
         time.sleep(0.1)
     keys.release_all()
     print("window-player: out of time")

@@ -16,6 +16,10 @@
 #include "engine/render/Screen.h"
 #include "tests/content/GamePlayFixture.h"
 
+// Mesa's software rasteriser keeps allocations the leak checker cannot see as reachable; they
+// are not ours to report (the hook is only read in sanitizer builds).
+extern "C" const char* __lsan_default_suppressions() { return "leak:swrast_dri.so\nleak:libLLVM\nleak:libgallium\n"; }
+
 using namespace engine;
 
 namespace {

@@ -2,6 +2,8 @@
 // dashboard, the cinematic model and the traffic, played through the same inputs a person uses.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "content/GamePlayScene.h"
 #include "content/TransformationSetup.h"
 #include "engine/kits/AIDriver.h"
@@ -111,7 +113,10 @@ TEST_F(CarContentTest, TrafficCarsDriveTheirBlockLoops) {
         SCOPED_TRACE(car->name());
         const AIDriver* driver = car->GetComponent<AIDriver>();
         ASSERT_NE(driver, nullptr) << "marked as computer-driven";
-        EXPECT_NE(car->GetComponent<MinimapItem>(), nullptr);
+        const MinimapItem* dot = car->GetComponent<MinimapItem>();
+        ASSERT_NE(dot, nullptr);
+        // Whatever its paint, a traffic car never shows as an enemy's red dot.
+        EXPECT_LT(dot->color.r - std::max(dot->color.g, dot->color.b), 0.2f) << "a red dot for a traffic car";
         EXPECT_FALSE(car->CompareTag("Player"));
         EXPECT_GT(car->GetComponent<Vehicle>()->speedKmh(), 15.0f);
         EXPECT_EQ(car->GetComponent<Vehicle>()->groundedWheelCount(), 4);

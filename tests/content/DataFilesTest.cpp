@@ -131,6 +131,8 @@ INSTANTIATE_TEST_SUITE_P(
                    "level 2 \"Against The Clock\", enemyGroups[0].enemies[1].kind: is \"Dragon\", not one of "
                    "\"Brawler\", \"Boss\", \"Gunner\", \"LaserTurret\", \"RouteWalker\", \"LaserDrone\", "
                    "\"KamikazeDrone\""},
+        BrokenCase{"levels.json", [](Json& j) { j["levels"][0]["enemyGroups"][0]["enemies"][2]["sight"] = 0; },
+                   "level 1 \"First Patrol\", enemyGroups[0].enemies[2].sight: is 0, not from 1 to 500"},
         BrokenCase{"levels.json", [](Json& j) { j["levels"][0]["start"]["crossing"][0] = 9; },
                    "level 1 \"First Patrol\", start.crossing[0]: is 9, not from 0 to 7"},
         BrokenCase{"levels.json", [](Json& j) { j["levels"][3].erase("briefing"); },
