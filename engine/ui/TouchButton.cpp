@@ -1,0 +1,16 @@
+#include "engine/ui/TouchButton.h"
+
+#include "engine/core/SceneObject.h"
+#include "engine/input/Input.h"
+
+namespace engine {
+
+void TouchButton::Start() {
+    if (Graphic* g = GetComponent<Graphic>()) normalColor_ = g->color;
+}
+
+void TouchButton::LateUpdate() {
+    if (Graphic* g = GetComponent<Graphic>()) g->color = Input::GetButton(Name(input)) ? pressedColor : normalColor_;
+}
+
+}  // namespace engine
