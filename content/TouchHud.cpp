@@ -19,9 +19,9 @@ namespace {
 // Under every other canvas: the HUD's buttons over the stick's area stay theirs.
 constexpr int kTouchCanvasSorting = -1;
 // The stick: reference pixels from its centre to the rim, and where it rests (from the
-// bottom-left corner) until a thumb lands.
+// bottom-left corner, clear of the car's speedometer) until a thumb lands.
 constexpr float kStickRadius = 80.0f;
-const Vec2 kStickRest{210.0f, 190.0f};
+const Vec2 kStickRest{330.0f, 180.0f};
 constexpr float kKnobSize = 84.0f;
 const Color kStickColor{1.0f, 1.0f, 1.0f, 0.45f};
 const Color kKnobColor{1.0f, 1.0f, 1.0f, 0.7f};
@@ -39,7 +39,7 @@ struct TouchButtonSpec {
 // the car button (and fire while aiming) keeps its place left of the aim button.
 const TouchButtonSpec kButtons[] = {
     {hud::kJumpTouchButton, contract::kJumpButton, "JUMP", {-120.0f, 110.0f}, 130.0f},
-    {hud::kPunchTouchButton, contract::kPunchButton, "PUNCH", {-440.0f, 100.0f}, 120.0f},
+    {hud::kPunchTouchButton, contract::kPunchButton, "PUNCH", {-470.0f, 100.0f}, 120.0f},
     {hud::kSwingTouchButton, contract::kSwingButton, "WEB", {-290.0f, 330.0f}, 110.0f},
 };
 
