@@ -35,12 +35,12 @@ struct TouchButtonSpec {
     float size;
 };
 
-// Jump under the thumb's rest in the corner, punch beside it, the web line above the aim button;
-// the car button (and fire while aiming) keeps its place left of the aim button.
+// Jump in the corner under the thumb, the aim button above it; punch and the web line stacked
+// over the car button (where fire shows while aiming), clear of the tutorial's panel.
 const TouchButtonSpec kButtons[] = {
     {hud::kJumpTouchButton, contract::kJumpButton, "JUMP", {-120.0f, 110.0f}, 130.0f},
-    {hud::kPunchTouchButton, contract::kPunchButton, "PUNCH", {-470.0f, 100.0f}, 120.0f},
-    {hud::kSwingTouchButton, contract::kSwingButton, "WEB", {-290.0f, 330.0f}, 110.0f},
+    {hud::kPunchTouchButton, contract::kPunchButton, "PUNCH", {-290.0f, 330.0f}, 120.0f},
+    {hud::kSwingTouchButton, contract::kSwingButton, "WEB", {-290.0f, 475.0f}, 100.0f},
 };
 
 void Disc(SceneObject& o, const char* sprite, Sprite::Shape shape, Color color, bool catchesTouch) {

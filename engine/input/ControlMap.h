@@ -1,6 +1,7 @@
-// ControlMap: the one table that maps desktop devices (keyboard, mouse, game controller) to the
-// named axes and buttons, keys and mouse buttons the game reads. DesktopInput gathers a
-// DeviceState from SDL each frame; Apply turns it into the InputFrame the game sees.
+// ControlMap: the one table that maps the devices (keyboard, mouse, game controller, the touch
+// screen's on-screen stick, look area and buttons) to the named axes and buttons, keys and mouse
+// buttons the game reads. DesktopInput gathers a DeviceState from SDL each frame; Apply turns it
+// into the InputFrame the game sees.
 #pragma once
 
 #include <string>
