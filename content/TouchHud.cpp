@@ -8,6 +8,7 @@
 #include "engine/ui/TouchStick.h"
 #include "engine/ui/UIRect.h"
 #include "game_flow/SceneContract.h"
+#include "hero/aimNshoot.h"
 
 namespace content {
 
@@ -19,9 +20,10 @@ namespace {
 // Under every other canvas: the HUD's buttons over the stick's area stay theirs.
 constexpr int kTouchCanvasSorting = -1;
 // The stick: reference pixels from its centre to the rim, and where it rests (from the
-// bottom-left corner, clear of the car's speedometer) until a thumb lands.
+// bottom-left corner: clear of the tutorial, its Skip button and the car's speedometer) until
+// a thumb lands.
 constexpr float kStickRadius = 80.0f;
-const Vec2 kStickRest{330.0f, 180.0f};
+const Vec2 kStickRest{135.0f, 340.0f};
 constexpr float kKnobSize = 84.0f;
 const Color kStickColor{1.0f, 1.0f, 1.0f, 0.45f};
 const Color kKnobColor{1.0f, 1.0f, 1.0f, 0.7f};
@@ -33,14 +35,15 @@ struct TouchButtonSpec {
     const char* label;
     Vec2 offset;  // from the bottom-right corner
     float size;
+    bool whileAiming;
 };
 
 // Jump in the corner under the thumb, the aim button above it; punch and the web line stacked
 // over the car button (where fire shows while aiming), clear of the tutorial's panel.
 const TouchButtonSpec kButtons[] = {
-    {hud::kJumpTouchButton, contract::kJumpButton, "JUMP", {-120.0f, 110.0f}, 130.0f},
-    {hud::kPunchTouchButton, contract::kPunchButton, "PUNCH", {-290.0f, 330.0f}, 120.0f},
-    {hud::kSwingTouchButton, contract::kSwingButton, "WEB", {-290.0f, 475.0f}, 100.0f},
+    {hud::kJumpTouchButton, contract::kJumpButton, "JUMP", {-120.0f, 110.0f}, 130.0f, false},
+    {hud::kPunchTouchButton, contract::kPunchButton, "PUNCH", {-290.0f, 330.0f}, 120.0f, true},
+    {hud::kSwingTouchButton, contract::kSwingButton, "WEB", {-290.0f, 475.0f}, 100.0f, false},
 };
 
 void Disc(SceneObject& o, const char* sprite, Sprite::Shape shape, Color color, bool catchesTouch) {
@@ -88,6 +91,7 @@ void BuildTouchControls(Scene& scene, const HeroRobot& robot, const HeroForms& f
             Text& label = MakeLabel(scene, "Label", b->transform(), spec.label, 24, {0.5f, 0.5f}, {0, 0},
                                     {spec.size, 40});
             label.bold = true;
+            if (!spec.whileAiming) view.HiddenWhileAiming.emplace_back(b);
         }
         view.Controls.emplace_back(group);
     }
@@ -108,6 +112,9 @@ void TouchControlsView::Update() {
     const bool shown = ControlsShown();
     for (const Ref<SceneObject>& o : Controls)
         if (SceneObject* obj = o.Get(); obj && obj->activeSelf() != shown) obj->SetActive(shown);
+    const bool aiming = game::aimNshoot::Aiming();
+    for (const Ref<SceneObject>& o : HiddenWhileAiming)
+        if (SceneObject* obj = o.Get(); obj && obj->activeSelf() == aiming) obj->SetActive(!aiming);
 }
 
 }  // namespace content

@@ -36,6 +36,8 @@ public:
     // stick is not shown either.
     std::vector<engine::Ref<engine::SceneObject>> FormCanvases;
     engine::Ref<HudKeys> Keys;
+    // Buttons that do nothing while the hero aims (the motor is not driven then): jump, the web.
+    std::vector<engine::Ref<engine::SceneObject>> HiddenWhileAiming;
 
     bool ControlsShown() const;
     void Update() override;

@@ -21,6 +21,7 @@
 #include "engine/ui/TouchHitTest.h"
 #include "engine/ui/TouchStick.h"
 #include "engine/ui/UIEventSystem.h"
+#include "hero/HeroWebSwing.h"
 #include "hero/Manager.h"
 #include "hero/aimNshoot.h"
 #include "tests/content/GamePlayFixture.h"
@@ -162,6 +163,30 @@ TEST_F(TouchPlayTest, TheThumbWalksAndFingersJumpAndPunchAtOnce) {
     EXPECT_TRUE(struck) << "the punch button starts a melee attack";
 }
 
+// In the air a finger held on the web button swings; lifting it lets go.
+TEST_F(TouchPlayTest, AHeldWebButtonSwingsUntilTheFingerLifts) {
+    PlayByTouch();
+    HeroWebSwing* web = Hero().GetComponent<HeroWebSwing>();
+    ASSERT_NE(web, nullptr);
+    const Vec2 landing = StickLanding();
+    Down(1, landing);
+    Move(1, landing + Vec2{0, -StickRadius()});
+    RunFor(0.5f);
+    Tap(2, CentreOf(content::hud::kJumpTouchButton));
+    RunFor(0.2f);
+    ASSERT_TRUE(web->FindAnchor().has_value()) << "the avenue's buildings are in the web's reach";
+    const Vec2 at = CentreOf(content::hud::kSwingTouchButton);
+    Down(3, at);
+    Frames(2);
+    EXPECT_TRUE(web->swinging()) << "the held web button swings";
+    RunFor(0.5f);
+    EXPECT_TRUE(web->swinging()) << "held, it keeps swinging";
+    Up(3, at);
+    Frames(2);
+    EXPECT_FALSE(web->swinging()) << "the lifted finger lets go";
+    Up(1, landing);
+}
+
 // The HUD's own aim and fire buttons answer a tap once, with the stick held.
 TEST_F(TouchPlayTest, TapsAimAndFireWhileTheThumbHoldsTheStick) {
     PlayByTouch();
@@ -173,12 +198,19 @@ TEST_F(TouchPlayTest, TapsAimAndFireWhileTheThumbHoldsTheStick) {
     Tap(2, CentreOf("AimButton"));
     RunFor(0.5f);
     ASSERT_TRUE(aimNshoot::Aiming()) << "the aim button aims";
+    EXPECT_FALSE(Shown(content::hud::kJumpTouchButton)) << "no jump while aiming";
+    EXPECT_FALSE(Shown(content::hud::kSwingTouchButton));
+    EXPECT_TRUE(Shown(content::hud::kPunchTouchButton));
     EXPECT_EQ(scene().Find("HeroBullet"), nullptr);
     Tap(3, CentreOf("FireButton"));
     SceneObject* bullet = scene().Find("HeroBullet");
     ASSERT_NE(bullet, nullptr) << "the fire button fires";
     EXPECT_TRUE(PoolManager::Get("VBullet").IsSpawned(bullet));
     EXPECT_TRUE(aimNshoot::Aiming()) << "a tap on fire does not also reach the aim";
+    Tap(4, CentreOf("AimButton"));
+    RunFor(0.5f);
+    EXPECT_FALSE(aimNshoot::Aiming());
+    EXPECT_TRUE(Shown(content::hud::kJumpTouchButton) && Shown(content::hud::kSwingTouchButton));
     Up(1, landing);
 }
 
