@@ -48,7 +48,12 @@ public:
     std::function<TouchTarget(Vec2)>& touchTargetAt() { return touch_.targetAt; }
     // A debugging aid for machines without a touch screen: the mouse plays one finger (SDL makes
     // finger events of it, see SDL_HINT_MOUSE_TOUCH_EVENTS) and its own events are left out.
-    void SetMouseIsTouch(bool on) { mouseIsTouch_ = on; }
+    // The touch screen is then the device in use from the start, so play never captures the
+    // pointer.
+    void SetMouseIsTouch(bool on) {
+        mouseIsTouch_ = on;
+        if (on) state_.device = InputDevice::Touch;
+    }
     TouchStickView touchStick() const override { return touch_.stickView(); }
 
 private:

@@ -14,7 +14,10 @@ TouchControls::Finger* TouchControls::Find(int64_t id) {
 }
 
 void TouchControls::Down(int64_t id, Vec2 at, DeviceState& s) {
-    if (Find(id)) Up(id, at, s);  // a lost lift: the finger starts afresh
+    // A finger that lands again without having lifted (a lost event) starts afresh, and its
+    // old role ends without a click.
+    fingers_.erase(std::remove_if(fingers_.begin(), fingers_.end(), [id](const Finger& f) { return f.id == id; }),
+                   fingers_.end());
     Finger f;
     f.id = id;
     f.at = at;

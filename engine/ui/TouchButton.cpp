@@ -6,11 +6,12 @@
 namespace engine {
 
 void TouchButton::Start() {
+    held_ = Name(input);
     if (Graphic* g = GetComponent<Graphic>()) normalColor_ = g->color;
 }
 
 void TouchButton::LateUpdate() {
-    if (Graphic* g = GetComponent<Graphic>()) g->color = Input::GetButton(Name(input)) ? pressedColor : normalColor_;
+    if (Graphic* g = GetComponent<Graphic>()) g->color = Input::GetButton(held_) ? pressedColor : normalColor_;
 }
 
 }  // namespace engine

@@ -16,12 +16,14 @@ class TouchButton : public Component {
 public:
     std::string input;
     Color pressedColor{1.0f, 0.85f, 0.3f, 0.95f};
-    // The tint while the button is up: the Graphic's colour when the button starts.
+    // The tint while the button is up is the Graphic's colour when the button starts; `input` is
+    // read then too.
     void Start() override;
     void LateUpdate() override;
 
 private:
     Color normalColor_ = Color::White();
+    Name held_;  // `input`, as read each frame
 };
 
 }  // namespace engine
