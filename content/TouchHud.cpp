@@ -28,6 +28,7 @@ constexpr float kKnobSize = 84.0f;
 const Color kStickColor{1.0f, 1.0f, 1.0f, 0.45f};
 const Color kKnobColor{1.0f, 1.0f, 1.0f, 0.7f};
 const Color kButtonColor{0.08f, 0.1f, 0.14f, 0.55f};
+const Color kRimColor{1.0f, 1.0f, 1.0f, 0.3f};
 
 struct TouchButtonSpec {
     const char* name;
@@ -88,6 +89,9 @@ void BuildTouchControls(Scene& scene, const HeroRobot& robot, const HeroForms& f
             SceneObject* b = MakeRect(scene, spec.name, group->transform(), {1.0f, 0.0f}, spec.offset, {spec.size, spec.size});
             Disc(*b, spec.name, Sprite::Shape::Circle, kButtonColor, true);
             b->AddComponent<TouchButton>().input = spec.input;
+            // A light rim keeps the dark disc visible over shadows and night-dark walls.
+            SceneObject* rim = MakeRect(scene, "Rim", b->transform(), {0.5f, 0.5f}, {0, 0}, {spec.size, spec.size});
+            Disc(*rim, "TouchButtonRim", Sprite::Shape::Ring, kRimColor, false);
             Text& label = MakeLabel(scene, "Label", b->transform(), spec.label, 24, {0.5f, 0.5f}, {0, 0},
                                     {spec.size, 40});
             label.bold = true;
