@@ -96,6 +96,8 @@ void ControlMap::Apply(const DeviceState& s, InputFrame& f) const {
         f.mouseTapped[m] = s.mousePressed[m];
         if (!s.mouseOnUI[m]) anyMouse = anyMouse || s.mouse[m] || s.mousePressed[m];
     }
+    f.mouseHeld[0] = f.mouseHeld[0] || s.touchDown;
+    f.mouseTapped[0] = f.mouseTapped[0] || s.touchLanded;
     f.mousePosition = s.mousePosition;
     f.scroll = s.wheel * kWheelPerNotch;
     f.clicks = s.clicks;

@@ -40,6 +40,10 @@ struct DeviceState {
     // Touch (TouchControls): the on-screen stick's deflection, -1..1 each past its dead zone
     // (+y up), and whether it is pushed to its rim; the pixels the look fingers moved during the
     // frame (+y down); the on-screen buttons held by a finger, and those pressed during the frame.
+    // A finger is on the screen, and one landed during the frame: the raw primary mouse button
+    // for whoever asks for any press (the intro's skip), never a mouse binding.
+    bool touchDown = false;
+    bool touchLanded = false;
     Vec2 touchStick;
     bool touchStickRim = false;
     Vec2 touchLook;

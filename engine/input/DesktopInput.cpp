@@ -192,6 +192,7 @@ void DesktopInput::Sample(InputFrame& frame) {
     state_.mouseDelta = {};
     state_.touchLook = {};
     state_.touchPressed.clear();
+    state_.touchLanded = false;
     state_.wheel = 0.0f;
     state_.clicks.clear();
 }

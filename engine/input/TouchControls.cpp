@@ -32,11 +32,7 @@ void TouchControls::Down(int64_t id, Vec2 at, DeviceState& s) {
     }
     if (f.target.kind == Kind::Button) s.touchPressed.push_back(f.target.button);
     if (f.target.kind == Kind::UI) s.mousePosition = at;
-    // A touch is a press of the screen for whoever asks for any press (the intro's skip), but
-    // drives nothing bound to the mouse: the fingers' roles do that.
-    s.mousePressed[0] = true;
-    s.mouse[0] = true;
-    s.mouseOnUI[0] = true;
+    s.touchLanded = true;
     s.device = InputDevice::Touch;
     fingers_.push_back(std::move(f));
     Publish(s);
@@ -65,7 +61,6 @@ void TouchControls::Up(int64_t id, Vec2 at, DeviceState& s) {
         default: break;
     }
     fingers_.erase(it);
-    if (fingers_.empty()) s.mouse[0] = false;
     Publish(s);
 }
 
@@ -75,6 +70,7 @@ void TouchControls::ReleaseAll(DeviceState& s) {
 }
 
 void TouchControls::Publish(DeviceState& s) const {
+    s.touchDown = !fingers_.empty();
     s.touchStick = {};
     s.touchStickRim = false;
     s.touchHeld.clear();

@@ -243,6 +243,23 @@ TEST_F(TouchControlsTest, ATouchCountsOnce) {
     EXPECT_EQ(Input::device(), InputDevice::Touch);
 }
 
+// A finger landing while play holds the pointer captured frees it (a touch screen keeps its
+// pointer) and still fires nothing, however long it stays down.
+TEST_F(TouchControlsTest, AFingerOnACapturedPointerFiresNothing) {
+    desk_.SetPointerLocked(true);
+    Down(1, {900, 300});
+    Frames(1);
+    desk_.SetPointerLocked(false);  // the window's answer to the touch screen
+    for (int f = 0; f < 3; ++f) {
+        Frames(1);
+        EXPECT_FALSE(Input::GetButton("Fire"));
+        EXPECT_TRUE(Input::GetMouseButton(0)) << "the screen is pressed";
+    }
+    Up(1, {900, 300});
+    Frames(1);
+    EXPECT_TRUE(Input::GetMouseButtonUp(0));
+}
+
 // Keys after touches: the keyboard is the device in use again.
 TEST_F(TouchControlsTest, TheDeviceFollowsTheFingersAndTheKeys) {
     Down(1, {900, 300});
