@@ -11,6 +11,7 @@
 #include <string>
 
 #include "content/Hud.h"
+#include "content/PresentationLevelIntro.h"
 #include "content/TouchHud.h"
 #include "engine/animation/Animator.h"
 #include "engine/input/DesktopInput.h"
@@ -161,6 +162,15 @@ TEST_F(TouchPlayTest, TheThumbWalksAndFingersJumpAndPunchAtOnce) {
         Frames(1);
     }
     EXPECT_TRUE(struck) << "the punch button starts a melee attack";
+}
+
+// A touch anywhere skips the fly-over, as any key or click does, even on the stick's half.
+TEST_F(TouchPlayTest, ATouchSkipsTheFlyOver) {
+    Start(1, GameModes::Story, 10);
+    ASSERT_TRUE(Shown(content::kCutSceneName));
+    Tap(1, StickLanding());
+    EXPECT_FALSE(Shown(content::kCutSceneName));
+    EXPECT_TRUE(Shown(content::kIntroProjectName));
 }
 
 // In the air a finger held on the web button swings; lifting it lets go.
