@@ -21,6 +21,7 @@
 #include "engine/render/Screen.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/SceneManager.h"
+#include "engine/ui/TouchHitTest.h"
 #include "engine/ui/UIEventSystem.h"
 
 namespace app {
@@ -126,6 +127,11 @@ std::optional<int> RunWindow(const Options& options, engine::Engine& eng, uint64
     WindowResources res;
     engine::GLRenderDevice* gl = nullptr;
     bool vsync = false;
+    // GEARSHIFT_MOUSE_TOUCH=1: the mouse plays one finger on a touch screen, to try the
+    // on-screen controls on a desktop.
+    const char* mouseTouch = std::getenv("GEARSHIFT_MOUSE_TOUCH");
+    const bool mouseIsTouch = mouseTouch && std::string(mouseTouch) == "1";
+    if (mouseIsTouch) SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "1");
     if (std::string why = OpenWindow(res, "Gearshift", kWindowWidth, kWindowHeight, gl, vsync); !why.empty())
         return NoWindow(options, why);
 
@@ -134,6 +140,11 @@ std::optional<int> RunWindow(const Options& options, engine::Engine& eng, uint64
         engine::Scene* s = engine::SceneManager::GetActiveScene();
         return s && engine::UIEventSystem::RaycastTarget(*s, p) != nullptr;
     };
+    input.touchTargetAt() = [](engine::Vec2 p) {
+        engine::Scene* s = engine::SceneManager::GetActiveScene();
+        return s ? engine::TouchTargetAt(*s, p) : engine::TouchTarget{};
+    };
+    input.SetMouseIsTouch(mouseIsTouch);
     engine::InputSource* previous = engine::Input::source();
     engine::Input::SetSource(&input);
     UpdateScreen(res.window, input);

@@ -4,6 +4,7 @@
 
 #include "content/DevicePrompt.h"
 #include "content/LossReasonText.h"
+#include "content/TouchHud.h"
 #include "content/UiKit.h"
 #include "engine/input/Input.h"
 #include "engine/ui/Button.h"
@@ -191,6 +192,9 @@ void BuildHudControls(Scene& scene, const HeroRobot& robot, const HeroForms& for
         if (Transform* ok = panel->transform().Find("OkButton")) k.ConfirmButtons.emplace_back(ButtonOf(&ok->gameObject()));
     for (int n = 1; SceneObject* msg = scene.FindIncludingInactive("TutorialMessage" + std::to_string(n)); ++n)
         if (Transform* next = msg->transform().Find("NextButton")) k.ConfirmButtons.emplace_back(ButtonOf(&next->gameObject()));
+
+    // --- The stick and the buttons of a touch screen ---
+    BuildTouchControls(scene, robot, forms, k);
 }
 
 void HudMirrorText::LateUpdate() {

@@ -6,6 +6,7 @@
 #include "content/FinishPointTrigger.h"
 #include "enemies/BaseBehaviour.h"
 #include "enemies/FieldOfView.h"
+#include "engine/kits/MinimapItem.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
@@ -152,13 +153,21 @@ void Draw(Scene& scene, const std::string& name, Transform& parent, PrimitiveTyp
     r.material = material;
 }
 
-// A beacon the player sees from afar: a glowing ring on the street and a tall thin column.
+// A beacon the player sees from afar: a glowing ring on the street and a tall thin column; and,
+// as the buildings hide the column from most streets, a star in its colour on the minimap, kept on
+// the map's rim while the beacon is beyond it (shown while the beacon is lit, as its objective is
+// current).
 void Beacon(Scene& scene, SceneObject& point, Color color, float radius) {
     auto glow = MakeMaterial(point.name() + "Glow", color);
     glow->emissive = true;
     Draw(scene, "Ring", point.transform(), PrimitiveType::Cylinder, {0, 0.05f, 0}, {radius * 2, 0.03f, radius * 2},
          glow);
     Draw(scene, "Column", point.transform(), PrimitiveType::Cylinder, {0, 15.0f, 0}, {0.6f, 15.0f, 0.6f}, glow);
+    MinimapItem& mark = point.AddComponent<MinimapItem>();
+    mark.icon = MakeSprite("BeaconMark", Sprite::Shape::Star);
+    mark.color = {color.r, color.g, color.b, 1.0f};
+    mark.size = 18.0f;
+    mark.pinToRim = true;
 }
 
 SceneObject* Item(Scene& scene, const std::string& name, Transform& parent) {

@@ -55,20 +55,22 @@ const ControlMap& ControlMap::Default() {
     static const ControlMap map = [] {
         ControlMap m;
         m.axes = {
-            {"Joystick Move X", {K::A, K::LeftArrow}, {K::D, K::RightArrow}, PadAxis::LeftX, false, -1, 0.0f},
-            {"Joystick Move Y", {K::S, K::DownArrow}, {K::W, K::UpArrow}, PadAxis::LeftY, true, -1, 0.0f},
-            {"Mouse X", {}, {}, PadAxis::RightX, false, 0, 0.0f},
-            {"Mouse Y", {}, {}, PadAxis::RightY, true, 1, 0.0f},
+            {"Joystick Move X", {K::A, K::LeftArrow}, {K::D, K::RightArrow}, PadAxis::LeftX, false, -1, 0.0f, 0},
+            {"Joystick Move Y", {K::S, K::DownArrow}, {K::W, K::UpArrow}, PadAxis::LeftY, true, -1, 0.0f, 1},
+            {"Mouse X", {}, {}, PadAxis::RightX, false, 0, 0.0f, -1, true},
+            {"Mouse Y", {}, {}, PadAxis::RightY, true, 1, 0.0f, -1, true},
             {"Mouse ScrollWheel", {}, {}, PadAxis::None, false, -1, kWheelPerNotch},
         };
         m.buttons = {
-            {"Jump", {K::Space}, {}, {P::A}, PadAxis::None},
+            {"Jump", {K::Space}, {}, {P::A}, PadAxis::None, true},
             {"Fire", {}, {0}, {}, PadAxis::TriggerRight},
-            {"Fire2", {K::F}, {}, {P::X}, PadAxis::None},
-            {"Sprint", {K::LeftShift}, {}, {P::LeftStick}, PadAxis::None},
+            {"Fire2", {K::F}, {}, {P::X}, PadAxis::None, true},
+            {"Sprint", {K::LeftShift}, {}, {P::LeftStick}, PadAxis::None, false, true},
             {"Zoom", {K::Z}, {1}, {}, PadAxis::TriggerLeft},
-            {"Swing", {K::Q}, {}, {P::RightShoulder}, PadAxis::None},
+            {"Swing", {K::Q}, {}, {P::RightShoulder}, PadAxis::None, true},
         };
+        // On a touch screen "Zoom" and "Fire" are the HUD's aim and fire buttons (clicked), and
+        // the transform button is the HUD's own.
         // The controller's Back is the device back key (Escape); B crouches (key C), Y transforms
         // (key T) and Start confirms (Return).
         m.keys = {{K::Escape, {P::Back}}, {K::C, {P::B}}, {K::T, {P::Y}}, {K::Return, {P::Start}}};
@@ -94,6 +96,8 @@ void ControlMap::Apply(const DeviceState& s, InputFrame& f) const {
         f.mouseTapped[m] = s.mousePressed[m];
         if (!s.mouseOnUI[m]) anyMouse = anyMouse || s.mouse[m] || s.mousePressed[m];
     }
+    f.mouseHeld[0] = f.mouseHeld[0] || s.touchDown;
+    f.mouseTapped[0] = f.mouseTapped[0] || s.touchLanded;
     f.mousePosition = s.mousePosition;
     f.scroll = s.wheel * kWheelPerNotch;
     f.clicks = s.clicks;
@@ -115,6 +119,14 @@ void ControlMap::Apply(const DeviceState& s, InputFrame& f) const {
             pressed = pressed || s.padPressed[static_cast<int>(p)];
         }
         if (b.trigger != PadAxis::None) held = held || s.padAxes[static_cast<int>(b.trigger)] > kTriggerThreshold;
+        if (b.touch) {
+            auto has = [&](const std::vector<std::string>& names) {
+                return std::find(names.begin(), names.end(), b.name) != names.end();
+            };
+            held = held || has(s.touchHeld);
+            pressed = pressed || has(s.touchPressed);
+        }
+        if (b.touchStickRim) held = held || s.touchStickRim;
         if (held) f.buttonsHeld.insert(b.name);
         if (pressed) f.buttonsTapped.insert(b.name);
     }
@@ -135,19 +147,23 @@ void ControlMap::Apply(const DeviceState& s, InputFrame& f) const {
             float stick = DeadZone(s.padAxes[static_cast<int>(a.stick)]);
             v += a.invertStick ? -stick : stick;
         }
+        if (a.touchStick == 0) v += s.touchStick.x;
+        if (a.touchStick == 1) v += s.touchStick.y;
         v = std::clamp(v, -1.0f, 1.0f);
         // A free pointer looks around only while dragging, as a swipe does on a touch screen; a
         // captured one always does, as in desktop action games.
         const bool look = anyMouse || s.pointerLocked;
         if (a.mouseAxis == 0 && look) v += s.mouseDelta.x * kMousePerPixel;
         if (a.mouseAxis == 1 && look) v -= s.mouseDelta.y * kMousePerPixel;
+        if (a.touchLook && a.mouseAxis == 0) v += s.touchLook.x * kTouchLookPerPixel;
+        if (a.touchLook && a.mouseAxis == 1) v -= s.touchLook.y * kTouchLookPerPixel;
         v += s.wheel * a.wheelScale;
         f.axes[a.name] = v;
     }
 }
 
 std::string ControlMap::MarkdownTable() const {
-    std::string t = "| Input | Keyboard and mouse | Game controller |\n|---|---|---|\n";
+    std::string t = "| Input | Keyboard and mouse | Game controller | Touch |\n|---|---|---|---|\n";
     auto keyList = [](const std::vector<KeyCode>& ks) {
         std::vector<std::string> out;
         for (KeyCode k : ks) out.emplace_back(Input::KeyName(k));
@@ -161,21 +177,27 @@ std::string ControlMap::MarkdownTable() const {
         if (a.mouseAxis == 0) kb.emplace_back("mouse left / right (in play, or dragging)");
         if (a.mouseAxis == 1) kb.emplace_back("mouse down / up (in play, or dragging)");
         if (a.wheelScale != 0) kb.emplace_back("mouse wheel");
-        t += "| \"" + a.name + "\" (axis) | " + Join(kb) + " | " + Join({PadAxisName(a.stick)}) + " |\n";
+        std::string touch = a.touchStick == 0   ? "on-screen stick left / right"
+                            : a.touchStick == 1 ? "on-screen stick down / up"
+                            : a.touchLook       ? "drag on the screen's right half"
+                                                : "";
+        t += "| \"" + a.name + "\" (axis) | " + Join(kb) + " | " + Join({PadAxisName(a.stick)}) + " | " +
+             Join({touch}) + " |\n";
     }
     for (const ButtonBinding& b : buttons) {
         std::vector<std::string> kb = keyList(b.keys), pad;
         for (int m : b.mouseButtons) kb.emplace_back(MouseName(m));
         for (PadButton p : b.padButtons) pad.emplace_back(PadButtonName(p));
         if (b.trigger != PadAxis::None) pad.emplace_back(PadAxisName(b.trigger));
-        t += "| \"" + b.name + "\" (button) | " + Join(kb) + " | " + Join(pad) + " |\n";
+        std::string touch = b.touch ? "on-screen button" : b.touchStickRim ? "on-screen stick at its rim" : "";
+        t += "| \"" + b.name + "\" (button) | " + Join(kb) + " | " + Join(pad) + " | " + Join({touch}) + " |\n";
     }
     for (const KeyBinding& k : keys) {
         std::vector<std::string> pad;
         for (PadButton p : k.padButtons) pad.emplace_back(PadButtonName(p));
         std::string extra = k.key == KeyCode::Escape ? " (Android back key)" : "";
         t += std::string("| key ") + Input::KeyName(k.key) + " | " + Input::KeyName(k.key) + extra + " | " + Join(pad) +
-             " |\n";
+             " | - |\n";
     }
     return t;
 }

@@ -1,6 +1,7 @@
-// ControlMap: the one table that maps desktop devices (keyboard, mouse, game controller) to the
-// named axes and buttons, keys and mouse buttons the game reads. DesktopInput gathers a
-// DeviceState from SDL each frame; Apply turns it into the InputFrame the game sees.
+// ControlMap: the one table that maps the devices (keyboard, mouse, game controller, the touch
+// screen's on-screen stick, look area and buttons) to the named axes and buttons, keys and mouse
+// buttons the game reads. DesktopInput gathers a DeviceState from SDL each frame; Apply turns it
+// into the InputFrame the game sees.
 #pragma once
 
 #include <string>
@@ -36,6 +37,18 @@ struct DeviceState {
     // The pointer is captured (relative mouse mode): every motion looks around and no press is
     // the UI's.
     bool pointerLocked = false;
+    // Touch (TouchControls): the on-screen stick's deflection, -1..1 each past its dead zone
+    // (+y up), and whether it is pushed to its rim; the pixels the look fingers moved during the
+    // frame (+y down); the on-screen buttons held by a finger, and those pressed during the frame.
+    // A finger is on the screen, and one landed during the frame: the raw primary mouse button
+    // for whoever asks for any press (the intro's skip), never a mouse binding.
+    bool touchDown = false;
+    bool touchLanded = false;
+    Vec2 touchStick;
+    bool touchStickRim = false;
+    Vec2 touchLook;
+    std::vector<std::string> touchHeld;
+    std::vector<std::string> touchPressed;
     InputDevice device = InputDevice::KeyboardMouse;  // the device used last
 };
 
@@ -46,6 +59,8 @@ struct ButtonBinding {
     std::vector<int> mouseButtons;  // 0 left, 1 right, 2 middle
     std::vector<PadButton> padButtons;
     PadAxis trigger = PadAxis::None;  // a trigger past kTriggerThreshold holds the button
+    bool touch = false;               // an on-screen touch button of this name holds it
+    bool touchStickRim = false;       // the touch stick pushed to its rim holds it
 };
 
 // A named axis: the sum of its inputs, clamped to [-1, 1] except for mouse motion and the wheel.
@@ -56,6 +71,8 @@ struct AxisBinding {
     bool invertStick = false;                 // sticks report +y down; "up" axes invert
     int mouseAxis = -1;                       // 0 x, 1 y (up positive): motion while a button is held or the pointer is captured
     float wheelScale = 0.0f;                  // per wheel notch
+    int touchStick = -1;                      // 0 x, 1 y (up positive) of the on-screen stick
+    bool touchLook = false;                   // the look fingers' drags, as mouseAxis reads the mouse
 };
 
 // A key that a controller button also presses (the controller's Back acts as Escape).
@@ -70,6 +87,8 @@ public:
     static constexpr float kTriggerThreshold = 0.5f;
     // Mouse axes per pixel moved.
     static constexpr float kMousePerPixel = 0.1f;
+    // Look axes per pixel a finger drags on a touch screen.
+    static constexpr float kTouchLookPerPixel = 0.1f;
     // Wheel axis per notch.
     static constexpr float kWheelPerNotch = 0.1f;
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/render/Screen.h"
+
 namespace engine {
 
 static_assert(static_cast<int>(PadButton::DpadRight) == SDL_CONTROLLER_BUTTON_DPAD_RIGHT,
@@ -76,9 +78,26 @@ void DesktopInput::HandleEvent(const SDL_Event& e) {
             if (down) state_.device = InputDevice::KeyboardMouse;
             break;
         }
-        case SDL_FINGERDOWN: state_.device = InputDevice::Touch; break;
+        case SDL_FINGERDOWN:
+        case SDL_FINGERMOTION:
+        case SDL_FINGERUP: {
+            // Fingers SDL makes of the mouse are the mouse's, unless the mouse plays a finger.
+            if ((e.tfinger.touchId == SDL_MOUSE_TOUCHID) != mouseIsTouch_) break;
+            const Vec2 at{e.tfinger.x * static_cast<float>(Screen::width()),
+                          e.tfinger.y * static_cast<float>(Screen::height())};
+            const int64_t finger = static_cast<int64_t>(e.tfinger.fingerId);
+            if (e.type == SDL_FINGERDOWN) touch_.Down(finger, at, state_);
+            else if (e.type == SDL_FINGERMOTION) touch_.Move(finger, at, state_);
+            else touch_.Up(finger, at, state_);
+            break;
+        }
         case SDL_MOUSEMOTION:
-            state_.device = e.motion.which == SDL_TOUCH_MOUSEID ? InputDevice::Touch : InputDevice::KeyboardMouse;
+            // The mouse events SDL makes of a touch: the finger events above have it already.
+            if (e.motion.which == SDL_TOUCH_MOUSEID || mouseIsTouch_) {
+                if (!mouseIsTouch_) state_.device = InputDevice::Touch;
+                break;
+            }
+            state_.device = InputDevice::KeyboardMouse;
             if (!state_.pointerLocked)
                 state_.mousePosition = {static_cast<float>(e.motion.x) * pixelRatio_,
                                         static_cast<float>(e.motion.y) * pixelRatio_};
@@ -89,7 +108,8 @@ void DesktopInput::HandleEvent(const SDL_Event& e) {
         case SDL_MOUSEBUTTONUP: {
             int m = mouseIndex(e.button.button);
             if (m < 0) break;
-            state_.device = e.button.which == SDL_TOUCH_MOUSEID ? InputDevice::Touch : InputDevice::KeyboardMouse;
+            if (e.button.which == SDL_TOUCH_MOUSEID || mouseIsTouch_) break;
+            state_.device = InputDevice::KeyboardMouse;
             bool down = e.type == SDL_MOUSEBUTTONDOWN;
             if (state_.pointerLocked) {
                 // A captured pointer has no place on screen: presses fire and aim, never click.
@@ -156,6 +176,7 @@ void DesktopInput::ReleaseAll() {
     const bool locked = state_.pointerLocked;
     const InputDevice device = state_.device;
     state_ = DeviceState{};
+    touch_.ReleaseAll(state_);
     state_.mousePosition = keep;
     state_.pointerLocked = locked;
     state_.device = device;
@@ -169,6 +190,9 @@ void DesktopInput::Sample(InputFrame& frame) {
     for (int m = 0; m < 3; ++m)
         if (!state_.mouse[m]) state_.mouseOnUI[m] = false;
     state_.mouseDelta = {};
+    state_.touchLook = {};
+    state_.touchPressed.clear();
+    state_.touchLanded = false;
     state_.wheel = 0.0f;
     state_.clicks.clear();
 }

@@ -41,6 +41,7 @@ bool Input::GetMouseButtonUp(int b) { return b >= 0 && b < 3 && S().mouseUp[b]; 
 Vec2 Input::mousePosition() { return S().now.mousePosition; }
 const std::vector<Vec2>& Input::clicks() { return S().now.clicks; }
 InputDevice Input::device() { return S().now.device; }
+TouchStickView Input::touchStick() { return S().source ? S().source->touchStick() : TouchStickView{}; }
 
 void Input::RequestCursorLock() { S().lockRequested = true; }
 bool Input::cursorLockRequested() { return S().lockRequested; }

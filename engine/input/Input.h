@@ -48,6 +48,14 @@ struct InputFrame {
     InputDevice device = InputDevice::KeyboardMouse;  // the device used last, up to this frame
 };
 
+// The on-screen movement stick as the fingers hold it, for drawing (screen pixels, origin
+// top-left). Not part of the sampled frame: what it moves is in the named axes.
+struct TouchStickView {
+    bool held = false;
+    Vec2 centre;  // the base, where the thumb landed (or the stick's fixed place)
+    Vec2 thumb;   // the knob: the thumb, kept within the stick's rim
+};
+
 class InputSource {
 public:
     virtual ~InputSource() = default;
@@ -56,6 +64,8 @@ public:
     // True when Sample writes every field of `frame`: it is then handed an old frame to
     // overwrite, whose storage is reused, instead of a fresh one.
     virtual bool WritesWholeFrame() const { return false; }
+    // The touch stick, on a source that has one.
+    virtual TouchStickView touchStick() const { return {}; }
 };
 
 class Input {
@@ -75,6 +85,8 @@ public:
     static const std::vector<Vec2>& clicks();
     // The device the player used last (keyboard and mouse when nothing was used yet).
     static InputDevice device();
+    // The source's touch stick (released when it has none).
+    static TouchStickView touchStick();
 
     // Play asks for the pointer to be captured (hidden, every motion looks around, no UI clicks)
     // by calling this in each frame it wants it; a frame without the call releases it. The

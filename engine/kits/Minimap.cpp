@@ -71,6 +71,25 @@ bool Minimap::OnMap(Vec2 offset) const {
     return std::fabs(offset.x) <= half.x && std::fabs(offset.y) <= half.y;
 }
 
+Vec2 Minimap::OnRim(Vec2 offset, float iconSize) const {
+    const Vec2 half = HalfSize();
+    const float inset = iconSize * 0.5f;
+    if (round) {
+        const float length = offset.Length();
+        if (length <= kEpsilon) return offset;
+        return offset * (std::max(std::min(half.x, half.y) - inset, 0.0f) / length);
+    }
+    // The rect's edge where the line from the centre meets it.
+    const float hx = std::max(half.x - inset, 0.0f), hy = std::max(half.y - inset, 0.0f);
+    float s = -1.0f;  // none yet
+    if (std::fabs(offset.x) > kEpsilon) s = hx / std::fabs(offset.x);
+    if (std::fabs(offset.y) > kEpsilon) {
+        const float t = hy / std::fabs(offset.y);
+        s = s < 0.0f ? t : std::min(s, t);
+    }
+    return s < 0.0f ? offset : offset * s;
+}
+
 SceneObject* Minimap::IconOf(const MinimapItem& item) const {
     auto it = icons_.find(&item);
     if (it == icons_.end() || it->second.item.Get() != &item) return nullptr;
@@ -126,12 +145,15 @@ void Minimap::LateUpdate() {
         Icon& icon = IconFor(*item);
         icon.seen = true;
         SceneObject& obj = *icon.object;
-        const Vec2 offset = MapOffset(item->transform().position());
-        const bool show = haveTarget && item->visible() && item->isActiveAndEnabled() && OnMap(offset);
+        const float size = item->size > 0.0f ? item->size : iconSize;
+        Vec2 offset = MapOffset(item->transform().position());
+        const bool onMap = OnMap(offset);
+        if (!onMap && item->pinToRim) offset = OnRim(offset, size);
+        const bool show =
+            haveTarget && item->visible() && item->isActiveAndEnabled() && (onMap || item->pinToRim);
         if (obj.activeSelf() != show) obj.SetActive(show);
         if (!show) continue;
         ++shown_;
-        const float size = item->size > 0.0f ? item->size : iconSize;
         UIRect& rect = *icon.rect;
         rect.anchoredPosition = offset;
         rect.sizeDelta = {size, size};

@@ -4,7 +4,8 @@
 // points up and the map turns around it; otherwise north (+Z) is up.
 //
 // The map's size is its UIRect's sizeDelta; `range` world units fit between its centre and its
-// nearest edge. Items farther away are not drawn.
+// nearest edge. Items farther away are not drawn, except those pinned to the rim, which wait on
+// it in their direction.
 #pragma once
 
 #include <unordered_map>
@@ -42,6 +43,8 @@ public:
     // Where a world point falls on the map: reference pixels right and up from its centre.
     Vec2 MapOffset(const Vec3& world) const;
     bool OnMap(Vec2 offset) const;
+    // The point of the map's rim (less half an icon of `iconSize`) in the direction of `offset`.
+    Vec2 OnRim(Vec2 offset, float iconSize) const;
     // Half the map's size in reference pixels.
     Vec2 HalfSize() const;
     // The icon object of an item, once the map has drawn the item at least once; null otherwise.

@@ -15,6 +15,9 @@ public:
     float size = 0.0f;
     // Drawn above other icons (the player, objectives).
     int order = 0;
+    // Beyond the map's reach the icon waits on its rim, in the item's direction, instead of
+    // leaving the map: the way to an objective however far it is.
+    bool pinToRim = false;
 
     void Hide() { hidden_ = true; }
     void Show() { hidden_ = false; }

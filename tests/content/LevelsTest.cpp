@@ -10,6 +10,9 @@
 #include "content/Levels.h"
 #include "content/LevelsFreeRoam.h"
 #include "combat/EnemyCarHealth.h"
+#include "engine/kits/Minimap.h"
+#include "engine/kits/MinimapItem.h"
+#include "engine/ui/UIRect.h"
 #include "game_flow/Tov_GameController.h"
 #include "hero/Manager.h"
 #include "presentation/AutoType.h"
@@ -121,6 +124,54 @@ TEST_F(LevelsTest, StoryLevelsPlaceTheirOwnEnemiesAndBriefingsFreeRoamKeepsItsCa
     Frames(1);
     EXPECT_FALSE(scene().FindObjectsOfType<EnemyCarHealth>().empty()) << "free roam has its enemy cars";
     EXPECT_EQ(scene().Find(content::kLevelsName), nullptr);
+}
+
+TEST_F(LevelsTest, OnlyTheCurrentBeaconShowsOnTheMinimapOnItsRimWhenFar) {
+    // Level 2: the fight beside the start, then three crossings in turn, the last two blocks away.
+    Start(2);
+    Minimap* map = scene().FindObjectOfType<Minimap>(true);
+    ASSERT_NE(map, nullptr);
+    for (int guard = 0; guard < 60 * 20 && !map->gameObject().activeInHierarchy(); ++guard) Frames(1);
+    ASSERT_TRUE(map->gameObject().activeInHierarchy()) << "the HUD shows its minimap";
+    Tov_GameController& c = Controller();
+    const auto& objectives = c.PlayedLevel()->Objectives;
+    ASSERT_GE(objectives.size(), 3u);
+    auto mark = [&](size_t i) -> MinimapItem* {
+        SceneObject* point = objectives[i].FinishPoint.Get();
+        return point ? point->GetComponent<MinimapItem>() : nullptr;
+    };
+    auto icon = [&](size_t i) -> SceneObject* {
+        MinimapItem* m = mark(i);
+        SceneObject* o = m ? map->IconOf(*m) : nullptr;
+        return o && o->activeInHierarchy() ? o : nullptr;
+    };
+    const float rim = std::min(map->HalfSize().x, map->HalfSize().y);
+    int pinned = 0;
+    for (size_t i = 0; i < objectives.size(); ++i) {
+        SCOPED_TRACE("objective " + std::to_string(i + 1));
+        c.FinishCount = static_cast<int32_t>(i);  // the objectives before it are done
+        c.ActivateFinishPoint();
+        Frames(1);
+        ASSERT_NE(mark(i), nullptr) << "every beacon has its mark on the minimap";
+        SceneObject* shown = icon(i);
+        ASSERT_NE(shown, nullptr) << "the current beacon is on the minimap";
+        for (size_t j = 0; j < objectives.size(); ++j) {
+            if (j != i) {
+                EXPECT_EQ(icon(j), nullptr) << "objective " << j + 1 << " is not current";
+            }
+        }
+        const Vec2 where = map->MapOffset(objectives[i].FinishPoint->transform().position());
+        const Vec2 drawn = shown->GetComponent<UIRect>()->anchoredPosition;
+        if (map->OnMap(where)) {
+            EXPECT_NEAR((drawn - where).Length(), 0.0f, 1e-3f);
+        } else {
+            ++pinned;
+            EXPECT_NEAR(drawn.Length(), rim - mark(i)->size * 0.5f, 0.01f) << "on the rim";
+            const float cosine = (drawn.x * where.x + drawn.y * where.y) / (drawn.Length() * where.Length());
+            EXPECT_GT(cosine, 0.9999f) << "in the beacon's direction";
+        }
+    }
+    EXPECT_GT(pinned, 0) << "a beacon beyond the map's reach was checked";
 }
 
 }  // namespace

@@ -101,6 +101,43 @@ TEST_F(MinimapTest, ItemsShowAsIconsWithinRange) {
     ExpectNear(IconRect(far)->anchoredPosition, {0, 87.5f});
 }
 
+TEST_F(MinimapTest, PinnedItemsBeyondTheMapWaitOnItsRimInTheirDirection) {
+    // The hero at (10, 0, 10) facing north, 1.25 px a metre; an icon of 12 px sits 6 px inside
+    // the rim, 94 px from the centre.
+    struct Case {
+        const char* what;
+        bool round;
+        Vec3 at;
+        Vec2 expected;
+    };
+    const Case cases[] = {
+        {"far ahead", true, {10, 0, 210}, {0, 94}},
+        {"far to the west", true, {-190, 0, 10}, {-94, 0}},
+        {"far on the diagonal", true, {210, 0, 210}, {66.468f, 66.468f}},
+        {"within reach", true, {10, 0, 40}, {0, 37.5f}},
+        {"far, on a square map", false, {210, 0, 110}, {94, 47}},
+        {"far behind, on a square map", false, {-40, 0, -290}, {-15.667f, -94}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        map->round = c.round;
+        MinimapItem& pinned = Item("Pinned", c.at);
+        pinned.pinToRim = true;
+        MinimapItem& loose = Item("Loose", c.at);
+        Frames(1);
+        ASSERT_TRUE(IconShown(pinned));
+        ExpectNear(IconRect(pinned)->anchoredPosition, c.expected);
+        EXPECT_EQ(IconShown(loose), map->OnMap(map->MapOffset(c.at))) << "only pinned icons stay beyond the map";
+        // A hidden pinned item leaves the map as any other.
+        pinned.Hide();
+        Frames(1);
+        EXPECT_FALSE(IconShown(pinned));
+        SceneObject::Destroy(&pinned.gameObject());
+        SceneObject::Destroy(&loose.gameObject());
+        Frames(1);
+    }
+}
+
 TEST_F(MinimapTest, HiddenItemsLeaveTheMapUntilShownAgain) {
     MinimapItem& enemy = Item("Enemy", {20, 0, 10});
     Frames(1);
