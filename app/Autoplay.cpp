@@ -425,15 +425,17 @@ std::vector<Autoplay::Enemy> Autoplay::Enemies() const {
     return out;
 }
 
+bool Autoplay::LeftAlone(uint64_t id) const {
+    for (const auto& [o, until] : leftAlone_)
+        if (o == id && until > playTime_) return true;
+    return false;
+}
+
 const Autoplay::Enemy* Autoplay::NearestEnemy(const std::vector<Enemy>& enemies, const Vec3& from,
                                              bool reachableOnFoot) const {
     const Enemy* best = nullptr;
     float bestD = std::numeric_limits<float>::max();
-    auto leftAlone = [&](uint64_t id) {
-        for (const auto& [o, until] : leftAlone_)
-            if (o == id && until > playTime_) return true;
-        return false;
-    };
+    auto leftAlone = [&](uint64_t id) { return LeftAlone(id); };
     // One left alone is taken on again when nothing else is left: the clock may be running.
     for (const bool skipLeftAlone : {true, false}) {
         for (const Enemy& e : enemies) {
@@ -641,7 +643,11 @@ void Autoplay::Fight(const Enemy& enemy, float dt) {
         targetSince_ = 0;
     }
     const float d = range;
-    const bool hasGun = v_.hero.hasGun;
+    // One the gun has not harmed in all this time (it stands where no shot reaches it, deep in
+    // an alley between buildings, say) is taken on again only when nothing else is left: then
+    // with fists, up close, without backing away from its own.
+    const bool byHand = LeftAlone(enemy.id) && !enemy.look.flies && !enemy.look.fixed;
+    const bool hasGun = v_.hero.hasGun && !byHand;
     // With the gun, no brawler is let within reach: run for room, then shoot.
     if (hasGun && KeepAway(enemy, dt)) return;
     // No clear shot for a while (it stands round a corner): walk round it for one.
@@ -662,7 +668,7 @@ void Autoplay::Fight(const Enemy& enemy, float dt) {
     if (trace_)
         note_ += std::string(enemy.onScreen ? " seen" : " remembered") + " weapon " +
                  std::to_string(static_cast<int>(enemy.look.weapon)) + (enemy.look.flies ? " flies" : "") + " y " +
-                 std::to_string(static_cast<int>(enemy.position.y));
+                 std::to_string(static_cast<int>(enemy.position.y)) + (byHand ? " by hand" : "");
     if (shoot && d < ShootRange(enemy.look) && Shoot(enemy, dt)) return;
     if (!StopAiming()) return;
     if (Kamikaze(enemy.look)) {

@@ -139,6 +139,7 @@ private:
     float targetHealth_ = 0;
     float blockedFor_ = 0;  // how long the shots at the target have had no clear line
     std::vector<std::pair<uint64_t, float>> leftAlone_;  // until when
+    bool LeftAlone(uint64_t id) const;
     // What each enemy looked like, and where it was, when last seen; and when that was. One out
     // of sight is still fought where it was, until that spot is in view without it.
     struct Remembered {

@@ -40,7 +40,7 @@ std::string Usage() {
            "  --help              show this help and exit\n"
            "  --headless          run without window and sound, at a fixed frame time\n"
            "  --fps N             frames per second of the fixed frame time (default 60)\n"
-           "  --seconds S         stop after S seconds of game time\n"
+           "  --seconds S         stop after S seconds of frames (S x fps frames)\n"
            "  --seed N            seed of the random source (default 1)\n"
            "  --data-dir DIR      folder of the progress file (default: the user's data folder)\n"
            "  --report FILE       write a JSON summary at exit to FILE, or to standard output with -\n"

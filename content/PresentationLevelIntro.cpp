@@ -168,7 +168,7 @@ const std::vector<std::string>& TutorialMessages() {
     static const std::vector<std::string> texts = {
         "Move with the stick on the left. Drag on the right side to look around.",
         "Tap Jump to leap. Swing on your web line and cling to the walls you reach.",
-        "Tap Aim, then Fire to stop the robots that attack the city.",
+        "Tap Punch up close; from afar, tap Aim, then Fire to stop the robots that attack the city.",
     };
     return texts;
 }
@@ -177,7 +177,7 @@ const std::vector<std::string>& TutorialMessagesForKeys() {
     static const std::vector<std::string> texts = {
         "W walks, A and D turn, S turns you round. Move the mouse to look around.",
         "Press Space to leap. In the air, hold Q to swing on your web line and cling to the walls you reach.",
-        "Press Z or the right mouse button to aim, then click to stop the robots that attack the city.",
+        "Press F to punch up close; from afar, press Z or the right mouse button to aim, then click to stop the robots that attack the city.",
     };
     return texts;
 }
@@ -186,7 +186,7 @@ const std::vector<std::string>& TutorialMessagesForController() {
     static const std::vector<std::string> texts = {
         "Move with the left stick. Look around with the right stick.",
         "Press A to leap. In the air, hold RB to swing on your web line and cling to the walls you reach.",
-        "Pull the left trigger to aim, then the right trigger to stop the robots that attack the city.",
+        "Press X to punch up close; from afar, pull the left trigger to aim, then the right trigger to stop the robots that attack the city.",
     };
     return texts;
 }

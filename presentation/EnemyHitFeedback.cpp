@@ -8,7 +8,9 @@
 #include "engine/animation/Animator.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
+#include "engine/physics/Physics.h"
 #include "engine/render/SkinnedMeshRenderer.h"
+#include "game_flow/SceneContract.h"
 #include "hero/Manager.h"
 
 namespace game {
@@ -21,6 +23,11 @@ Color Lerp(const Color& a, const Color& b, float t) {
 }
 // From this much wind-up on the body is drawn glowing, unlit: it reads in shade and at a distance.
 constexpr float kGlowsFrom = 0.35f;
+// The shove's probe: a ball about the body's girth at its middle, which stops this far short of
+// a wall.
+constexpr float kShoveProbeHeight = 1.0f;
+constexpr float kShoveProbeRadius = 0.4f;
+constexpr float kShoveClearance = 0.1f;
 }  // namespace
 
 float EnemyHitFeedback::CurrentHealth() const {
@@ -93,7 +100,19 @@ void EnemyHitFeedback::LateUpdate() {
     if (shoveLeft_ > 0.0f && health > 0.0f) {
         const float step = std::min(shoveLeft_, dt);
         shoveLeft_ -= step;
-        transform().SetPosition(transform().position() + shoveSpeed_ * step);
+        // The shove moves the transform itself, past the physics: stopped short of a wall it would
+        // otherwise put the enemy inside a building, where it shoots out and no shot reaches it.
+        const Vec3 move = shoveSpeed_ * step;
+        const float length = move.Magnitude();
+        RaycastHit hit;
+        if (length > 0.0f &&
+            Physics::SphereCast(transform().position() + Vec3::Up() * kShoveProbeHeight, kShoveProbeRadius, move / length,
+                                hit, length + kShoveClearance, contract::kSolidMask, QueryTriggerInteraction::Ignore)) {
+            transform().SetPosition(transform().position() + move / length * std::max(0.0f, hit.distance - kShoveClearance));
+            shoveLeft_ = 0.0f;
+        } else {
+            transform().SetPosition(transform().position() + move);
+        }
     }
     Paint();
 }

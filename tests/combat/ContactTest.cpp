@@ -31,7 +31,7 @@ SceneObject* Volume(Scene& s, const std::string& name) {
 
 // --- SendDamage ---
 
-enum class Target { Brawler, Turret, EnemyCar, TaggedProp, PlainProp };
+enum class Target { Brawler, Gunner, Turret, EnemyCar, TaggedProp, PlainProp };
 struct PunchCase {
     const char* name;
     Target target;
@@ -56,6 +56,7 @@ TEST_P(SendDamageTest, EnemiesTakeTheVolumesDamageOnceAndTheHitSounds) {
     Build([&](Scene& s) {
         switch (c.target) {
             case Target::Brawler: target = s.Instantiate(content::MeleeBrawler(), {0, 0, 10}, Quat::Identity()); break;
+            case Target::Gunner: target = s.Instantiate(content::Gunner(), {0, 0, 10}, Quat::Identity()); break;
             case Target::Turret: target = s.Instantiate(content::LaserTurret(), {0, 0, 10}, Quat::Identity()); break;
             case Target::EnemyCar:
                 target = Car(s, "EnemyCar", {0, 0.8f, 10});
@@ -90,6 +91,7 @@ TEST_P(SendDamageTest, EnemiesTakeTheVolumesDamageOnceAndTheHitSounds) {
 
 INSTANTIATE_TEST_SUITE_P(Targets, SendDamageTest,
                          testing::Values(PunchCase{"MeleeEnemyByApplyDamage", Target::Brawler, 25.0f},
+                                         PunchCase{"GunnerByApplyDamage", Target::Gunner, 25.0f},
                                          PunchCase{"AIBehaviourDirectly", Target::Turret, 25.0f},
                                          PunchCase{"EnemyCarOnTheEnemyLayer", Target::EnemyCar, 25.0f},
                                          PunchCase{"EnemyTagWithoutTheLayer", Target::TaggedProp, 25.0f},

@@ -20,8 +20,10 @@
 #include "enemies/MeleePacing.h"
 #include "engine/assets/ModelLibrary.h"
 #include "engine/core/Time.h"
+#include "engine/physics/Physics.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/Image.h"
+#include "game_flow/SceneContract.h"
 #include "hero/Manager.h"
 #include "presentation/EnemyHitFeedback.h"
 #include "presentation/HeroHitFeedback.h"
@@ -193,6 +195,45 @@ TEST_F(FirstFightTest, APunchThatLandsFlashesTheThugShovesItAndHoldsTheGame) {
     EXPECT_EQ(flashes, hits);
     EXPECT_EQ(pauses, hits);
     EXPECT_GE(shoves, hits * 3 / 4) << "most punches leave the thug where it stood";
+}
+
+// A thug struck with its back to a building is shoved up to the wall, never through it: inside
+// one it would shoot or swing out while no shot or fist could reach it.
+TEST_F(FirstFightTest, AShoveStopsAtTheWallBehindTheThug) {
+    StartTheFight();
+    BaseBehaviour& t = *thugs[0];
+    t.Health = 1000.0f;
+    // The nearest building face from where the thug stands (at a crossing: the streets run along
+    // the axes, the blocks' corners lie on the diagonals).
+    const Vec3 from = t.transform().position() + Vec3::Up();
+    RaycastHit wall;
+    bool found = false;
+    for (const Vec3& dir : {Vec3{1, 0, 1}, Vec3{1, 0, -1}, Vec3{-1, 0, 1}, Vec3{-1, 0, -1}}) {
+        RaycastHit h;
+        if (Physics::Raycast(from, dir.Normalized(), h, 60.0f, contract::kSolidMask, QueryTriggerInteraction::Ignore) &&
+            (!found || h.distance < wall.distance)) {
+            wall = h;
+            found = true;
+        }
+    }
+    ASSERT_TRUE(found) << "no building beside the crossing";
+    const Vec3 into = -Flat(wall.normal).Normalized();
+    for (int blow = 0; blow < 6; ++blow) {
+        SCOPED_TRACE(blow);
+        // Its back 0.5 m from the face, the hero 1.5 m before it: each blow shoves it at the wall.
+        const Vec3 at = Flat(wall.point) - into * 0.5f;
+        t.transform().SetPosition(at);
+        hero->transform().SetPosition(at - into * 1.5f);
+        Frames(1);
+        t.RecieveDamage(10.0f);
+        for (int f = 0; f < 30; ++f) {
+            Frames(1);
+            const Vec3 p = t.transform().position();
+            ASSERT_LT(Dot(Flat(p) - Flat(wall.point), into), 0.0f) << "shoved into the building";
+            ASSERT_FALSE(Physics::CheckSphere(p + Vec3::Up(), 0.3f, contract::kSolidMask, QueryTriggerInteraction::Ignore))
+                << "inside a wall";
+        }
+    }
 }
 
 // Each enemy kind in colours of its own: far (in CIE Lab) from every playable robot's paint and

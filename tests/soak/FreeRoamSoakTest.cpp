@@ -74,7 +74,9 @@ TEST(FreeRoamSoak, AnHourOfPlayKeepsMemoryFlatAndObjectsBounded) {
         samples.push_back({(*j)["game_seconds"].get<double>(), (*j)["rss_kb"].get<long>(),
                            (*j)["objects"].get<long>(), (*j)["kills"].get<long>()});
     }
-    ASSERT_GE(samples.size(), static_cast<size_t>(seconds / 60) - 1);
+    // A line a minute of the game's clock, which runs behind the run's frames by its hit pauses
+    // and slow motion (a few per cent in a fighting hour).
+    ASSERT_GE(samples.size(), static_cast<size_t>(seconds / 60 * 0.9));
 
     // A soak of an idle or stuck hero measures nothing: the kills must keep coming.
     double lastRise = 0, quiet = 0, quietFrom = 0;
