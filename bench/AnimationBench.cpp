@@ -54,7 +54,9 @@ public:
     static constexpr float kFrame = 1.0f / 60.0f;
 };
 
-// Arg: bodies; drawn 0 steps the animators alone, 1 also poses every body for the frame.
+// Arg: bodies; drawn 0 steps the animators alone, 1 also collects the frame, posing each body at
+// the rate its size on screen asks (these rows stand some 55 to 105 m from the camera: the
+// nearest every second frame, most every fourth).
 void BM_AnimateEnemyBodies(benchmark::State& state) {
     const int count = static_cast<int>(state.range(0));
     const bool drawn = state.range(1) != 0;
