@@ -30,7 +30,7 @@ const Color kKnobColor{1.0f, 1.0f, 1.0f, 0.7f};
 const Color kButtonColor{0.08f, 0.1f, 0.14f, 0.55f};
 const Color kRimColor{1.0f, 1.0f, 1.0f, 0.3f};
 
-struct TouchButtonSpec {
+struct TouchButtonPlace {
     const char* name;
     const char* input;
     const char* label;
@@ -41,7 +41,7 @@ struct TouchButtonSpec {
 
 // Jump in the corner under the thumb, the aim button above it; punch and the web line stacked
 // over the car button (where fire shows while aiming), clear of the tutorial's panel.
-const TouchButtonSpec kButtons[] = {
+const TouchButtonPlace kButtons[] = {
     {hud::kJumpTouchButton, contract::kJumpButton, "JUMP", {-120.0f, 110.0f}, 130.0f, false},
     {hud::kPunchTouchButton, contract::kPunchButton, "PUNCH", {-290.0f, 330.0f}, 120.0f, true},
     {hud::kSwingTouchButton, contract::kSwingButton, "WEB", {-290.0f, 475.0f}, 100.0f, false},
@@ -85,17 +85,17 @@ void BuildTouchControls(Scene& scene, const HeroRobot& robot, const HeroForms& f
     if (robot.hud) {
         SceneObject* group = MakeRect(scene, hud::kTouchButtons, robot.hud->transform(), {0.5f, 0.5f}, {0, 0}, {0, 0});
         group->GetComponent<UIRect>()->Fill();
-        for (const TouchButtonSpec& spec : kButtons) {
-            SceneObject* b = MakeRect(scene, spec.name, group->transform(), {1.0f, 0.0f}, spec.offset, {spec.size, spec.size});
-            Disc(*b, spec.name, Sprite::Shape::Circle, kButtonColor, true);
-            b->AddComponent<TouchButton>().input = spec.input;
+        for (const TouchButtonPlace& button : kButtons) {
+            SceneObject* b = MakeRect(scene, button.name, group->transform(), {1.0f, 0.0f}, button.offset, {button.size, button.size});
+            Disc(*b, button.name, Sprite::Shape::Circle, kButtonColor, true);
+            b->AddComponent<TouchButton>().input = button.input;
             // A light rim keeps the dark disc visible over shadows and night-dark walls.
-            SceneObject* rim = MakeRect(scene, "Rim", b->transform(), {0.5f, 0.5f}, {0, 0}, {spec.size, spec.size});
+            SceneObject* rim = MakeRect(scene, "Rim", b->transform(), {0.5f, 0.5f}, {0, 0}, {button.size, button.size});
             Disc(*rim, "TouchButtonRim", Sprite::Shape::Ring, kRimColor, false);
-            Text& label = MakeLabel(scene, "Label", b->transform(), spec.label, 24, {0.5f, 0.5f}, {0, 0},
-                                    {spec.size, 40});
+            Text& label = MakeLabel(scene, "Label", b->transform(), button.label, 24, {0.5f, 0.5f}, {0, 0},
+                                    {button.size, 40});
             label.bold = true;
-            if (!spec.whileAiming) view.HiddenWhileAiming.emplace_back(b);
+            if (!button.whileAiming) view.HiddenWhileAiming.emplace_back(b);
         }
         view.Controls.emplace_back(group);
     }
