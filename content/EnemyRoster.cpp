@@ -5,6 +5,7 @@
 #include "content/EnemyTemplates.h"
 #include "enemies/AIBehaviour.h"
 #include "enemies/BaseBehaviour.h"
+#include "enemies/FieldOfView.h"
 #include "enemies/WaypointProgressTrackerAI.h"
 #include "engine/core/Log.h"
 #include "engine/kits/MinimapItem.h"
@@ -72,6 +73,12 @@ void ApplyTuning(SceneObject& enemy, const EnemyTuning& tuning) {
     }
     if (tuning.damage > 0)
         if (auto* ranged = enemy.GetComponent<game::AIBehaviour>()) ranged->_health.Damage = tuning.damage;
+    if (tuning.sight > 0)
+        if (auto* view = enemy.GetComponent<game::FieldOfView>()) {
+            view->viewRadius = tuning.sight;
+            view->viewAngle = 360.0f;
+            if (auto* melee = enemy.GetComponent<game::BaseBehaviour>()) melee->DetectionRange = tuning.sight;
+        }
 }
 
 void CheckPlacedEnemy(const EnemyKind& kind, SceneObject& enemy) {

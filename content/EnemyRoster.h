@@ -15,6 +15,7 @@ namespace content {
 struct EnemyTuning {
     float health = 0;  // health (melee) or maximum health (ranged); 0 keeps the template's
     float damage = 0;  // a ranged kind's blow (a kamikaze's dive, a laser's burn per frame); 0 keeps it
+    float sight = 0;   // metres it notices the hero at, all round; 0 keeps the template's view cone
 };
 
 // What a player can tell an enemy apart by, looking at it, and learns of it by being hit: what it

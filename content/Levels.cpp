@@ -4,8 +4,6 @@
 #include "content/EnemyRoster.h"
 #include "content/GameData.h"
 #include "content/FinishPointTrigger.h"
-#include "enemies/BaseBehaviour.h"
-#include "enemies/FieldOfView.h"
 #include "engine/kits/MinimapItem.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/render/Material.h"
@@ -198,13 +196,7 @@ void LevelEnemies::Start() {
 }
 
 void PlaceStoryEnemy(SceneObject& enemy, float health, float sight) {
-    if (sight > 0)
-        if (auto* view = enemy.GetComponent<game::FieldOfView>()) {
-            view->viewRadius = sight;
-            view->viewAngle = 360.0f;
-            if (auto* melee = enemy.GetComponent<game::BaseBehaviour>()) melee->DetectionRange = sight;
-        }
-    ApplyTuning(enemy, {health, 0});
+    ApplyTuning(enemy, {health, 0, sight});
 }
 
 void FreeRoamContent::Awake() {

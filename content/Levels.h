@@ -105,8 +105,8 @@ public:
 // Moves `objects` under a "FreeRoamContent" object.
 void KeepForFreeRoam(engine::Scene& scene, const std::vector<engine::SceneObject*>& objects);
 
-// What a level does to an enemy it has just placed: the level's health for it (0 keeps the
-// template's).
+// What a level does to an enemy it has just placed: the level's health and sight for it (0 keeps
+// the template's).
 void PlaceStoryEnemy(engine::SceneObject& enemy, float health, float sight = 0);
 
 // Reads data/levels.json's content, its crossings checked against `city`; throws a DataError at
