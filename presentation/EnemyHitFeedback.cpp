@@ -31,14 +31,16 @@ constexpr float kShoveClearance = 0.1f;
 }  // namespace
 
 float EnemyHitFeedback::CurrentHealth() const {
-    if (const auto* melee = GetComponent<BaseBehaviour>()) return melee->Health;
-    if (const auto* ranged = GetComponent<AIBehaviour>()) return ranged->_health.CurrentHealth;
+    if (const BaseBehaviour* melee = melee_.Get()) return melee->Health;
+    if (const AIBehaviour* ranged = ranged_.Get()) return ranged->_health.CurrentHealth;
     return 0.0f;
 }
 
 void EnemyHitFeedback::Start() {
     body_ = GetComponentInChildren<SkinnedMeshRenderer>(true);
     anim_ = GetComponent<Animator>();
+    melee_ = GetComponent<BaseBehaviour>();
+    ranged_ = GetComponent<AIBehaviour>();
     base_ = Color{0.6f, 0.6f, 0.6f, 1.0f};
     if (SkinnedMeshRenderer* r = body_.Get()) {
         if (r->material) {
@@ -56,8 +58,9 @@ void EnemyHitFeedback::Start() {
 float EnemyHitFeedback::WindUp() const {
     const Animator* a = anim_.Get();
     if (!a) return 0.0f;
+    static const Name kWindups[] = {"Windup1", "Windup2", "Windup3"};
     const AnimatorStateInfo s = a->GetCurrentAnimatorStateInfo(0);
-    for (const char* n : {"Windup1", "Windup2", "Windup3"})
+    for (const Name& n : kWindups)
         if (s.IsName(n)) return std::clamp(s.normalizedTime, 0.0f, 1.0f);
     return 0.0f;
 }

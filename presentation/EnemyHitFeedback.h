@@ -16,6 +16,8 @@ class Animator;
 namespace game {
 
 class HitPause;
+class BaseBehaviour;
+class AIBehaviour;
 
 class EnemyHitFeedback : public engine::Component {
 public:
@@ -41,6 +43,9 @@ private:
 
     engine::Ref<engine::SkinnedMeshRenderer> body_;
     engine::Ref<engine::Animator> anim_;
+    // Found once: the health is read every frame.
+    engine::Ref<BaseBehaviour> melee_;
+    engine::Ref<AIBehaviour> ranged_;
     engine::MaterialRef paint_;
     engine::Color base_;
     float last_ = 0.0f;

@@ -4,6 +4,7 @@
 #include "engine/core/Time.h"
 #include "engine/physics/Physics.h"
 #include "engine/render/Camera.h"
+#include "engine/render/Screen.h"
 #include "engine/ui/Canvas.h"
 
 namespace game {
@@ -29,7 +30,18 @@ void HealthBarSight::Look() {
 void HealthBarSight::Update() {
     next_ -= Time::unscaledDeltaTime();
     if (next_ > 0.0f) return;
-    next_ = Interval;
+    const Camera* cam = Camera::main();
+    if (!cam) return;
+    // Off the screen the bar is not drawn whatever stands in the way: no ray, and a look at once
+    // when it comes back into view.
+    const Vec3 p = cam->WorldToScreenPoint(transform().position());
+    const float margin = 0.1f * static_cast<float>(Screen::width());
+    if (p.z <= 0.0f || p.x < -margin || p.x > Screen::width() + margin || p.y < -margin ||
+        p.y > Screen::height() + margin) {
+        next_ = 0.0f;
+        return;
+    }
+    next_ = p.z > FarDistance ? FarInterval : Interval;
     Look();
 }
 

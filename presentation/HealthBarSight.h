@@ -1,6 +1,7 @@
 // HealthBarSight: an enemy's bar over its head shows only while the enemy could be seen: a wall
 // or a building between the camera and the bar hides it, so no bar floats over the rooftops for
-// a fight round the corner. It looks a few times a second, not every frame.
+// a fight round the corner. It looks a few times a second, not every frame, less often far away,
+// and not at all while the bar is off the screen (it looks again as soon as it comes back).
 #pragma once
 
 #include "engine/core/Component.h"
@@ -13,7 +14,9 @@ class HealthBarSight : public engine::Component {
 public:
     // What hides a bar: the city's buildings and walls.
     engine::LayerMask Obstacles = contract::kSolidMask;
-    float Interval = 0.1f;  // seconds of real time between two looks
+    float Interval = 0.1f;     // seconds of real time between two looks
+    float FarInterval = 0.3f;  // the same beyond FarDistance, where a bar is small
+    float FarDistance = 30.0f;  // metres from the camera
 
     // Looks at once (and shows or hides the bar's canvas).
     void Look();

@@ -965,10 +965,23 @@ void PhysicsWorld::SyncAll(bool beforeStep, float dt) {
 }
 
 void PhysicsWorld::SyncQueriesOnce() {
-    if (!topologyDirty_ && syncedFrame_ == Time::frameCount() && syncedInFixed_ == Time::inFixedStep() &&
-        syncedStep_ == steps_)
+    if (syncedFrame_ != Time::frameCount() || syncedInFixed_ != Time::inFixedStep() || syncedStep_ != steps_) {
+        SyncAll(false, 0.0f);
         return;
-    SyncAll(false, 0.0f);
+    }
+    if (!topologyDirty_) return;
+    // Colliders switched on or off since this phase's sweep (a bullet from the pool, a death):
+    // attach just those, and bring their bodies' shapes up to date, rather than sweeping every
+    // collider again. Everything else keeps the pose this phase's queries have seen.
+    touchedScratch_.clear();
+    rebuiltScratch_.assign(dirty_.begin(), dirty_.end());
+    for (Collider* c : rebuiltScratch_)
+        if (c->body_) touchedScratch_.push_back(c->body_);  // the body it leaves
+    RebuildTopology();
+    for (Collider* c : rebuiltScratch_)
+        if (c->registryIndex_ >= 0 && c->body_) touchedScratch_.push_back(c->body_);  // the one it joins
+    for (RigidBody* b : touchedScratch_)
+        if (b->world_ == this && b->shapeDirty_) SyncBodyForQueries(b);
 }
 
 void PhysicsWorld::SyncTransforms() { SyncAll(false, 0.0f); }

@@ -134,6 +134,8 @@ private:
     std::vector<int> freeColliderSlots_, freeBodySlots_, freeForceSlots_;
     int freeColliders_ = 0, freeBodies_ = 0, freeForces_ = 0;
     std::vector<Collider*> dirty_;
+    std::vector<RigidBody*> touchedScratch_;  // bodies whose colliders a same-phase rebuild changed
+    std::vector<Collider*> rebuiltScratch_;
     std::vector<Collider*> membersScratch_;  // RemoveBody's list of the body's colliders
     std::vector<Collider*> overlapScratch_;  // OverlapSphere's candidates from a layer's tree
     // Attached colliders per layer: a query for a sparse layer visits only these.

@@ -79,16 +79,16 @@ void DrawPlan::BuildMeshes(const RenderFrame& f) {
 
     // Buckets: the built-in meshes first in their order, then models' meshes as they come.
     buckets_.clear();
+    customBucket_.clear();
     for (int t = 0; t < kPrimitiveTypeCount; ++t) buckets_.push_back({static_cast<PrimitiveType>(t), nullptr, {}, {}});
     uint32_t lastCustom = kNoBucket;
     auto bucketFor = [&](const MeshDraw& d) -> uint32_t {
         if (!d.custom) return static_cast<uint32_t>(d.mesh);
         // Instances of one body's meshes come together, and bodies of a kind follow each other.
         if (lastCustom != kNoBucket && buckets_[lastCustom].custom == d.custom) return lastCustom;
-        for (uint32_t b = kPrimitiveTypeCount; b < buckets_.size(); ++b)
-            if (buckets_[b].custom == d.custom) return lastCustom = b;
-        buckets_.push_back({PrimitiveType::Box, d.custom, {}, {}});
-        return lastCustom = static_cast<uint32_t>(buckets_.size() - 1);
+        auto [it, added] = customBucket_.try_emplace(d.custom, static_cast<uint32_t>(buckets_.size()));
+        if (added) buckets_.push_back({PrimitiveType::Box, d.custom, {}, {}});
+        return lastCustom = it->second;
     };
     bucketOf_.clear();
     transparent_.clear();

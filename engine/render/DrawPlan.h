@@ -15,6 +15,7 @@
 #pragma once
 
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/render/RenderFrame.h"
@@ -95,6 +96,7 @@ private:
     };
     std::vector<Bucket> buckets_;
     std::vector<uint32_t> bucketOf_;  // per opaque draw of the frame, then per cube
+    std::unordered_map<const ModelMesh*, uint32_t> customBucket_;  // a model mesh's bucket this frame
 };
 
 }  // namespace engine
