@@ -238,6 +238,9 @@ PhysicsWorld::PhysicsWorld(Scene& scene)
     // New broadphase pairs of moved objects are found once per step, tree against tree, instead
     // of one tree walk per moved object at each move: a crowd moves thousands of parts a frame.
     impl_->broadphase.m_deferedcollide = true;
+    // A moving body's box reaches ahead of it along its motion, so the next few frames' moves stay
+    // inside it and leave the tree alone (a crowd's bodies move a little every frame).
+    impl_->broadphase.setVelocityPrediction(btScalar(0.5));
 }
 
 PhysicsWorld::~PhysicsWorld() {
