@@ -953,18 +953,33 @@ void PhysicsWorld::SyncAll(bool beforeStep, float dt) {
     if (topologyDirty_) RebuildTopology();  // a trigger or layer switch re-attached something
     if (beforeStep) {
         for (RigidBody* b : bodies_)
-            if (b) SyncBody(b, dt, true);
+            if (b && !Dormant(b)) SyncBody(b, dt, true);
     } else {
         // Queries see poses, shapes and layers; mass, gravity, drag, constraints and the
         // kinematic switch matter only to the step, which applies them.
         for (RigidBody* b : bodies_)
-            if (b) SyncBodyForQueries(b);
+            if (b && !Dormant(b)) SyncBodyForQueries(b);
     }
     if (beforeStep && !joints_.empty()) SyncJoints();
     syncedFrame_ = Time::frameCount();
     syncedInFixed_ = Time::inFixedStep();
     syncedStep_ = steps_;
     ++syncEpoch_;
+}
+
+bool PhysicsWorld::Dormant(RigidBody* b) {
+    // A kinematic body with no colliders that nothing moves or holds touches nothing: a crowd's
+    // ragdolls wait like that until a death arms them. It leaves the world until it changes.
+    if (!b->isKinematic || !b->solids_.empty() || !b->triggers_.empty() || b->shapeDirty_ ||
+        b->hasMovePosition_ || b->hasMoveRotation_)
+        return false;
+    for (HingeJoint* j : joints_)
+        if (j && (j->connectedBody.Get() == b || j->GetComponent<RigidBody>() == b)) return false;
+    if (b->inWorld_) {
+        impl_->world.removeRigidBody(b->body_.get());
+        b->inWorld_ = false;
+    }
+    return true;
 }
 
 void PhysicsWorld::SyncQueriesOnce() {
