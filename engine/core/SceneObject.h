@@ -79,6 +79,7 @@ private:
     Transform* transform_ = nullptr;
     std::vector<std::unique_ptr<Component>> components_;
     uint32_t componentHooks_ = 0;
+    uint32_t componentFamilies_ = 0;  // the families of every component ever attached
     int sceneIndex_ = -1;
     // Places in the scene's lookups by name and by tag (-1: not listed).
     int nameSlot_ = -1, tagSlot_ = -1;
@@ -135,6 +136,10 @@ T& SceneObject::AddComponent(Args&&... args) {
 
 template <typename T>
 T* SceneObject::GetComponent() const {
+    // An object that never had a component of the family has none (the UI asks every canvas's
+    // parents for a canvas each frame).
+    if constexpr (ComponentTraits<T>::Families() != 0)
+        if ((componentFamilies_ & ComponentTraits<T>::Families()) != ComponentTraits<T>::Families()) return nullptr;
     for (const auto& c : components_)
         if (auto* p = ComponentAs<T>(c.get()); p && !c->IsDestroyRequested()) return p;
     return nullptr;
