@@ -67,6 +67,7 @@ enum ComponentFamily : uint32_t {
     kFamilySlider = 1u << 5,
     kFamilyButton = 1u << 6,
     kFamilyAnimator = 1u << 7,
+    kFamilyRigidBody = 1u << 8,
 };
 
 class Component : public Object {

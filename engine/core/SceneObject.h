@@ -55,6 +55,8 @@ public:
     // The hooks of every component ever attached (kHook* bits): a caller looking for a receiver of
     // one skips the components when none has it. Removing a component leaves its bits.
     uint32_t componentHooks() const { return componentHooks_; }
+    // The same for component families (kFamily* bits).
+    uint32_t componentFamilies() const { return componentFamilies_; }
 
     // Deferred removal of the object (and its children) or of a component.
     static void Destroy(SceneObject* obj, float delay = 0.0f);

@@ -38,9 +38,11 @@ void Collider::OnDestroy() {
 
 RigidBody* Collider::attachedRigidbody() const {
     if (body_) return body_;
-    for (const Transform* t = &transform(); t; t = t->parent())
+    for (const Transform* t = &transform(); t; t = t->parent()) {
+        if (!(t->gameObject().componentFamilies() & kFamilyRigidBody)) continue;
         for (const auto& comp : t->gameObject().components())
-            if (auto* rb = dynamic_cast<RigidBody*>(comp.get()); rb && rb->isActiveAndEnabled()) return rb;
+            if (auto* rb = ComponentAs<RigidBody>(comp.get()); rb && rb->isActiveAndEnabled()) return rb;
+    }
     return nullptr;
 }
 

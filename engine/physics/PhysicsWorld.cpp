@@ -488,9 +488,11 @@ void PhysicsWorld::MarkDirty(Collider* c) {
 // --- Topology: which collider belongs to which body ---
 
 RigidBody* PhysicsWorld::FindBodyFor(const Collider* c) const {
-    for (const Transform* t = &c->transform(); t; t = t->parent())
+    for (const Transform* t = &c->transform(); t; t = t->parent()) {
+        if (!(t->gameObject().componentFamilies() & kFamilyRigidBody)) continue;
         for (const auto& comp : t->gameObject().components())
-            if (auto* rb = dynamic_cast<RigidBody*>(comp.get()); rb && rb->world_ == this) return rb;
+            if (auto* rb = ComponentAs<RigidBody>(comp.get()); rb && rb->world_ == this) return rb;
+    }
     return nullptr;
 }
 

@@ -27,6 +27,7 @@ class PhysicsWorld;
 
 class RigidBody : public Component {
 public:
+    static constexpr uint32_t kFamily = kFamilyRigidBody;
     // Kilograms; values below 1e-4 are raised to it.
     float mass = 1.0f;
     // Linear and angular damping per second (0: none).

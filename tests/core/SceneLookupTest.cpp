@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/RigidBody.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UIRect.h"
@@ -96,6 +98,14 @@ TEST_F(SceneLookupTest, FamilyBitsFindWhatACastFinds) {
     EXPECT_EQ(o->GetComponents<Graphic>().size(), 1u);
     SceneObject::Destroy(&price);
     EXPECT_EQ(o->GetComponent<Text>(), nullptr) << "a component on its way out is not found";
+    // A family the object gets later is found from then on; a body is found from its colliders.
+    EXPECT_EQ(p->GetComponent<RigidBody>(), nullptr);
+    auto& body = p->AddComponent<RigidBody>();
+    auto& box = p->AddComponent<BoxCollider>();
+    EXPECT_EQ(p->GetComponent<RigidBody>(), &body);
+    EXPECT_EQ(box.attachedRigidbody(), &body);
+    SceneObject* child = scene().CreateObject("Hand", &p->transform());
+    EXPECT_EQ(child->AddComponent<BoxCollider>().attachedRigidbody(), &body);
 }
 
 }  // namespace
