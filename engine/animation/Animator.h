@@ -238,6 +238,7 @@ private:
     std::vector<std::vector<bool>> layerMasks_;
     std::shared_ptr<const AnimatorController> preparedFor_;
     std::shared_ptr<const Skeleton> preparedSkeleton_;
+    Pose rest_;  // the prepared skeleton's rest pose
     Pose pose_, layerPose_, nextPose_, motionPose_, sum_;
     std::vector<Mat4> model_;
     std::vector<BoundBone> bound_;
