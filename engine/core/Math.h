@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <ostream>
 
 namespace engine {
@@ -198,12 +199,33 @@ inline void Mat4::SetTRS(const Vec3& t, const Quat& rIn, const Vec3& s) {
 
 inline void Mat4::MultiplyAffineInto(const Mat4& o, Mat4& r) const {
     // Each sum in operator*'s order; the terms it adds for the last row (zeros and one) are exact.
+#if defined(__GNUC__)
+    // A column at a time, four rows in one vector: the same products and sums in the same
+    // order as the scalar form below, so the same bits (no fused multiply-add is asked for).
+    using V4 = float __attribute__((vector_size(16)));
+    using M4 = int32_t __attribute__((vector_size(16)));
+    V4 a0, a1, a2, a3;
+    std::memcpy(&a0, m[0], sizeof a0);
+    std::memcpy(&a1, m[1], sizeof a1);
+    std::memcpy(&a2, m[2], sizeof a2);
+    std::memcpy(&a3, m[3], sizeof a3);
+    const M4 keepXYZ = {-1, -1, -1, 0};
+    for (int c = 0; c < 4; ++c) {
+        V4 v = a0 * o.m[c][0] + a1 * o.m[c][1] + a2 * o.m[c][2];
+        if (c == 3) v = v + a3;
+        // The last row is 0 0 0 1 whatever the products give (as the scalar form leaves it).
+        M4 bits = (M4)v & keepXYZ;
+        if (c == 3) bits[3] = 0x3f800000;  // 1.0f
+        std::memcpy(r.m[c], &bits, sizeof bits);
+    }
+#else
     for (int c = 0; c < 3; ++c)
         for (int row = 0; row < 3; ++row)
             r.m[c][row] = m[0][row] * o.m[c][0] + m[1][row] * o.m[c][1] + m[2][row] * o.m[c][2];
     for (int row = 0; row < 3; ++row)
         r.m[3][row] = m[0][row] * o.m[3][0] + m[1][row] * o.m[3][1] + m[2][row] * o.m[3][2] + m[3][row];
     r.m[0][3] = 0; r.m[1][3] = 0; r.m[2][3] = 0; r.m[3][3] = 1;
+#endif
 }
 
 // An axis-aligned box in world space.
