@@ -656,8 +656,8 @@ void Animator::PrepareSkeleton() {
         auto& perState = bindings_.emplace_back();
         for (const AnimatorState& st : layer.states) {
             auto& perClip = perState.emplace_back();
-            perClip.push_back(st.clip ? st.clip->Bind(sk) : std::vector<int>{});
-            for (const ClipMotion& m : st.motions) perClip.push_back(m.clip ? m.clip->Bind(sk) : std::vector<int>{});
+            perClip.push_back({st.clip ? st.clip->Bind(sk) : std::vector<int>{}, {}});
+            for (const ClipMotion& m : st.motions) perClip.push_back({m.clip ? m.clip->Bind(sk) : std::vector<int>{}, {}});
         }
         std::vector<bool>& mask = layerMasks_.emplace_back();
         if (!layer.boneMask.empty()) {
@@ -727,14 +727,14 @@ float Animator::CycleLength(int layerIndex, int state) const {
 bool Animator::SampleState(int li, int state, float normalized, const Pose& base, Pose& out) {
     const AnimatorState& st = built_->layers()[static_cast<size_t>(li)].states[static_cast<size_t>(state)];
     if (!st.HasPose()) return false;
-    const auto& maps = bindings_[static_cast<size_t>(li)][static_cast<size_t>(state)];
+    auto& maps = bindings_[static_cast<size_t>(li)][static_cast<size_t>(state)];
     auto clipTime = [&](const AnimationClip& c) {
         const float phase = st.loop ? normalized - std::floor(normalized) : std::clamp(normalized, 0.0f, 1.0f);
         return phase * c.length;
     };
     if (st.clip) {
         if (&out != &base) out = base;
-        st.clip->Sample(clipTime(*st.clip), maps[0], out);
+        st.clip->Sample(clipTime(*st.clip), maps[0].bones, out, maps[0].keyHints);
         return true;
     }
     const size_t n = st.motions.size();
@@ -745,7 +745,7 @@ bool Animator::SampleState(int li, int state, float normalized, const Pose& base
         const float w = motionWeights_[i];
         if (w <= 1e-4f) continue;
         motionPose_ = base;
-        if (const AnimationClip* c = st.motions[i].clip.get()) c->Sample(clipTime(*c), maps[i + 1], motionPose_);
+        if (const AnimationClip* c = st.motions[i].clip.get()) c->Sample(clipTime(*c), maps[i + 1].bones, motionPose_, maps[i + 1].keyHints);
         sum_.Accumulate(motionPose_, w);
         total += w;
     }
