@@ -209,15 +209,18 @@ inline void Mat4::MultiplyAffineInto(const Mat4& o, Mat4& r) const {
     std::memcpy(&a1, m[1], sizeof a1);
     std::memcpy(&a2, m[2], sizeof a2);
     std::memcpy(&a3, m[3], sizeof a3);
-    const M4 keepXYZ = {-1, -1, -1, 0};
-    for (int c = 0; c < 4; ++c) {
-        V4 v = a0 * o.m[c][0] + a1 * o.m[c][1] + a2 * o.m[c][2];
-        if (c == 3) v = v + a3;
-        // The last row is 0 0 0 1 whatever the products give (as the scalar form leaves it).
-        M4 bits = (M4)v & keepXYZ;
-        if (c == 3) bits[3] = 0x3f800000;  // 1.0f
-        std::memcpy(r.m[c], &bits, sizeof bits);
-    }
+    // Every column worked out before any is stored: the operands stay in registers.
+    const V4 c0 = a0 * o.m[0][0] + a1 * o.m[0][1] + a2 * o.m[0][2];
+    const V4 c1 = a0 * o.m[1][0] + a1 * o.m[1][1] + a2 * o.m[1][2];
+    const V4 c2 = a0 * o.m[2][0] + a1 * o.m[2][1] + a2 * o.m[2][2];
+    const V4 c3 = a0 * o.m[3][0] + a1 * o.m[3][1] + a2 * o.m[3][2] + a3;
+    // The last row is 0 0 0 1 whatever the products give (as the scalar form leaves it).
+    const M4 keepXYZ = {-1, -1, -1, 0}, one = {0, 0, 0, 0x3f800000};  // 1.0f
+    const M4 r0 = (M4)c0 & keepXYZ, r1 = (M4)c1 & keepXYZ, r2 = (M4)c2 & keepXYZ, r3 = ((M4)c3 & keepXYZ) | one;
+    std::memcpy(r.m[0], &r0, sizeof r0);
+    std::memcpy(r.m[1], &r1, sizeof r1);
+    std::memcpy(r.m[2], &r2, sizeof r2);
+    std::memcpy(r.m[3], &r3, sizeof r3);
 #else
     for (int c = 0; c < 3; ++c)
         for (int row = 0; row < 3; ++row)

@@ -210,11 +210,16 @@ void SkinnedMeshRenderer::Repose(Animator* anim) {
         const ModelMesh& mesh = m.meshes[k];
         const size_t skin = static_cast<size_t>(skinOf_[k]);
         if (!drawn_[k] || !mesh.skinned() || jointsOf_[skin] >= 0) continue;
-        jointsOf_[skin] = static_cast<int32_t>(joints_.size());
+        const size_t first = joints_.size();
+        jointsOf_[skin] = static_cast<int32_t>(first);
+        joints_.resize(first + mesh.jointBones.size());
+        static const Mat4 kIdentity;
         for (size_t j = 0; j < mesh.jointBones.size(); ++j) {
             const int b = mesh.jointBones[j];
-            const Mat4 bm = b >= 0 && b < static_cast<int>(bones.size()) ? bones[static_cast<size_t>(b)] : Mat4{};
-            joints_.push_back(affineBinds_ ? bm.MultiplyAffine(mesh.inverseBinds[j]) : bm * mesh.inverseBinds[j]);
+            const Mat4& bm = b >= 0 && b < static_cast<int>(bones.size()) ? bones[static_cast<size_t>(b)] : kIdentity;
+            Mat4& joint = joints_[first + j];
+            if (affineBinds_) bm.MultiplyAffineInto(mesh.inverseBinds[j], joint);
+            else joint = bm * mesh.inverseBinds[j];
         }
     }
 }
