@@ -1,5 +1,7 @@
 #include "presentation/HealthBarSight.h"
 
+#include <algorithm>
+
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
 #include "engine/physics/Physics.h"
@@ -41,7 +43,7 @@ void HealthBarSight::Update() {
         next_ = 0.0f;
         return;
     }
-    next_ = p.z > FarDistance ? FarInterval : Interval;
+    next_ = std::clamp(Interval * p.z / NearDistance, Interval, std::max(Interval, MostInterval));
     Look();
 }
 

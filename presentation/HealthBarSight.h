@@ -14,9 +14,9 @@ class HealthBarSight : public engine::Component {
 public:
     // What hides a bar: the city's buildings and walls.
     engine::LayerMask Obstacles = contract::kSolidMask;
-    float Interval = 0.1f;     // seconds of real time between two looks
-    float FarInterval = 0.3f;  // the same beyond FarDistance, where a bar is small
-    float FarDistance = 30.0f;  // metres from the camera
+    float Interval = 0.1f;       // seconds of real time between two looks, up to NearDistance
+    float NearDistance = 10.0f;  // metres from the camera; further away the looks space out with
+    float MostInterval = 0.6f;   // the distance (a bar there is small) up to this
 
     // Looks at once (and shows or hides the bar's canvas).
     void Look();

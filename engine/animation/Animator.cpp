@@ -395,8 +395,11 @@ void Animator::SetLookAtWeight(float w) { lookAtWeight_ = std::clamp(w, 0.0f, 1.
 // --- The update ---
 
 bool Animator::ConditionsHold(const AnimatorTransition& t) const {
+    const auto& parameters = built_->parameters();
     for (const AnimatorCondition& c : t.conditions) {
-        int i = built_->FindParameter(c.parameter);
+        int i = c.parameterIndex;
+        if (i < 0 || static_cast<size_t>(i) >= parameters.size() || parameters[static_cast<size_t>(i)].name != c.parameter)
+            i = c.parameterIndex = built_->FindParameter(c.parameter);
         if (i < 0) return false;
         const Param& p = params_[static_cast<size_t>(i)];
         AnimatorParameterType type = built_->parameters()[static_cast<size_t>(i)].type;
@@ -515,7 +518,7 @@ void Animator::UpdateLayer(int li, float dt) {
     }
 
     for (const AnimatorTransition& t : data.anyStateTransitions) {
-        int dest = data.FindState(t.destination);
+        int dest = data.DestinationOf(t);
         if (dest < 0 || (dest == L.current && !t.canTransitionToSelf)) continue;
         if (ConditionsHold(t) && ExitTimeReached(t, prev, L.time, cur.loop)) {
             StartTransition(li, t, dest);
@@ -523,7 +526,7 @@ void Animator::UpdateLayer(int li, float dt) {
         }
     }
     for (const AnimatorTransition& t : cur.transitions) {
-        int dest = data.FindState(t.destination);
+        int dest = data.DestinationOf(t);
         if (dest < 0) continue;
         if (ConditionsHold(t) && ExitTimeReached(t, prev, L.time, cur.loop)) {
             StartTransition(li, t, dest);
@@ -562,7 +565,8 @@ void Animator::ApplyRootMotion(float dt) {
 
     bool handled = false;
     const auto& comps = gameObject().components();
-    for (size_t i = 0; i < comps.size(); ++i) {
+    const bool anyReceiver = (gameObject().componentHooks() & kHookAnimatorMove) != 0;
+    for (size_t i = 0; anyReceiver && i < comps.size(); ++i) {
         Component* c = comps[i].get();
         if (!(c->Hooks() & kHookAnimatorMove) || !c->isActiveAndEnabled() || c->IsDestroyRequested()) continue;
         handled = true;
@@ -576,6 +580,7 @@ void Animator::ApplyRootMotion(float dt) {
 void Animator::RunIK() {
     for (int li = 0; li < layerCount(); ++li) {
         if (!built_->layers()[static_cast<size_t>(li)].ikPass) continue;
+        if (!(gameObject().componentHooks() & kHookAnimatorIK)) return;
         const auto& comps = gameObject().components();
         for (size_t i = 0; i < comps.size(); ++i) {
             Component* c = comps[i].get();

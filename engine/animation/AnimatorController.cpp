@@ -122,6 +122,15 @@ int AnimatorLayer::FindState(Name name) const {
     return -1;
 }
 
+int AnimatorLayer::DestinationOf(const AnimatorTransition& t) const {
+    // States are only added at the end, so the state found once stays the first of its name
+    // while it keeps the name.
+    const int cached = t.destinationIndex;
+    if (cached >= 0 && static_cast<size_t>(cached) < states.size() && states[static_cast<size_t>(cached)].name == t.destination)
+        return cached;
+    return t.destinationIndex = FindState(t.destination);
+}
+
 // --- Controller ---
 
 AnimatorController& AnimatorController::AddFloat(Name name, float defaultValue) {

@@ -49,10 +49,14 @@ struct AnimatorCondition {
     ConditionMode mode = ConditionMode::If;
     Name parameter;
     float threshold = 0.0f;
+    // Where the parameter was found last: checked by name before use, searched again if it moved.
+    mutable int parameterIndex = -1;
 };
 
 struct AnimatorTransition {
     Name destination;
+    // Where the destination state was found last (checked by name before use, as above).
+    mutable int destinationIndex = -1;
     // All must hold. Triggers used here are consumed when the transition starts.
     std::vector<AnimatorCondition> conditions;
     // With an exit time the transition can start only once the source state's normalized time
@@ -182,6 +186,8 @@ struct AnimatorLayer {
     AnimatorTransition& AddAnyStateTransition(Name destinationState, float duration = 0.25f);
     // Index of the state, or -1.
     int FindState(Name name) const;
+    // The transition's destination state, as FindState finds it, without a search each frame.
+    int DestinationOf(const AnimatorTransition& t) const;
 };
 
 class AnimatorController {

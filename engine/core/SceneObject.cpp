@@ -37,6 +37,7 @@ void SceneObject::Attach(std::unique_ptr<Component> c, uint32_t hooks, uint32_t 
     Component* raw = c.get();
     raw->object_ = this;
     raw->hooks_ = hooks;
+    componentHooks_ |= hooks;
     raw->families_ = families;
     raw->methods_ = methods;
     components_.push_back(std::move(c));

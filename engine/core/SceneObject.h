@@ -52,6 +52,9 @@ public:
     template <typename T> T* GetComponentInParent() const;
 
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+    // The hooks of every component ever attached (kHook* bits): a caller looking for a receiver of
+    // one skips the components when none has it. Removing a component leaves its bits.
+    uint32_t componentHooks() const { return componentHooks_; }
 
     // Deferred removal of the object (and its children) or of a component.
     static void Destroy(SceneObject* obj, float delay = 0.0f);
@@ -75,6 +78,7 @@ private:
     bool isStatic_ = false;
     Transform* transform_ = nullptr;
     std::vector<std::unique_ptr<Component>> components_;
+    uint32_t componentHooks_ = 0;
     int sceneIndex_ = -1;
     // Places in the scene's lookups by name and by tag (-1: not listed).
     int nameSlot_ = -1, tagSlot_ = -1;

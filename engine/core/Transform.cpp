@@ -67,17 +67,24 @@ void Transform::SetPositionAndRotation(const Vec3& p, const Quat& q) {
     SetRotation(q);
 }
 
+// Setting what a transform already holds leaves it as it is: scripts that hold an object in place
+// every frame would otherwise mark its whole hierarchy moved and make physics and navigation see a
+// move that never happened.
 void Transform::SetLocalPosition(const Vec3& p) {
+    if (p == localPosition_) return;
     localPosition_ = p;
     MarkDirty();
 }
 
 void Transform::SetLocalRotation(const Quat& q) {
-    localRotation_ = q.Normalized();
+    const Quat n = q.Normalized();
+    if (n == localRotation_) return;
+    localRotation_ = n;
     MarkDirty();
 }
 
 void Transform::SetLocalScale(const Vec3& s) {
+    if (s == localScale_) return;
     localScale_ = s;
     MarkDirty();
 }

@@ -91,8 +91,9 @@ bool NavAgent::SetDestination(const Vec3& target) {
         }
     }
     const double now = Time::timeAsDouble();
+    const float far = std::clamp(FlatDistance(transform().position(), target) / kNearPlan, 1.0f, kFarPlanFactor);
     if (hasPath_ && corners_.size() > 1 && pathStatus_ == NavMeshPathStatus::PathComplete &&
-        Distance(target, plannedTarget_) < kReplanDistance && now - plannedAt_ < kReplanInterval) {
+        Distance(target, plannedTarget_) < kReplanDistance * far && now - plannedAt_ < kReplanInterval * far) {
         // Keep the route; the end follows the target on the planned end's floor height.
         corners_.back() = {target.x, corners_.back().y, target.z};
         destination_ = corners_.back();

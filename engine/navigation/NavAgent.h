@@ -82,6 +82,10 @@ private:
     // a Detour search each time is most of a crowd's cost).
     static constexpr float kReplanDistance = 1.0f;
     static constexpr float kReplanInterval = 0.25f;
+    // Both grow with the target's distance beyond kNearPlan, up to kFarPlanFactor times: far
+    // away the route changes little between plans, and its end follows the target anyway.
+    static constexpr float kNearPlan = 10.0f;
+    static constexpr float kFarPlanFactor = 4.0f;
 
     NavigationSystem* system_ = nullptr;
     int registryIndex_ = -1;

@@ -238,6 +238,9 @@ PhysicsWorld::PhysicsWorld(Scene& scene)
     // New broadphase pairs of moved objects are found once per step, tree against tree, instead
     // of one tree walk per moved object at each move: a crowd moves thousands of parts a frame.
     impl_->broadphase.m_deferedcollide = true;
+    // A moving body's box reaches ahead of it along its motion, so the next few frames' moves stay
+    // inside it and leave the tree alone (a crowd's bodies move a little every frame).
+    impl_->broadphase.setVelocityPrediction(btScalar(0.5));
 }
 
 PhysicsWorld::~PhysicsWorld() {
@@ -950,18 +953,33 @@ void PhysicsWorld::SyncAll(bool beforeStep, float dt) {
     if (topologyDirty_) RebuildTopology();  // a trigger or layer switch re-attached something
     if (beforeStep) {
         for (RigidBody* b : bodies_)
-            if (b) SyncBody(b, dt, true);
+            if (b && !Dormant(b)) SyncBody(b, dt, true);
     } else {
         // Queries see poses, shapes and layers; mass, gravity, drag, constraints and the
         // kinematic switch matter only to the step, which applies them.
         for (RigidBody* b : bodies_)
-            if (b) SyncBodyForQueries(b);
+            if (b && !Dormant(b)) SyncBodyForQueries(b);
     }
     if (beforeStep && !joints_.empty()) SyncJoints();
     syncedFrame_ = Time::frameCount();
     syncedInFixed_ = Time::inFixedStep();
     syncedStep_ = steps_;
     ++syncEpoch_;
+}
+
+bool PhysicsWorld::Dormant(RigidBody* b) {
+    // A kinematic body with no colliders that nothing moves or holds touches nothing: a crowd's
+    // ragdolls wait like that until a death arms them. It leaves the world until it changes.
+    if (!b->isKinematic || !b->solids_.empty() || !b->triggers_.empty() || b->shapeDirty_ ||
+        b->hasMovePosition_ || b->hasMoveRotation_)
+        return false;
+    for (HingeJoint* j : joints_)
+        if (j && (j->connectedBody.Get() == b || j->GetComponent<RigidBody>() == b)) return false;
+    if (b->inWorld_) {
+        impl_->world.removeRigidBody(b->body_.get());
+        b->inWorld_ = false;
+    }
+    return true;
 }
 
 void PhysicsWorld::SyncQueriesOnce() {

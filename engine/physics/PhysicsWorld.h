@@ -134,6 +134,7 @@ private:
     std::vector<int> freeColliderSlots_, freeBodySlots_, freeForceSlots_;
     int freeColliders_ = 0, freeBodies_ = 0, freeForces_ = 0;
     std::vector<Collider*> dirty_;
+    bool Dormant(RigidBody* b);
     std::vector<RigidBody*> touchedScratch_;  // bodies whose colliders a same-phase rebuild changed
     std::vector<Collider*> rebuiltScratch_;
     std::vector<Collider*> membersScratch_;  // RemoveBody's list of the body's colliders

@@ -22,9 +22,10 @@ void UITree::SortedCanvases(Scene& scene, bool screenSpaceOnly, std::vector<Canv
     UIEventSystem* ui = scene.FindSystem<UIEventSystem>();
     if (!ui) return;
     for (Canvas* c : ui->SortedEnabledCanvases()) {
+        // The mode first: the hit test passes over a crowd's world-space bars without their objects.
+        if (screenSpaceOnly && c->renderMode == Canvas::RenderMode::WorldSpace) continue;
         const SceneObject& o = c->gameObject();
         if (c->IsDestroyRequested() || o.IsDestroyRequested() || !o.activeInHierarchy() || !c->enabled()) continue;
-        if (screenSpaceOnly && c->renderMode == Canvas::RenderMode::WorldSpace) continue;
         bool nested = false;
         for (const Transform* p = c->transform().parent(); p && !nested; p = p->parent())
             nested = p->gameObject().GetComponent<Canvas>() != nullptr;
@@ -32,34 +33,40 @@ void UITree::SortedCanvases(Scene& scene, bool screenSpaceOnly, std::vector<Canv
     }
 }
 
+namespace {
+// Ascending sortingOrder, then scene order (component order on one object).
+size_t ComponentIndex(const Canvas* c) {
+    const auto& comps = c->gameObject().components();
+    for (size_t k = 0; k < comps.size(); ++k)
+        if (comps[k].get() == c) return k;
+    return comps.size();
+}
+bool DrawnBefore(const Canvas* a, const Canvas* b) {
+    if (a->sortingOrder != b->sortingOrder) return a->sortingOrder < b->sortingOrder;
+    int ia = a->gameObject().sceneIndex(), ib = b->gameObject().sceneIndex();
+    return ia != ib ? ia < ib : ComponentIndex(a) < ComponentIndex(b);
+}
+}  // namespace
+
 const std::vector<Canvas*>& UIEventSystem::SortedEnabledCanvases() {
-    // Ascending sortingOrder, then scene order (component order on one object). The list stays
-    // sorted from frame to frame, so checking costs a pass and sorting happens after changes.
-    auto componentIndex = [](const Canvas* c) {
-        const auto& comps = c->gameObject().components();
-        for (size_t k = 0; k < comps.size(); ++k)
-            if (comps[k].get() == c) return k;
-        return comps.size();
-    };
-    auto before = [&](const Canvas* a, const Canvas* b) {
-        if (a->sortingOrder != b->sortingOrder) return a->sortingOrder < b->sortingOrder;
-        int ia = a->gameObject().sceneIndex(), ib = b->gameObject().sceneIndex();
-        return ia != ib ? ia < ib : componentIndex(a) < componentIndex(b);
-    };
-    if (!std::is_sorted(canvases_.begin(), canvases_.end(), before))
-        std::sort(canvases_.begin(), canvases_.end(), before);
+    // The list stays sorted from frame to frame (canvases switched on go in at their place), so
+    // checking costs a pass and sorting happens only after a canvas's order changed.
+    if (!std::is_sorted(canvases_.begin(), canvases_.end(), DrawnBefore))
+        std::sort(canvases_.begin(), canvases_.end(), DrawnBefore);
     return canvases_;
 }
 
 void UIEventSystem::AddCanvas(Canvas* c) {
-    if (std::find(canvases_.begin(), canvases_.end(), c) == canvases_.end()) canvases_.push_back(c);
+    if (std::find(canvases_.begin(), canvases_.end(), c) != canvases_.end()) return;
+    // Health bars switch on and off all the time in a crowd: keep the order instead of sorting
+    // a thousand canvases again.
+    canvases_.insert(std::upper_bound(canvases_.begin(), canvases_.end(), c, DrawnBefore), c);
 }
 
 void UIEventSystem::RemoveCanvas(Canvas* c) {
     auto it = std::find(canvases_.begin(), canvases_.end(), c);
     if (it == canvases_.end()) return;
-    *it = canvases_.back();
-    canvases_.pop_back();
+    canvases_.erase(it);
 }
 
 void UIEventSystem::AddButton(Button* b) {

@@ -376,4 +376,24 @@ TEST_F(AnimatorTest, AnimationRunsBetweenUpdateAndLateUpdateAndFollowsTimeScale)
     Time::SetTimeScale(1.0f);
 }
 
+TEST_F(AnimatorTest, TransitionsFollowStateNamesWhenTheControllerChanges) {
+    // Transitions remember where their state was found; a state renamed after that is not the
+    // one they go to any more, the state that now has the name is.
+    anim_->SetBool("Moving", true);
+    Run(0.04f);
+    ASSERT_TRUE(anim_->GetCurrentAnimatorStateInfo(0).IsName("Walk"));
+    anim_->SetBool("Moving", false);
+    Run(0.04f);
+    ASSERT_TRUE(anim_->GetCurrentAnimatorStateInfo(0).IsName("Idle"));
+    AnimatorLayer& base = controller_->layers()[0];
+    const int punch = base.FindState("Punch");
+    base.states[static_cast<size_t>(base.FindState("Walk"))].name = "Stroll";
+    base.states[static_cast<size_t>(punch)].name = "Walk";
+    anim_->SetBool("Moving", true);
+    Run(0.04f);
+    const AnimatorStateInfo now = anim_->GetCurrentAnimatorStateInfo(0);
+    EXPECT_TRUE(now.IsName("Walk"));
+    EXPECT_EQ(now.stateIndex, punch);
+}
+
 }  // namespace

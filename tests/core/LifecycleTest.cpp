@@ -1,6 +1,8 @@
 // Objects, components, references and the order of the frame.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <string>
 #include <vector>
 
@@ -251,6 +253,39 @@ TEST_F(LifecycleTest, TransformHierarchyKeepsWorldPose) {
     EXPECT_NEAR(c->transform().forward().z, 1.0f, 1e-4f);
     c->transform().Rotate({0, 90, 0}, Space::World);
     EXPECT_NEAR(c->transform().forward().x, 1.0f, 1e-4f);
+}
+
+TEST_F(LifecycleTest, SettingWhatATransformHoldsIsNoMove) {
+    // Physics and navigation treat a new world version as a teleport; a script that holds an
+    // object still every frame must not look like one, and a real move of any size must.
+    SceneObject *p = nullptr, *c = nullptr;
+    MakeScene([&](Scene& s) {
+        p = s.CreateObject("p");
+        c = s.CreateObject("c", &p->transform());
+    });
+    Transform& t = p->transform();
+    t.SetPositionAndRotation({1, 2, 3}, Quat::Euler(0, 30, 0));
+    t.SetLocalScale({2, 2, 2});
+    const uint32_t parent = t.worldVersion(), child = c->transform().worldVersion();
+    t.SetPosition(t.position());
+    t.SetLocalPosition(t.localPosition());
+    t.SetLocalRotation(t.localRotation());
+    t.SetLocalScale(t.localScale());
+    EXPECT_EQ(t.worldVersion(), parent);
+    EXPECT_EQ(c->transform().worldVersion(), child);
+    struct Move {
+        const char* what;
+        std::function<void()> apply;
+    } const moves[] = {
+        {"position", [&] { t.SetLocalPosition(t.localPosition() + Vec3{0, 0, 1e-4f}); }},
+        {"rotation", [&] { t.SetLocalRotation(t.localRotation() * Quat::Euler(0, 0.01f, 0)); }},
+        {"scale", [&] { t.SetLocalScale({2, 2, 2.001f}); }},
+    };
+    for (const Move& m : moves) {
+        const uint32_t before = c->transform().worldVersion();
+        m.apply();
+        EXPECT_NE(c->transform().worldVersion(), before) << m.what;
+    }
 }
 
 }  // namespace

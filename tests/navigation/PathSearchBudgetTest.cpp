@@ -126,4 +126,35 @@ TEST_F(PathSearchBudgetTest, AFailedWaitingSearchKeepsTheOldPath) {
     EXPECT_NEAR(walker.destination().z, 20.0f, 0.2f);
 }
 
+TEST_F(PathSearchBudgetTest, AChasedTargetFarAwayIsPlannedForLessOften) {
+    // A target that creeps 2 m: searched for again at once when it is near, followed on the
+    // old route when it is 40 m away, and searched for once it has crept far or long enough.
+    struct Case {
+        const char* what;
+        float away;         // metres from the agent to the target
+        float creep;        // metres the target moves after the first plan
+        float wait;         // seconds before the target moves
+        bool searchesAgain;
+    } const cases[] = {
+        {"near, a 2 m creep", 5.0f, 2.0f, 0.0f, true},
+        {"far, a 2 m creep", 40.0f, 2.0f, 0.0f, false},
+        {"far, a 5 m creep", 40.0f, 5.0f, 0.0f, true},
+        {"far, a 2 m creep after 1.1 s", 40.0f, 2.0f, 1.1f, true},
+    };
+    for (const Case& c : cases) {
+        NavAgent& a = Agent({-20, 0, -20});
+        a.speed = 0.0f;  // it stays where it is, so only the target's distance counts
+        Frames(1);
+        const Vec3 target = a.transform().position() + Vec3{0, 0, c.away};
+        ASSERT_TRUE(a.SetDestination(target)) << c.what;
+        RunFor(c.wait, 1.0f / 60.0f);
+        const uint64_t before = nav().pathSearches();
+        a.SetDestination(target + Vec3{c.creep, 0, 0});
+        EXPECT_EQ(nav().pathSearches() > before, c.searchesAgain) << c.what;
+        EXPECT_NEAR(a.destination().x, target.x + c.creep, 1e-3f) << c.what << ": the route ends at the target";
+        SceneObject::Destroy(&a.gameObject());
+        Frames(1);
+    }
+}
+
 }  // namespace

@@ -463,4 +463,40 @@ TEST_F(PhysicsTest, BodyAddedAtRunTimeTakesOverTheObjectsCollidersAndItsImpulses
     EXPECT_EQ(drone->transform().position(), at);
 }
 
+TEST_F(PhysicsTest, AWaitingRagdollPieceJoinsTheWorldWhereItsObjectIsWhenArmed) {
+    // A kinematic piece with its collider off (a ragdoll before death) is carried along by its
+    // moving object without taking part; armed, it falls from where it is, not from where it
+    // was made. A collider-less kinematic body that is moved by MovePosition still moves.
+    SceneObject *root = nullptr, *piece = nullptr, *mover = nullptr;
+    MakeScene([&](Scene& s) {
+        Floor(s);
+        root = s.CreateObject("Walker");
+        piece = s.CreateObject("Pelvis", &root->transform());
+        piece->transform().SetLocalPosition({0, 3, 0});
+        piece->AddComponent<BoxCollider>().SetEnabled(false);
+        piece->AddComponent<RigidBody>().isKinematic = true;
+        mover = s.CreateObject("Mover");
+        mover->AddComponent<RigidBody>().isKinematic = true;
+    });
+    for (int f = 0; f < 60; ++f) {
+        root->transform().SetPosition({f * 0.1f, 0, 0});
+        mover->GetComponent<RigidBody>()->MovePosition({0, 0, f * 0.05f});
+        FramesFor(1.0f / 60.0f);
+    }
+    EXPECT_NEAR(mover->transform().position().z, 2.95f, 0.06f);
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast({5.9f, 10, 0}, Vec3::Down(), hit, 20.0f));
+    EXPECT_NE(&hit.collider->gameObject(), piece) << "an unarmed piece is in nobody's way";
+
+    piece->GetComponent<RigidBody>()->isKinematic = false;
+    piece->GetComponent<BoxCollider>()->SetEnabled(true);
+    FramesFor(0.05f);
+    ASSERT_TRUE(Physics::Raycast({5.9f, 10, 0}, Vec3::Down(), hit, 20.0f));
+    EXPECT_EQ(&hit.collider->gameObject(), piece);
+    EXPECT_GT(hit.point.y, 2.0f) << "armed where its object carried it";
+    FramesFor(2.0f);
+    EXPECT_NEAR(piece->transform().position().x, 5.9f, 0.05f);
+    EXPECT_NEAR(piece->transform().position().y, 0.5f, 0.05f) << "it falls and lands on the floor";
+}
+
 }  // namespace
