@@ -66,6 +66,10 @@ void AnimationClip::FitLength() {
 }
 
 void AnimationClip::SampleChannel(const AnimationChannel& c, float time, float* out) {
+    SampleChannel(c, time, out, nullptr);
+}
+
+void AnimationClip::SampleChannel(const AnimationChannel& c, float time, float* out, uint32_t* keyHint) {
     const int w = Width(c.path);
     const size_t keys = c.times.size();
     const bool cubic = c.interpolation == KeyInterpolation::CubicSpline;
@@ -76,7 +80,8 @@ void AnimationClip::SampleChannel(const AnimationChannel& c, float time, float* 
     }
     // Value of key k (the middle element of a cubic key).
     auto value = [&](size_t k) { return &c.values[k * stride + (cubic ? static_cast<size_t>(w) : 0)]; };
-    if (keys == 1 || time <= c.times.front()) {
+    // Not after the first key (or not a number): the first key, never a search past the last.
+    if (keys == 1 || !(time > c.times.front())) {
         std::copy(value(0), value(0) + w, out);
         return;
     }
@@ -84,7 +89,13 @@ void AnimationClip::SampleChannel(const AnimationChannel& c, float time, float* 
         std::copy(value(keys - 1), value(keys - 1) + w, out);
         return;
     }
-    const size_t hi = static_cast<size_t>(std::upper_bound(c.times.begin(), c.times.end(), time) - c.times.begin());
+    // The first key after `time` (front < time < back here): the hinted key or the one after it
+    // when `time` lies just before it, else by search.
+    auto firstAfter = [&](size_t k) { return k >= 1 && k < keys && c.times[k - 1] <= time && time < c.times[k]; };
+    size_t hi = keyHint ? *keyHint : 0;
+    if (!firstAfter(hi) && !firstAfter(++hi))
+        hi = static_cast<size_t>(std::upper_bound(c.times.begin(), c.times.end(), time) - c.times.begin());
+    if (keyHint) *keyHint = static_cast<uint32_t>(hi);
     const size_t lo = hi - 1;
     const float t0 = c.times[lo], t1 = c.times[hi];
     const float span = t1 - t0;
@@ -122,13 +133,22 @@ std::vector<int> AnimationClip::Bind(const Skeleton& skeleton) const {
 }
 
 void AnimationClip::Sample(float time, const std::vector<int>& binding, Pose& pose) const {
+    SampleInto(time, binding, pose, nullptr);
+}
+
+void AnimationClip::Sample(float time, const std::vector<int>& binding, Pose& pose, std::vector<uint32_t>& keyHints) const {
+    if (keyHints.size() < channels.size()) keyHints.resize(channels.size(), 0);
+    SampleInto(time, binding, pose, keyHints.data());
+}
+
+void AnimationClip::SampleInto(float time, const std::vector<int>& binding, Pose& pose, uint32_t* keyHints) const {
     const size_t n = std::min(binding.size(), channels.size());
     float v[4];
     for (size_t i = 0; i < n; ++i) {
         const int bone = binding[i];
         if (bone < 0 || bone >= pose.size()) continue;
         const AnimationChannel& c = channels[i];
-        SampleChannel(c, time, v);
+        SampleChannel(c, time, v, keyHints ? &keyHints[i] : nullptr);
         const size_t b = static_cast<size_t>(bone);
         switch (c.path) {
             case ChannelPath::Position: pose.position[b] = {v[0], v[1], v[2]}; break;

@@ -4,6 +4,7 @@
 // on every skeleton that has bones of those names.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -56,11 +57,20 @@ public:
     // Writes the clip's channels at `time` seconds (clamped to the keys) into `pose`; bones the
     // clip does not move keep what `pose` holds. `binding` maps channels to bones (Bind).
     void Sample(float time, const std::vector<int>& binding, Pose& pose) const;
+    // The same, with `keyHints` (one per channel, kept by the caller from call to call) saying
+    // where each channel's key was found last time: a clip playing forward finds its keys there
+    // or at the next one instead of searching.
+    void Sample(float time, const std::vector<int>& binding, Pose& pose, std::vector<uint32_t>& keyHints) const;
     // Bone index of each channel on `skeleton` (-1 where the skeleton has no such bone).
     std::vector<int> Bind(const Skeleton& skeleton) const;
 
     // Value of one channel at `time` (3 or 4 floats written to `out`).
     static void SampleChannel(const AnimationChannel& c, float time, float* out);
+    // The same, starting the key search from `*keyHint` and leaving the key found there.
+    static void SampleChannel(const AnimationChannel& c, float time, float* out, uint32_t* keyHint);
+
+private:
+    void SampleInto(float time, const std::vector<int>& binding, Pose& pose, uint32_t* keyHints) const;
 };
 using AnimationClipRef = std::shared_ptr<const AnimationClip>;
 

@@ -650,6 +650,9 @@ void Animator::PrepareSkeleton() {
     if (preparedFor_ == built_ && preparedSkeleton_ == skeleton) return;
     preparedFor_ = built_;
     preparedSkeleton_ = skeleton;
+    // Every evaluation starts from the rest pose: copied once here from the bones.
+    rest_ = {};
+    if (skeleton) rest_.SetRest(*skeleton);
     bindings_.clear();
     layerMasks_.clear();
     if (!built_ || !skeleton) return;
@@ -658,8 +661,8 @@ void Animator::PrepareSkeleton() {
         auto& perState = bindings_.emplace_back();
         for (const AnimatorState& st : layer.states) {
             auto& perClip = perState.emplace_back();
-            perClip.push_back(st.clip ? st.clip->Bind(sk) : std::vector<int>{});
-            for (const ClipMotion& m : st.motions) perClip.push_back(m.clip ? m.clip->Bind(sk) : std::vector<int>{});
+            perClip.push_back({st.clip ? st.clip->Bind(sk) : std::vector<int>{}, {}});
+            for (const ClipMotion& m : st.motions) perClip.push_back({m.clip ? m.clip->Bind(sk) : std::vector<int>{}, {}});
         }
         std::vector<bool>& mask = layerMasks_.emplace_back();
         if (!layer.boneMask.empty()) {
@@ -674,7 +677,7 @@ void Animator::PrepareSkeleton() {
     }
     for (int g = 0; g < 4; ++g)
         for (int k = 0; k < 3; ++k) ikChains_[g][k] = sk.Find(bones::kIKChains[g][k]);
-    pose_.SetRest(sk);
+    pose_ = rest_;
     model_.clear();
 }
 
@@ -729,14 +732,14 @@ float Animator::CycleLength(int layerIndex, int state) const {
 bool Animator::SampleState(int li, int state, float normalized, const Pose& base, Pose& out) {
     const AnimatorState& st = built_->layers()[static_cast<size_t>(li)].states[static_cast<size_t>(state)];
     if (!st.HasPose()) return false;
-    const auto& maps = bindings_[static_cast<size_t>(li)][static_cast<size_t>(state)];
+    auto& maps = bindings_[static_cast<size_t>(li)][static_cast<size_t>(state)];
     auto clipTime = [&](const AnimationClip& c) {
         const float phase = st.loop ? normalized - std::floor(normalized) : std::clamp(normalized, 0.0f, 1.0f);
         return phase * c.length;
     };
     if (st.clip) {
-        out = base;
-        st.clip->Sample(clipTime(*st.clip), maps[0], out);
+        if (&out != &base) out = base;
+        st.clip->Sample(clipTime(*st.clip), maps[0].bones, out, maps[0].keyHints);
         return true;
     }
     const size_t n = st.motions.size();
@@ -747,7 +750,7 @@ bool Animator::SampleState(int li, int state, float normalized, const Pose& base
         const float w = motionWeights_[i];
         if (w <= 1e-4f) continue;
         motionPose_ = base;
-        if (const AnimationClip* c = st.motions[i].clip.get()) c->Sample(clipTime(*c), maps[i + 1], motionPose_);
+        if (const AnimationClip* c = st.motions[i].clip.get()) c->Sample(clipTime(*c), maps[i + 1].bones, motionPose_, maps[i + 1].keyHints);
         sum_.Accumulate(motionPose_, w);
         total += w;
     }
@@ -763,15 +766,21 @@ void Animator::EvaluatePose() {
     EnsureController();
     PrepareSkeleton();
     const Skeleton& sk = *skeleton;
-    pose_.SetRest(sk);
+    pose_ = rest_;
     for (int li = 0; li < layerCount(); ++li) {
         const LayerState& L = layers_[static_cast<size_t>(li)];
         const float layerWeight = li == 0 ? 1.0f : L.weight;
         if (layerWeight <= 0.0f || L.current < 0) continue;
+        const std::vector<bool>* mask = layerMasks_[static_cast<size_t>(li)].empty() ? nullptr : &layerMasks_[static_cast<size_t>(li)];
+        if (L.next < 0 && layerWeight >= 1.0f && !mask) {
+            // A lone state at full weight over every bone replaces the pose where it has keys:
+            // sampled in place, the same as sampling a copy and taking all of it.
+            SampleState(li, L.current, L.time, pose_, pose_);
+            continue;
+        }
         const bool hasCur = SampleState(li, L.current, L.time, pose_, layerPose_);
         const bool hasNext = L.next >= 0 && SampleState(li, L.next, L.nextTime, pose_, nextPose_);
         const float fade = L.next >= 0 && L.fadeDuration > 0.0f ? std::clamp(L.fade / L.fadeDuration, 0.0f, 1.0f) : 0.0f;
-        const std::vector<bool>* mask = layerMasks_[static_cast<size_t>(li)].empty() ? nullptr : &layerMasks_[static_cast<size_t>(li)];
         if (hasCur && hasNext) {
             layerPose_.BlendTowards(nextPose_, fade);
             pose_.BlendTowards(layerPose_, layerWeight, mask);
@@ -788,6 +797,10 @@ void Animator::EvaluatePose() {
 }
 
 void Animator::ApplyIKGoals() {
+    // Most bodies have no goal set: skip the world-to-model matrices they would need.
+    if (std::none_of(std::begin(goals_), std::end(goals_),
+                     [](const Goal& g) { return g.positionWeight > 0.0f || g.rotationWeight > 0.0f; }))
+        return;
     const Skeleton& sk = *skeleton;
     const Mat4 toModel = transform().localToWorldMatrix().InverseAffine();
     const Quat toModelRotation = transform().rotation().Inverse();

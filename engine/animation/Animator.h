@@ -234,10 +234,15 @@ private:
 
     // Pose state. Channel-to-bone maps per layer, state and clip (index 0 the state's clip, then
     // its motions), built for `preparedFor_` and `preparedSkeleton_`.
-    std::vector<std::vector<std::vector<std::vector<int>>>> bindings_;
+    struct ClipBinding {
+        std::vector<int> bones;          // per channel
+        std::vector<uint32_t> keyHints;  // per channel: where its key was found last
+    };
+    std::vector<std::vector<std::vector<ClipBinding>>> bindings_;
     std::vector<std::vector<bool>> layerMasks_;
     std::shared_ptr<const AnimatorController> preparedFor_;
     std::shared_ptr<const Skeleton> preparedSkeleton_;
+    Pose rest_;  // the prepared skeleton's rest pose
     Pose pose_, layerPose_, nextPose_, motionPose_, sum_;
     std::vector<Mat4> model_;
     std::vector<BoundBone> bound_;

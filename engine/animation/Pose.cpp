@@ -108,11 +108,18 @@ void Pose::Normalize(float totalWeight) {
 void Pose::ModelMatrices(const Skeleton& skeleton, std::vector<Mat4>& out) const {
     const size_t n = std::min(skeleton.bones.size(), position.size());
     out.resize(n);
+    Mat4 local;
     for (size_t i = 0; i < n; ++i) {
-        Mat4 local = Mat4::TRS(position[i], rotation[i], scale[i]);
         const int p = skeleton.bones[i].parent;
         // Products of TRS matrices stay affine: the affine product gives the same values faster.
-        out[i] = p >= 0 ? out[static_cast<size_t>(p)].MultiplyAffine(local) : local;
+        local.SetTRS(position[i], rotation[i], scale[i]);
+        if (p >= 0 && static_cast<size_t>(p) < i) {
+            out[static_cast<size_t>(p)].MultiplyAffineInto(local, out[i]);
+        } else if (p >= 0) {
+            out[i] = out[static_cast<size_t>(p)].MultiplyAffine(local);
+        } else {
+            out[i] = local;
+        }
     }
 }
 

@@ -40,12 +40,6 @@ Quat Quat::Inverse() const {
     return {-x / n, -y / n, -z / n, w / n};
 }
 
-Quat Quat::Normalized() const {
-    float n = std::sqrt(x * x + y * y + z * z + w * w);
-    if (n < 1e-12f) return Identity();
-    return {x / n, y / n, z / n, w / n};
-}
-
 namespace {
 
 // Rotation matrix element (row r, column c) of a unit quaternion.
@@ -166,18 +160,6 @@ Quat RotateTowards(const Quat& from, const Quat& to, float maxDegrees) {
     return Slerp(from, to, std::min(1.0f, maxDegrees / angle));
 }
 
-Mat4 Mat4::TRS(const Vec3& t, const Quat& q, const Vec3& s) {
-    RotMatrix r(q.Normalized());
-    Mat4 out;
-    for (int c = 0; c < 3; ++c) {
-        float sc = c == 0 ? s.x : (c == 1 ? s.y : s.z);
-        for (int row = 0; row < 3; ++row) out.m[c][row] = r.m[row][c] * sc;
-        out.m[c][3] = 0;
-    }
-    out.m[3][0] = t.x; out.m[3][1] = t.y; out.m[3][2] = t.z; out.m[3][3] = 1;
-    return out;
-}
-
 Mat4 Mat4::Perspective(float fovYDeg, float aspect, float nearZ, float farZ) {
     // Left-handed view space (+Z into the screen) to OpenGL clip space.
     float f = 1.0f / std::tan(fovYDeg * kDeg2Rad * 0.5f);
@@ -203,17 +185,6 @@ Mat4 Mat4::operator*(const Mat4& o) const {
             for (int k = 0; k < 4; ++k) s += m[k][row] * o.m[c][k];
             r.m[c][row] = s;
         }
-    return r;
-}
-
-Mat4 Mat4::MultiplyAffine(const Mat4& o) const {
-    // Each sum in operator*'s order; the terms it adds for the last row (zeros and one) are exact.
-    Mat4 r;
-    for (int c = 0; c < 3; ++c)
-        for (int row = 0; row < 3; ++row)
-            r.m[c][row] = m[0][row] * o.m[c][0] + m[1][row] * o.m[c][1] + m[2][row] * o.m[c][2];
-    for (int row = 0; row < 3; ++row)
-        r.m[3][row] = m[0][row] * o.m[3][0] + m[1][row] * o.m[3][1] + m[2][row] * o.m[3][2] + m[3][row];
     return r;
 }
 

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <ostream>
 
 namespace engine {
@@ -137,7 +138,11 @@ struct Quat {
     constexpr bool operator==(const Quat&) const = default;
 
     Quat Inverse() const;
-    Quat Normalized() const;
+    Quat Normalized() const {
+        float n = std::sqrt(x * x + y * y + z * z + w * w);
+        if (n < 1e-12f) return Identity();
+        return {x / n, y / n, z / n, w / n};
+    }
     // Euler angles in degrees, each in [0, 360), such that Euler(result) == *this.
     Vec3 EulerAngles() const;
 };
@@ -156,17 +161,75 @@ inline std::ostream& operator<<(std::ostream& os, const Quat& q) {
 // Column-major 4x4 matrix (m[col][row]) for the renderer and transform composition.
 struct Mat4 {
     float m[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
-    static Mat4 TRS(const Vec3& t, const Quat& r, const Vec3& s);
+    static Mat4 TRS(const Vec3& t, const Quat& r, const Vec3& s) {
+        Mat4 out;
+        out.SetTRS(t, r, s);
+        return out;
+    }
+    // Writes TRS(t, r, s) over every element (posing writes a matrix per bone this way).
+    void SetTRS(const Vec3& t, const Quat& r, const Vec3& s);
     static Mat4 Perspective(float fovYDeg, float aspect, float nearZ, float farZ);
     static Mat4 Ortho(float left, float right, float bottom, float top, float nearZ, float farZ);
     Mat4 operator*(const Mat4& o) const;
     // The product when both matrices are affine (last row 0 0 0 1, as TRS makes them): the same
     // values as operator*, with a quarter of the work left out.
-    Mat4 MultiplyAffine(const Mat4& o) const;
+    Mat4 MultiplyAffine(const Mat4& o) const {
+        Mat4 r;
+        MultiplyAffineInto(o, r);
+        return r;
+    }
+    // MultiplyAffine written into `r` (which must not be this or `o`).
+    void MultiplyAffineInto(const Mat4& o, Mat4& r) const;
     Vec3 MultiplyPoint(const Vec3& p) const;
     Vec3 MultiplyVector(const Vec3& v) const;
     Mat4 InverseAffine() const;
 };
+
+// Hot in posing (a matrix per bone per pose): kept inline so each call folds into its loop.
+inline void Mat4::SetTRS(const Vec3& t, const Quat& rIn, const Vec3& s) {
+    const Quat q = rIn.Normalized();
+    const float xx = q.x * q.x, yy = q.y * q.y, zz = q.z * q.z;
+    const float xy = q.x * q.y, xz = q.x * q.z, yz = q.y * q.z;
+    const float wx = q.w * q.x, wy = q.w * q.y, wz = q.w * q.z;
+    m[0][0] = (1 - 2 * (yy + zz)) * s.x; m[0][1] = 2 * (xy + wz) * s.x;       m[0][2] = 2 * (xz - wy) * s.x;       m[0][3] = 0;
+    m[1][0] = 2 * (xy - wz) * s.y;       m[1][1] = (1 - 2 * (xx + zz)) * s.y; m[1][2] = 2 * (yz + wx) * s.y;       m[1][3] = 0;
+    m[2][0] = 2 * (xz + wy) * s.z;       m[2][1] = 2 * (yz - wx) * s.z;       m[2][2] = (1 - 2 * (xx + yy)) * s.z; m[2][3] = 0;
+    m[3][0] = t.x; m[3][1] = t.y; m[3][2] = t.z; m[3][3] = 1;
+}
+
+inline void Mat4::MultiplyAffineInto(const Mat4& o, Mat4& r) const {
+    // Each sum in operator*'s order; the terms it adds for the last row (zeros and one) are exact.
+#if defined(__GNUC__)
+    // A column at a time, four rows in one vector: the same products and sums in the same
+    // order as the scalar form below, so the same bits (no fused multiply-add is asked for).
+    using V4 = float __attribute__((vector_size(16)));
+    using M4 = int32_t __attribute__((vector_size(16)));
+    V4 a0, a1, a2, a3;
+    std::memcpy(&a0, m[0], sizeof a0);
+    std::memcpy(&a1, m[1], sizeof a1);
+    std::memcpy(&a2, m[2], sizeof a2);
+    std::memcpy(&a3, m[3], sizeof a3);
+    // Every column worked out before any is stored: the operands stay in registers.
+    const V4 c0 = a0 * o.m[0][0] + a1 * o.m[0][1] + a2 * o.m[0][2];
+    const V4 c1 = a0 * o.m[1][0] + a1 * o.m[1][1] + a2 * o.m[1][2];
+    const V4 c2 = a0 * o.m[2][0] + a1 * o.m[2][1] + a2 * o.m[2][2];
+    const V4 c3 = a0 * o.m[3][0] + a1 * o.m[3][1] + a2 * o.m[3][2] + a3;
+    // The last row is 0 0 0 1 whatever the products give (as the scalar form leaves it).
+    const M4 keepXYZ = {-1, -1, -1, 0}, one = {0, 0, 0, 0x3f800000};  // 1.0f
+    const M4 r0 = (M4)c0 & keepXYZ, r1 = (M4)c1 & keepXYZ, r2 = (M4)c2 & keepXYZ, r3 = ((M4)c3 & keepXYZ) | one;
+    std::memcpy(r.m[0], &r0, sizeof r0);
+    std::memcpy(r.m[1], &r1, sizeof r1);
+    std::memcpy(r.m[2], &r2, sizeof r2);
+    std::memcpy(r.m[3], &r3, sizeof r3);
+#else
+    for (int c = 0; c < 3; ++c)
+        for (int row = 0; row < 3; ++row)
+            r.m[c][row] = m[0][row] * o.m[c][0] + m[1][row] * o.m[c][1] + m[2][row] * o.m[c][2];
+    for (int row = 0; row < 3; ++row)
+        r.m[3][row] = m[0][row] * o.m[3][0] + m[1][row] * o.m[3][1] + m[2][row] * o.m[3][2] + m[3][row];
+    r.m[0][3] = 0; r.m[1][3] = 0; r.m[2][3] = 0; r.m[3][3] = 1;
+#endif
+}
 
 // An axis-aligned box in world space.
 struct Bounds {

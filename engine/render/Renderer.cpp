@@ -34,10 +34,18 @@ DrawMaterial DrawMaterial::From(const Material& m) {
 }
 
 NormalMatrix NormalMatrix::Of(const Mat4& model) {
-    Mat4 inv = model.InverseAffine();
+    // The transpose of the upper 3x3's inverse, by the cofactors InverseAffine uses (the same
+    // values, without its translation): one per drawn part per frame.
+    const float a = model.m[0][0], b = model.m[1][0], c = model.m[2][0];
+    const float d = model.m[0][1], e = model.m[1][1], f = model.m[2][1];
+    const float g = model.m[0][2], h = model.m[1][2], i = model.m[2][2];
+    const float det = a * (e * i - f * h) - b * (d * i - f * g) + c * (d * h - e * g);
     NormalMatrix n;
-    for (int c = 0; c < 3; ++c)
-        for (int r = 0; r < 3; ++r) n.m[c * 3 + r] = inv.m[r][c];
+    if (std::fabs(det) < 1e-12f) return n;
+    const float inv = 1.0f / det;
+    n.m[0] = (e * i - f * h) * inv; n.m[1] = (c * h - b * i) * inv; n.m[2] = (b * f - c * e) * inv;
+    n.m[3] = (f * g - d * i) * inv; n.m[4] = (a * i - c * g) * inv; n.m[5] = (c * d - a * f) * inv;
+    n.m[6] = (d * h - e * g) * inv; n.m[7] = (b * g - a * h) * inv; n.m[8] = (a * e - b * d) * inv;
     return n;
 }
 
@@ -202,11 +210,16 @@ void SkinnedMeshRenderer::Repose(Animator* anim) {
         const ModelMesh& mesh = m.meshes[k];
         const size_t skin = static_cast<size_t>(skinOf_[k]);
         if (!drawn_[k] || !mesh.skinned() || jointsOf_[skin] >= 0) continue;
-        jointsOf_[skin] = static_cast<int32_t>(joints_.size());
+        const size_t first = joints_.size();
+        jointsOf_[skin] = static_cast<int32_t>(first);
+        joints_.resize(first + mesh.jointBones.size());
+        static const Mat4 kIdentity;
         for (size_t j = 0; j < mesh.jointBones.size(); ++j) {
             const int b = mesh.jointBones[j];
-            const Mat4 bm = b >= 0 && b < static_cast<int>(bones.size()) ? bones[static_cast<size_t>(b)] : Mat4{};
-            joints_.push_back(affineBinds_ ? bm.MultiplyAffine(mesh.inverseBinds[j]) : bm * mesh.inverseBinds[j]);
+            const Mat4& bm = b >= 0 && b < static_cast<int>(bones.size()) ? bones[static_cast<size_t>(b)] : kIdentity;
+            Mat4& joint = joints_[first + j];
+            if (affineBinds_) bm.MultiplyAffineInto(mesh.inverseBinds[j], joint);
+            else joint = bm * mesh.inverseBinds[j];
         }
     }
 }

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <memory>
 
 #include "engine/animation/AnimationClip.h"
@@ -63,6 +64,8 @@ INSTANTIATE_TEST_SUITE_P(Keys, ClipSampling,
                                            KeyCase{"LinearEnd", KeyInterpolation::Linear, 2.0f, 2.0f, 90.0f},
                                            KeyCase{"PastTheEndHolds", KeyInterpolation::Linear, 5.0f, 2.0f, 90.0f},
                                            KeyCase{"BeforeTheStartHolds", KeyInterpolation::Linear, -1.0f, 0.0f, 0.0f},
+                                           // A time gone bad (0/0 upstream) holds the start, not past the keys.
+                                           KeyCase{"NotANumberHoldsTheStart", KeyInterpolation::Linear, std::nanf(""), 0.0f, 0.0f},
                                            KeyCase{"StepHoldsTheKey", KeyInterpolation::Step, 0.99f, 0.0f, 0.0f},
                                            KeyCase{"StepAtTheNextKey", KeyInterpolation::Step, 1.0f, 2.0f, 0.0f},
                                            KeyCase{"StepAtTheEnd", KeyInterpolation::Step, 2.0f, 2.0f, 90.0f}),
@@ -83,6 +86,51 @@ TEST(ClipSamplingCubic, FollowsItsTangentsAndPassesThroughItsKeys) {
     EXPECT_NEAR(v[0], 0.15625f, 1e-5f);  // 3t² - 2t³: eased, not linear
     AnimationClip::SampleChannel(c, 1.0f, v);
     EXPECT_NEAR(v[0], 1.0f, 1e-6f);
+}
+
+TEST(ClipSamplingKeyHints, GiveTheSameValuesAsASearchWhereverTimeGoes) {
+    // Keys unevenly spaced, one repeated time (a jump), rotations and positions.
+    AnimationClip clip;
+    const std::vector<float> times = {0.0f, 0.1f, 0.35f, 0.35f, 0.9f, 1.0f, 1.6f};
+    std::vector<Quat> rotations;
+    std::vector<Vec3> positions;
+    for (size_t k = 0; k < times.size(); ++k) {
+        rotations.push_back(Quat::Euler(17.0f * k, -31.0f * k, 5.0f * k));
+        positions.push_back({0.1f * k, std::sin(static_cast<float>(k)), -0.3f * k});
+    }
+    clip.AddRotationKeys("Arm", times, rotations);
+    clip.AddPositionKeys("Hand", times, positions, KeyInterpolation::Step);
+    const std::shared_ptr<Skeleton> sk = Chain();
+    const std::vector<int> binding = clip.Bind(*sk);
+    // Forward in small steps, wrapping round as a loop does, backward, jumps, out of range, NaN.
+    std::vector<float> run;
+    for (float t = 0.0f; t < 3.3f; t += 1.0f / 60.0f) run.push_back(std::fmod(t, 1.6f));
+    for (float t = 1.6f; t > -0.1f; t -= 0.07f) run.push_back(t);
+    for (float t : {0.35f, 0.3499f, 0.3501f, 1.59f, 0.01f, 1.6f, 2.0f, -1.0f, 0.95f, std::nanf("")}) run.push_back(t);
+    std::vector<uint32_t> hints;
+    for (float t : run) {
+        Pose searched, hinted;
+        searched.SetRest(*sk);
+        hinted.SetRest(*sk);
+        clip.Sample(t, binding, searched);
+        clip.Sample(t, binding, hinted, hints);
+        for (int b = 0; b < sk->boneCount(); ++b) {
+            const size_t i = static_cast<size_t>(b);
+            EXPECT_EQ(std::memcmp(&searched.rotation[i], &hinted.rotation[i], sizeof(Quat)), 0) << "t=" << t;
+            EXPECT_EQ(std::memcmp(&searched.position[i], &hinted.position[i], sizeof(Vec3)), 0) << "t=" << t;
+        }
+    }
+    // A hint from another clip, or garbage, is only a place to start.
+    for (uint32_t junk : {0u, 3u, 6u, 7u, 1000u, 0xffffffffu}) {
+        std::vector<uint32_t> bad(clip.channels.size(), junk);
+        Pose searched, hinted;
+        searched.SetRest(*sk);
+        hinted.SetRest(*sk);
+        clip.Sample(0.5f, binding, searched);
+        clip.Sample(0.5f, binding, hinted, bad);
+        EXPECT_EQ(std::memcmp(&searched.rotation[1], &hinted.rotation[1], sizeof(Quat)), 0) << junk;
+        EXPECT_EQ(bad[0], 4u) << junk;  // 0.35 <= 0.5 < 0.9
+    }
 }
 
 // An animator whose base layer plays A (arm at pitch 0) and B (arm at pitch 90), with a blend

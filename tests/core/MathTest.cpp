@@ -2,6 +2,8 @@
 
 #include "engine/core/Math.h"
 
+#include <limits>
+
 using namespace engine;
 
 namespace {
@@ -97,6 +99,51 @@ TEST(Math, MatrixInverseUndoesTransform) {
     Mat4 m = Mat4::TRS({1, 2, 3}, Quat::Euler(10, 20, 30), {2, 2, 2});
     Vec3 p{4, -5, 6};
     ExpectVec(m.InverseAffine().MultiplyPoint(m.MultiplyPoint(p)), p);
+}
+
+// Element by element (a zero's sign aside, which the general product's leading 0 + ... drops).
+bool Same(const Mat4& a, const Mat4& b) {
+    for (int c = 0; c < 4; ++c)
+        for (int r = 0; r < 4; ++r)
+            if (!(a.m[c][r] == b.m[c][r])) return false;
+    return true;
+}
+
+TEST(Math, AffineProductMatchesTheFullProductExactly) {
+    // Bodies are posed with the affine product and TRS written in place: they must give exactly
+    // what the general product and a fresh TRS give, or poses (and pixels) drift.
+    struct Case {
+        Vec3 t;
+        Quat r;
+        Vec3 s;
+    };
+    const Case cases[] = {
+        {{1, 2, 3}, Quat::Euler(10, 20, 30), {1, 1, 1}},
+        {{-0.3f, 1e4f, 7.25f}, Quat::Euler(170, -95, 3), {2, 0.5f, 3}},
+        {{0, 0, 0}, {0.1f, 0.7f, -0.2f, 0.4f}, {1, 1, 1}},  // not unit: TRS normalises
+        {{5, -6, 0.001f}, Quat::Euler(0, 180, 0), {-1, 1, 1}},  // mirrored
+        {{0.1f, 0.2f, 0.3f}, Quat::Euler(33, 44, 55), {0, 1, 1}},  // flattened
+        {{1e-20f, -1e20f, 3}, Quat::Identity(), {1e-3f, 1e3f, 1}},
+    };
+    for (const Case& a : cases)
+        for (const Case& b : cases) {
+            const Mat4 ma = Mat4::TRS(a.t, a.r, a.s), mb = Mat4::TRS(b.t, b.r, b.s);
+            Mat4 into;
+            into.m[0][3] = into.m[3][3] = 42.0f;  // whatever was there is overwritten
+            ma.MultiplyAffineInto(mb, into);
+            EXPECT_TRUE(Same(ma.MultiplyAffine(mb), ma * mb));
+            EXPECT_TRUE(Same(into, ma * mb));
+            Mat4 set;
+            set.m[1][3] = -7.0f;
+            set.SetTRS(b.t, b.r, b.s);
+            EXPECT_TRUE(Same(set, mb));
+        }
+    // An infinite translation leaves the last row alone (the general product would make NaNs).
+    const float inf = std::numeric_limits<float>::infinity();
+    const Mat4 far = Mat4::TRS({inf, 0, 0}, Quat::Identity(), Vec3::One());
+    const Mat4 p = Mat4::TRS({1, 2, 3}, Quat::Euler(0, 90, 0), Vec3::One()).MultiplyAffine(far);
+    EXPECT_EQ(p.m[0][3], 0.0f);
+    EXPECT_EQ(p.m[3][3], 1.0f);
 }
 
 }  // namespace

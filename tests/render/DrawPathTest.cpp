@@ -21,6 +21,29 @@ using testing_support::EngineTest;
 
 namespace {
 
+TEST(NormalMatrixOf, IsTheTransposedInverseOfTheUpperThreeByThree) {
+    // Normals turn with the inverse transpose; a flattened part (no inverse) keeps identity.
+    const Mat4 cases[] = {
+        Mat4::TRS({1, 2, 3}, Quat::Euler(10, 20, 30), {1, 1, 1}),
+        Mat4::TRS({-4, 0, 9}, Quat::Euler(80, -45, 170), {0.2f, 3, 1.5f}),
+        Mat4::TRS({0, 0, 0}, Quat::Euler(0, 90, 0), {-1, 1, 1}),
+        Mat4::TRS({5, 5, 5}, Quat::Identity(), {0, 1, 1}),
+    };
+    for (const Mat4& m : cases) {
+        const Mat4 inv = m.InverseAffine();
+        const NormalMatrix n = NormalMatrix::Of(m);
+        for (int c = 0; c < 3; ++c)
+            for (int r = 0; r < 3; ++r) EXPECT_EQ(n.m[c * 3 + r], inv.m[r][c]) << c << "," << r;
+        // It undoes the model's turn and scale on a direction's transpose: n^T * m = I.
+        for (int c = 0; c < 3 && m.m[0][0] != 0.0f; ++c)
+            for (int r = 0; r < 3; ++r) {
+                float s = 0;
+                for (int k = 0; k < 3; ++k) s += n.m[r * 3 + k] * m.m[c][k];
+                EXPECT_NEAR(s, r == c ? 1.0f : 0.0f, 1e-4f);
+            }
+    }
+}
+
 // A camera at (0, 1, -10) looking along +Z with a far plane at 100.
 class DrawPathTest : public EngineTest {
 protected:
