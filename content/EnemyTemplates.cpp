@@ -1,5 +1,6 @@
 #include "content/EnemyTemplates.h"
 
+#include <map>
 #include <string>
 
 #include "combat/BulletAttribute.h"
@@ -176,9 +177,29 @@ NavAgent& Legs(SceneObject& root, float radius) {
     return agent;
 }
 
+// One controller per kind of body and model, shared by every enemy built from it: a controller is
+// read-only once built, and a crowd's thousand copies of one were memory every frame walked
+// through. Kept only while some animator holds it (and only for the model it was built on).
+template <typename Build>
+std::shared_ptr<const AnimatorController> SharedController(const std::string& kind, const ModelAssetRef& model,
+                                                           Build build) {
+    struct Built {
+        std::weak_ptr<const ModelAsset> model;
+        bool hadModel = false;
+        std::weak_ptr<const AnimatorController> controller;
+    };
+    static std::map<std::string, Built> built;
+    Built& b = built[kind];
+    if (auto c = b.controller.lock(); c && b.hadModel == (model != nullptr) && b.model.lock() == model) return c;
+    std::shared_ptr<const AnimatorController> c = build();
+    b = {model, model != nullptr, c};
+    return c;
+}
+
 Animator& Animate(SceneObject& root, std::shared_ptr<const AnimatorController> controller) {
     auto& a = root.AddComponent<Animator>();
     a.controller = std::move(controller);
+    a.updateRateByDistance = true;  // a crowd far from the camera need not move every frame
     return a;
 }
 
@@ -188,7 +209,8 @@ BaseBehaviour& Brawler(Scene& s, SceneObject& root, BaseBehaviour& brain, float 
     Body(root, 0.5f * scale, 2.0f * scale);
     const ModelAssetRef model = ModelLibrary::Load(modelPath);
     const bool gunner = dynamic_cast<game::ShootingBehaviour*>(&brain) != nullptr;
-    Animator& anim = Animate(root, MeleeEnemyController(gunner, model));
+    Animator& anim = Animate(root, SharedController(gunner ? "gunner" : "melee", model,
+                                                    [&] { return MeleeEnemyController(gunner, model); }));
     anim.skeleton = model->skeleton;
     AddBody(root, modelPath);
     Legs(root, 0.5f * scale);
@@ -522,7 +544,7 @@ SceneObject* Gun(Scene& s, Transform& parent, const Vec3& local) {
     SceneObject* gun = Part(s, "Gun", &parent, PrimitiveType::Cylinder, local, {0.15f, 0.4f, 0.15f}, kMetalColor);
     gun->transform().SetLocalEulerAngles({90, 0, 0});
     gun->SetTag(contract::kGunsTag);
-    Animate(*gun, GunController());
+    Animate(*gun, SharedController("gun", nullptr, [] { return GunController(); }));
     return gun;
 }
 
@@ -551,7 +573,7 @@ PrefabRef LaserTurret() {
         SceneObject* muzzle = s.CreateObject("Muzzle", &head->transform());
         muzzle->transform().SetLocalPosition({0, 0, 0.7f});
         Gun(s, head->transform(), {0.3f, 0, 0.5f});
-        Animate(*root, RangedEnemyController());
+        Animate(*root, SharedController("turret", nullptr, [] { return RangedEnemyController(); }));
         auto& ai = Ranged(*root, AIBehaviour::Catogary::Static, AIBehaviour::Shoot::ShootBehaviour::Laser);
         ai.Turret = head;
         ai._targetLook.LookObject = &head->transform();
@@ -579,10 +601,12 @@ PrefabRef RouteWalker() {
         muzzle->transform().SetLocalPosition({0, 0, 0.6f});
         Gun(s, arm->transform(), {0, 0.15f, 0.2f});
         const ModelAssetRef model = ModelLibrary::Load(models::kRouteWalker);
-        auto controller = RangedEnemyController(model);
-        Pace(*controller, "Walk", kWalkerWalkPace);
-        Pace(*controller, "Chase", kWalkerChasePace);
-        Animate(*root, controller).skeleton = model->skeleton;
+        Animate(*root, SharedController("walker", model, [&] {
+            auto controller = RangedEnemyController(model);
+            Pace(*controller, "Walk", kWalkerWalkPace);
+            Pace(*controller, "Chase", kWalkerChasePace);
+            return controller;
+        })).skeleton = model->skeleton;
         AddBody(*root, models::kRouteWalker);
         Legs(*root, 0.45f);
         root->AddComponent<game::WaypointProgressTrackerAI>();
@@ -609,7 +633,8 @@ SceneObject* DroneBody(Scene& s, const std::string& name, const char* modelPath)
     SceneObject* root = Root(s, name);
     root->AddComponent<game::WaypointProgressTrackerAI>();
     const ModelAssetRef model = ModelLibrary::Load(modelPath);
-    Animate(*root, RangedEnemyController(model)).skeleton = model->skeleton;
+    Animate(*root, SharedController("drone " + name, model, [&] { return RangedEnemyController(model); })).skeleton =
+        model->skeleton;
     AddBody(*root, modelPath);
     return root;
 }

@@ -61,6 +61,11 @@ public:
     // the animation phase.
     std::shared_ptr<const Skeleton> skeleton;
     AnimatorCullingMode cullingMode = AnimatorCullingMode::CullUpdateTransforms;
+    // Far from the main camera, advance only every second frame (beyond
+    // AnimationSystem::kHalfRateDistance) or fourth (beyond kQuarterRateDistance), by the time
+    // missed: states, events and transitions come out the same, events up to a few frames late.
+    // For crowds; scaled time only.
+    bool updateRateByDistance = false;
 
     ~Animator() override;
 

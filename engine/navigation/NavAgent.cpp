@@ -92,14 +92,21 @@ bool NavAgent::SetDestination(const Vec3& target) {
     }
     const double now = Time::timeAsDouble();
     const float far = std::clamp(FlatDistance(transform().position(), target) / kNearPlan, 1.0f, kFarPlanFactor);
-    if (hasPath_ && corners_.size() > 1 && pathStatus_ == NavMeshPathStatus::PathComplete &&
-        Distance(target, plannedTarget_) < kReplanDistance * far && now - plannedAt_ < kReplanInterval * far) {
+    const bool planned = Distance(target, plannedTarget_) < kReplanDistance * far && now - plannedAt_ < kReplanInterval * far;
+    if (planned && hasPath_ && corners_.size() > 1 && pathStatus_ == NavMeshPathStatus::PathComplete) {
         // Keep the route; the end follows the target on the planned end's floor height.
         corners_.back() = {target.x, corners_.back().y, target.z};
         destination_ = corners_.back();
         pathPending_ = false;
         return true;
     }
+    if (planned && pathStatus_ == NavMeshPathStatus::PathPartial) {
+        // Out of reach a moment ago and hardly moved since: the route to the nearest point that
+        // can be reached holds (or the agent waits there), rather than a search every frame.
+        pathPending_ = false;
+        return true;
+    }
+    if (GoStraight(nav, target)) return true;
     if (!nav.MaySearchNow()) {
         // The frame's searches are used up: wait for a turn, following the old path meanwhile.
         pendingTarget_ = target;
@@ -109,6 +116,21 @@ bool NavAgent::SetDestination(const Vec3& target) {
     }
     pathPending_ = false;
     return Search(nav, target);
+}
+
+bool NavAgent::GoStraight(NavigationSystem& nav, const Vec3& target) {
+    if (FlatDistance(meshPosition_, target) > kStraightReach) return false;
+    NavigationSystem::Impl& impl = nav.impl();
+    if (!impl.Straight(polyRef_, meshPosition_, target, impl.Filter(areaMask), planned_)) return false;
+    corners_.swap(planned_);
+    plannedTarget_ = target;
+    plannedAt_ = Time::timeAsDouble();
+    corner_ = 1;
+    pathStatus_ = NavMeshPathStatus::PathComplete;
+    hasPath_ = true;
+    pathPending_ = false;  // a search waiting its turn is not needed now
+    destination_ = corners_.back();
+    return true;
 }
 
 bool NavAgent::Search(NavigationSystem& nav, const Vec3& target) {

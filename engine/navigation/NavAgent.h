@@ -73,6 +73,9 @@ private:
     bool Place(NavigationSystem& nav, const Vec3& position);
     // The Detour search toward `target`; false (the old path kept) when none can be made.
     bool Search(NavigationSystem& nav, const Vec3& target);
+    // A target in a straight line across the mesh, near enough, takes that line as its path
+    // without a search (nor a turn in the frame's budget of searches).
+    bool GoStraight(NavigationSystem& nav, const Vec3& target);
     // The search that waited its turn.
     void SearchPending(NavigationSystem& nav);
 
@@ -86,6 +89,8 @@ private:
     // away the route changes little between plans, and its end follows the target anyway.
     static constexpr float kNearPlan = 10.0f;
     static constexpr float kFarPlanFactor = 4.0f;
+    // How far a straight line is tried before a search.
+    static constexpr float kStraightReach = 30.0f;
 
     NavigationSystem* system_ = nullptr;
     int registryIndex_ = -1;

@@ -34,6 +34,12 @@ struct NavigationSystem::Impl {
     // Corners (surface heights) from a mesh point on `startRef` toward `target`.
     bool Plan(dtPolyRef startRef, const Vec3& start, const Vec3& target, const dtQueryFilter& filter,
               std::vector<Vec3>& corners, NavMeshPathStatus& status);
+    // The path a search would find when the mesh runs unbroken in a straight line from a mesh
+    // point on `startRef` to the mesh point a search would head for (nearest `target`): the two
+    // corners of that line. False when anything is in the way, or the line ends on another
+    // polygon (another level above or below). Far cheaper than a search.
+    bool Straight(dtPolyRef startRef, const Vec3& start, const Vec3& target, const dtQueryFilter& filter,
+                  std::vector<Vec3>& corners);
 };
 
 }  // namespace engine

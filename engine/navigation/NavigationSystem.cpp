@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cfloat>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -665,6 +666,26 @@ bool NavigationSystem::Impl::Plan(dtPolyRef startRef, const Vec3& start, const V
     for (int i = 0; i < ncorners; ++i)
         corners.push_back({straight[i * 3], straight[i * 3 + 1] - cellHeight, straight[i * 3 + 2]});
     status = partial ? NavMeshPathStatus::PathPartial : NavMeshPathStatus::PathComplete;
+    return true;
+}
+
+bool NavigationSystem::Impl::Straight(dtPolyRef startRef, const Vec3& start, const Vec3& target,
+                                      const dtQueryFilter& filter, std::vector<Vec3>& corners) {
+    dtPolyRef endRef = 0;
+    Vec3 end;
+    if (!Nearest(target, kTargetExtents, filter, endRef, end)) return false;
+    const float spos[3] = {start.x, start.y, start.z};
+    const float epos[3] = {end.x, end.y, end.z};
+    float t = 0.0f, normal[3];
+    int n = 0;
+    const dtStatus st = query->raycast(startRef, spos, epos, &filter, &t, normal, polys, &n, kMaxPathPolys);
+    // t stays at FLT_MAX only when the ray reached the end without leaving the mesh.
+    if (dtStatusFailed(st) || dtStatusDetail(st, DT_BUFFER_TOO_SMALL) || t != FLT_MAX || n == 0 ||
+        polys[n - 1] != endRef)
+        return false;
+    corners.clear();
+    corners.push_back(start - Vec3(0, cellHeight, 0));
+    corners.push_back(end - Vec3(0, cellHeight, 0));
     return true;
 }
 

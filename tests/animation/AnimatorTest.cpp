@@ -8,6 +8,7 @@
 #include "engine/animation/AnimationSystem.h"
 #include "engine/animation/Animator.h"
 #include "engine/core/Time.h"
+#include "engine/render/Camera.h"
 #include "tests/support/EngineFixture.h"
 #include "tests/support/LogWatch.h"
 
@@ -92,6 +93,13 @@ std::shared_ptr<AnimatorController> MakeController() {
     upper.AddState("Empty");
     return c;
 }
+
+// Counts the updates its state hears.
+class UpdateCounter : public StateMachineBehaviour {
+public:
+    int updates = 0;
+    void OnStateUpdate(Animator&, const AnimatorStateInfo&, int) override { ++updates; }
+};
 
 class AnimatorTest : public EngineTest {
 protected:
@@ -397,3 +405,54 @@ TEST_F(AnimatorTest, TransitionsFollowStateNamesWhenTheControllerChanges) {
 }
 
 }  // namespace
+
+TEST_F(AnimatorTest, FarFromTheCameraACrowdsAnimatorAdvancesLessOftenByTheTimeItMissed) {
+    // A 1 s loop with steps at a quarter and three quarters, two seconds at 60 frames a second
+    // (the physics step in between), the camera at the origin looking down +z.
+    SceneObject* eye = scene().CreateObject("Eye");
+    eye->AddComponent<Camera>();
+    auto c = std::make_shared<AnimatorController>();
+    c->AddLayer("Base").AddState("Run", 1.0f, true).AddEvent(0.25f, "Step").AddEvent(0.75f, "Step");
+    c->layers()[0].AddState("Run").AddBehaviour<UpdateCounter>();
+    struct Case {
+        const char* what;
+        float distance;
+        bool byDistance;
+        int every;  // frames between updates
+    } const cases[] = {
+        {"near, asks for it", 5.0f, true, 1},
+        {"middle distance, asks for it", 20.0f, true, 2},
+        {"far, asks for it", 50.0f, true, 4},
+        {"far, does not ask", 50.0f, false, 1},
+    };
+    std::vector<Animator*> animators;
+    for (const Case& k : cases) {
+        Animator* a = Spawn(k.what, c);
+        a->transform().SetPosition({0, 0, k.distance});
+        a->updateRateByDistance = k.byDistance;
+        a->gameObject().AddComponent<Feet>();
+        animators.push_back(a);
+    }
+    constexpr int kFrames = 120;
+    Frames(kFrames);
+    for (size_t i = 0; i < animators.size(); ++i) {
+        const Case& k = cases[i];
+        Animator* a = animators[i];
+        auto* counter = a->GetBehaviour<UpdateCounter>();
+        ASSERT_NE(counter, nullptr);
+        EXPECT_NEAR(counter->updates, kFrames / k.every, 2) << k.what;
+        // Behind by at most the frames it waits, never ahead, and every step heard once.
+        const float t = a->GetCurrentAnimatorStateInfo(0).normalizedTime;
+        EXPECT_LE(t, 2.0f + 1e-4f) << k.what;
+        EXPECT_GE(t, 2.0f - static_cast<float>(k.every) / 60.0f - 1e-4f) << k.what;
+        EXPECT_EQ(a->GetComponent<Feet>()->steps, 4) << k.what;
+    }
+    // Brought near, the far one advances every frame again.
+    Animator* far = animators[2];
+    far->transform().SetPosition({0, 0, 3});
+    auto* counter = far->GetBehaviour<UpdateCounter>();
+    Frames(4);
+    const int before = counter->updates;
+    Frames(10);
+    EXPECT_EQ(counter->updates - before, 10);
+}

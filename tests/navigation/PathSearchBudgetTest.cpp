@@ -1,5 +1,7 @@
 // Path searches beyond a frame's budget wait their turn: first come first served, the agent
-// going on along its old path meanwhile, every request served within a few frames.
+// going on along its old path meanwhile, every request served within a few frames. A target in
+// plain sight across open floor needs no search at all. The floor has a wall across its middle
+// (z = 0, open at both ends), so the targets beyond it need a search.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -23,7 +25,16 @@ protected:
             SceneObject* floor = s.CreateObject("Floor");
             floor->SetStatic(true);
             floor->transform().SetPosition({0, -0.5f, 0});
-            floor->AddComponent<BoxCollider>().size = {60, 1, 60};
+            floor->AddComponent<BoxCollider>().size = {100, 1, 100};
+            SceneObject* wall = s.CreateObject("Wall");
+            wall->SetStatic(true);
+            wall->transform().SetPosition({0, 1.5f, 0});
+            wall->AddComponent<BoxCollider>().size = {80, 3, 1};
+            // A slab 3 m up over open floor at x 10..20, z -25..-15: another level above the floor.
+            SceneObject* slab = s.CreateObject("Slab");
+            slab->SetStatic(true);
+            slab->transform().SetPosition({15, 3.0f, -20});
+            slab->AddComponent<BoxCollider>().size = {10, 0.5f, 10};
         });
         nav().maxPathSearchesPerFrame = kBudget;
         Frames(1);  // the mesh is built
@@ -74,23 +85,23 @@ TEST_F(PathSearchBudgetTest, AWaitingAgentFollowsItsOldPathAndGetsItsNewestTarge
     const Vec3 start = walker.transform().position();
     // The budget goes to the others first; the walker's new search waits.
     for (NavAgent* a : others) a->SetDestination(a->transform().position() + Vec3{0, 0, -30});
-    ASSERT_TRUE(walker.SetDestination({20, 0, -20}));
+    ASSERT_TRUE(walker.SetDestination({20, 0, 10}));
     ASSERT_TRUE(walker.pathPending());
     const uint64_t searches = nav().pathSearches();
     // Asked again while it waits: the newer target replaces the older, in the same place in line.
-    ASSERT_TRUE(walker.SetDestination({-20, 0, -20}));
+    ASSERT_TRUE(walker.SetDestination({-20, 0, 10}));
     EXPECT_EQ(nav().waitingSearches(), 1u);
     EXPECT_GT(walker.transform().position().z, start.z - 1e-3f);  // still heading up its old path
     Frames(1);
     EXPECT_FALSE(walker.pathPending());
     EXPECT_EQ(nav().pathSearches(), searches + 1);
     EXPECT_NEAR(walker.destination().x, -20.0f, 0.2f);
-    EXPECT_NEAR(walker.destination().z, -20.0f, 0.2f);
+    EXPECT_NEAR(walker.destination().z, 10.0f, 0.2f);
 }
 
 TEST_F(PathSearchBudgetTest, WaitingSearchesOfDroppedAgentsAreForgotten) {
     std::vector<NavAgent*> agents;
-    for (int i = 0; i < kBudget + 3; ++i) agents.push_back(&Agent({-20.0f + 3.0f * static_cast<float>(i), 0, 0}));
+    for (int i = 0; i < kBudget + 3; ++i) agents.push_back(&Agent({-20.0f + 3.0f * static_cast<float>(i), 0, -10}));
     Frames(1);
     for (NavAgent* a : agents) a->SetDestination(a->transform().position() + Vec3{0, 0, 15});
     NavAgent* reset = agents[kBudget];
@@ -117,7 +128,7 @@ TEST_F(PathSearchBudgetTest, AFailedWaitingSearchKeepsTheOldPath) {
     ASSERT_TRUE(walker.SetDestination({0, 0, 20}));
     for (NavAgent* a : others) a->SetDestination(a->transform().position() + Vec3{0, 0, -30});
     Frames(1);
-    for (NavAgent* a : others) a->SetDestination(a->transform().position() + Vec3{5, 0, 0});
+    for (NavAgent* a : others) a->SetDestination(a->transform().position() + Vec3{5, 0, -30});
     ASSERT_TRUE(walker.SetDestination({500, 0, 500}));  // nowhere near the mesh
     ASSERT_TRUE(walker.pathPending());
     Frames(1);
@@ -142,7 +153,7 @@ TEST_F(PathSearchBudgetTest, AChasedTargetFarAwayIsPlannedForLessOften) {
         {"far, a 2 m creep after 1.1 s", 40.0f, 2.0f, 1.1f, true},
     };
     for (const Case& c : cases) {
-        NavAgent& a = Agent({-20, 0, -20});
+        NavAgent& a = Agent({-20, 0, -3});  // the wall between it and every target
         a.speed = 0.0f;  // it stays where it is, so only the target's distance counts
         Frames(1);
         const Vec3 target = a.transform().position() + Vec3{0, 0, c.away};
@@ -155,6 +166,56 @@ TEST_F(PathSearchBudgetTest, AChasedTargetFarAwayIsPlannedForLessOften) {
         SceneObject::Destroy(&a.gameObject());
         Frames(1);
     }
+}
+
+TEST_F(PathSearchBudgetTest, ATargetInPlainSightIsReachedInAStraightLineWithoutASearch) {
+    struct Case {
+        const char* what;
+        Vec3 from, to;
+        bool searches;
+    } const cases[] = {
+        {"open floor, 20 m", {-20, 0, -10}, {0, 0, -10}, false},
+        {"open floor, beyond the reach of a straight line", {-45, 0, -40}, {-5, 0, -40}, true},
+        {"behind the wall", {-20, 0, -10}, {-20, 0, 10}, true},
+        {"on the slab above open floor", {-5, 0, -20}, {15, 3.25f, -20}, true},
+    };
+    for (const Case& c : cases) {
+        NavAgent& a = Agent(c.from);
+        a.speed = 0.0f;
+        Frames(1);
+        const uint64_t before = nav().pathSearches();
+        a.SetDestination(c.to);
+        EXPECT_EQ(nav().pathSearches() > before, c.searches) << c.what;
+        if (!c.searches) {
+            ASSERT_EQ(a.pathCorners().size(), 2u) << c.what;
+            EXPECT_NEAR(a.destination().x, c.to.x, 1e-3f) << c.what;
+            EXPECT_NEAR(a.destination().z, c.to.z, 1e-3f) << c.what;
+            EXPECT_NEAR(a.destination().y, 0.0f, 0.2f) << c.what << ": on the floor";
+            EXPECT_EQ(a.pathStatus(), NavMeshPathStatus::PathComplete) << c.what;
+        }
+        SceneObject::Destroy(&a.gameObject());
+        Frames(1);
+    }
+}
+
+TEST_F(PathSearchBudgetTest, ATargetOutOfReachIsNotSearchedForEveryFrame) {
+    // The slab is a level of its own: no route leads up to it, a search finds only the floor's
+    // nearest point. Asked every frame, the agent searches again only once the plan is old.
+    NavAgent& a = Agent({-5, 0, -20});
+    Frames(1);
+    const Vec3 onSlab{15, 3.25f, -20};
+    const uint64_t before = nav().pathSearches();
+    a.SetDestination(onSlab);
+    ASSERT_EQ(a.pathStatus(), NavMeshPathStatus::PathPartial);
+    for (int k = 0; k < 10; ++k) {
+        Frames(1);
+        a.SetDestination(onSlab + Vec3{0.02f * static_cast<float>(k), 0, 0});
+    }
+    EXPECT_EQ(nav().pathSearches() - before, 1u) << "ten frames within the replan interval";
+    RunFor(0.3f, 1.0f / 60.0f);
+    a.SetDestination(onSlab);
+    EXPECT_EQ(nav().pathSearches() - before, 2u) << "the plan grew old";
+    EXPECT_EQ(a.pathStatus(), NavMeshPathStatus::PathPartial);
 }
 
 }  // namespace
