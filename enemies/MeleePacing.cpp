@@ -17,13 +17,17 @@ namespace {
 // Closer than this to its target the lunge stops: it steps in, it does not walk through.
 constexpr float kLungeStop = 0.8f;
 
-bool InSwingState(const AnimatorStateInfo& s) {
-    for (const char* n : {"Windup1", "Windup2", "Windup3", "Attack1", "Attack2", "Attack3"})
-        if (s.IsName(n)) return true;
-    return false;
+// Interned once: a name made from text looks itself up every time.
+const Name kWindups[] = {"Windup1", "Windup2", "Windup3"};
+const Name kStrikes[] = {"Attack1", "Attack2", "Attack3"};
+
+bool Among(const Name& n, const Name (&names)[3]) {
+    return !n.Empty() && std::find(std::begin(names), std::end(names), n) != std::end(names);
 }
 
-bool InStrike(const AnimatorStateInfo& s) { return s.IsName("Attack1") || s.IsName("Attack2") || s.IsName("Attack3"); }
+bool InSwingState(const Name& state) { return Among(state, kWindups) || Among(state, kStrikes); }
+
+bool InStrike(const Name& state) { return Among(state, kStrikes); }
 }  // namespace
 
 struct MeleePacing::Turns : SceneSystem {
@@ -75,8 +79,8 @@ bool MeleePacing::SwingPlaying() const {
     const BaseBehaviour* b = brain_.Get();
     const Animator* a = b ? b->Anim.Get() : nullptr;
     if (!a) return false;
-    if (InSwingState(a->GetCurrentAnimatorStateInfo(0))) return true;
-    return a->IsInTransition(0) && InSwingState(a->GetNextAnimatorStateInfo(0));
+    if (InSwingState(a->CurrentStateName(0))) return true;
+    return a->IsInTransition(0) && InSwingState(a->NextStateName(0));
 }
 
 void MeleePacing::EndTurn() {
@@ -128,7 +132,7 @@ void MeleePacing::Update() {
     // The step in as the strike starts, so a blow begun at the edge of its reach still lands on a
     // hero who stands still, and one who steps back still gets away.
     const Animator* a = b->Anim.Get();
-    const bool striking = a && InStrike(a->GetCurrentAnimatorStateInfo(0));
+    const bool striking = a && InStrike(a->CurrentStateName(0));
     if (striking && !wasStriking_) lungeLeft_ = LungeTime;
     wasStriking_ = striking;
     if (lungeLeft_ > 0.0f && LungeTime > 0.0f) {

@@ -59,10 +59,9 @@ float EnemyHitFeedback::WindUp() const {
     const Animator* a = anim_.Get();
     if (!a) return 0.0f;
     static const Name kWindups[] = {"Windup1", "Windup2", "Windup3"};
-    const AnimatorStateInfo s = a->GetCurrentAnimatorStateInfo(0);
-    for (const Name& n : kWindups)
-        if (s.IsName(n)) return std::clamp(s.normalizedTime, 0.0f, 1.0f);
-    return 0.0f;
+    const Name current = a->CurrentStateName(0);
+    if (std::find(std::begin(kWindups), std::end(kWindups), current) == std::end(kWindups)) return 0.0f;
+    return std::clamp(a->GetCurrentAnimatorStateInfo(0).normalizedTime, 0.0f, 1.0f);
 }
 
 Color EnemyHitFeedback::BodyColor() const { return paint_ ? paint_->color : base_; }

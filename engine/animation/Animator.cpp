@@ -325,6 +325,18 @@ AnimatorStateInfo Animator::GetNextAnimatorStateInfo(int layer) const {
     return L.next >= 0 ? InfoFor(layer, L.next, L.nextTime) : AnimatorStateInfo{};
 }
 
+Name Animator::CurrentStateName(int layer) const {
+    if (!const_cast<Animator*>(this)->EnsureController() || layer < 0 || layer >= layerCount()) return {};
+    const int s = layers_[static_cast<size_t>(layer)].current;
+    return s < 0 ? Name{} : built_->layers()[static_cast<size_t>(layer)].states[static_cast<size_t>(s)].name;
+}
+
+Name Animator::NextStateName(int layer) const {
+    if (!const_cast<Animator*>(this)->EnsureController() || layer < 0 || layer >= layerCount()) return {};
+    const int s = layers_[static_cast<size_t>(layer)].next;
+    return s < 0 ? Name{} : built_->layers()[static_cast<size_t>(layer)].states[static_cast<size_t>(s)].name;
+}
+
 bool Animator::IsInTransition(int layer) const {
     if (layer < 0 || layer >= layerCount()) return false;
     return layers_[static_cast<size_t>(layer)].next >= 0;

@@ -94,6 +94,10 @@ public:
     // During a cross-fade the current state is the one faded out, the next the one faded in.
     AnimatorStateInfo GetCurrentAnimatorStateInfo(int layer) const;
     AnimatorStateInfo GetNextAnimatorStateInfo(int layer) const;
+    // Only the names of those states (empty when there is none): a check of which state plays,
+    // every frame for a crowd, without working out lengths and speeds.
+    Name CurrentStateName(int layer) const;
+    Name NextStateName(int layer) const;
     bool IsInTransition(int layer) const;
     // Clips the layer is playing: 2 during a cross-fade, 1 otherwise, 0 without a state.
     int PlayingClipCount(int layer) const;

@@ -40,6 +40,7 @@ void SceneObject::Attach(std::unique_ptr<Component> c, uint32_t hooks, uint32_t 
     componentHooks_ |= hooks;
     componentFamilies_ |= families;
     raw->families_ = families;
+    if (families) ++familyLinksVersion_;
     raw->methods_ = methods;
     components_.push_back(std::move(c));
     scene_->QueuePending(raw);

@@ -58,6 +58,11 @@ public:
     // The same for component families (kFamily* bits).
     uint32_t componentFamilies() const { return componentFamilies_; }
 
+    // Changes whenever an object's parent changes or a component of a family (kFamily* bits)
+    // joins or leaves an object, anywhere: what a search up or down the hierarchy for such a
+    // component finds holds while it stays the same.
+    static uint32_t familyLinksVersion() { return familyLinksVersion_; }
+
     // Deferred removal of the object (and its children) or of a component.
     static void Destroy(SceneObject* obj, float delay = 0.0f);
     static void Destroy(Component* c, float delay = 0.0f);
@@ -70,6 +75,8 @@ private:
     void PropagateActive(bool parentActive);
     // Visits T components depth-first; stops when `fn` returns false. Returns false if stopped.
     template <typename T, typename Fn> bool VisitChildren(bool includeInactive, Fn&& fn) const;
+
+    static inline uint32_t familyLinksVersion_ = 0;
 
     Scene* scene_;
     std::string name_;

@@ -135,6 +135,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     }
     parent_ = newParent;
     if (parent_) parent_->children_.push_back(this);
+    ++SceneObject::familyLinksVersion_;
     if (worldPositionStays) {
         SetPosition(wp);
         SetRotation(wr);

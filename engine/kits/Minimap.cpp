@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/core/SceneObject.h"
+#include "engine/core/Time.h"
 #include "engine/kits/MinimapItem.h"
 #include "engine/scene/Scene.h"
 #include "engine/ui/Image.h"
@@ -12,6 +13,11 @@
 namespace engine {
 
 namespace {
+float FlatDistance(const Vec3& a, const Vec3& b) {
+    const float dx = a.x - b.x, dz = a.z - b.z;
+    return std::sqrt(dx * dx + dz * dz);
+}
+
 // Live items of every scene; each map draws those of its own scene. Weak handles, so an item
 // that vanished without its OnDisable (a scene torn down at once) is simply skipped.
 std::vector<Ref<MinimapItem>>& Registry() {
@@ -101,7 +107,9 @@ void Minimap::EnsureLayers() {
     if (!iconLayer_) {
         SceneObject* layer = scene.CreateObject("Icons", &transform());
         layer->SetLayer(gameObject().layer());
-        layer->AddComponent<UIRect>().Fill();
+        UIRect& rect = layer->AddComponent<UIRect>();
+        rect.Fill();
+        rect.hitTestChildren = false;  // icons take no clicks; a crowd's thousand need no hit test
         iconLayer_ = layer;
     }
     if (!marker_ && centreMarker) {
@@ -137,21 +145,42 @@ void Minimap::LateUpdate() {
     for (auto& [key, icon] : icons_) icon.seen = false;
     shown_ = 0;
     Scene* own = &gameObject().scene();
-    const bool haveTarget = target.Get() != nullptr;
+    const Transform* centreOf = target.Get();
+    const bool haveTarget = centreOf != nullptr;
+    const Vec3 centre = haveTarget ? centreOf->position() : Vec3{};
+    // Waits hold while the centre moves as the items may; a jump or a change looks at them all.
+    const bool steady = haveTarget && centreOf == lastTarget_ && range == lastRange_ &&
+                        FlatDistance(centre, lastCentre_) <= kFastestClosing;
+    lastTarget_ = centreOf;
+    lastCentre_ = centre;
+    lastRange_ = range;
+    const uint64_t frame = Time::frameCount();
+    // The farthest a point on the map is from its centre, in world units.
+    const Vec2 half = HalfSize();
+    const float shortSide = std::min(half.x, half.y);
+    const float reach = round || shortSide <= 0.0f ? range : range * half.Length() / shortSide;
 
     for (const Ref<MinimapItem>& ref : Registry()) {
         MinimapItem* item = ref.Get();
         if (!item || &item->gameObject().scene() != own || item->IsDestroyRequested()) continue;
         Icon& icon = IconFor(*item);
         icon.seen = true;
+        if (steady && icon.waitUntil > frame) continue;  // hidden, and it cannot have reached the map yet
+        icon.waitUntil = 0;
         SceneObject& obj = *icon.object;
         const float size = item->size > 0.0f ? item->size : iconSize;
-        Vec2 offset = MapOffset(item->transform().position());
+        const Vec3 at = item->transform().position();
+        Vec2 offset = MapOffset(at);
         const bool onMap = OnMap(offset);
         if (!onMap && item->pinToRim) offset = OnRim(offset, size);
         const bool show =
             haveTarget && item->visible() && item->isActiveAndEnabled() && (onMap || item->pinToRim);
         if (obj.activeSelf() != show) obj.SetActive(show);
+        if (!show && !onMap && !item->pinToRim && haveTarget) {
+            const float outside = FlatDistance(at, centre) - reach;
+            if (outside > kFastestClosing)
+                icon.waitUntil = frame + std::min(kMostWait, static_cast<uint64_t>(outside / kFastestClosing));
+        }
         if (!show) continue;
         ++shown_;
         UIRect& rect = *icon.rect;

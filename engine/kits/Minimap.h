@@ -66,7 +66,14 @@ private:
         Ref<UIRect> rect;  // the icon object's own, kept so a frame finds them without a search
         Ref<Image> image;
         bool seen = false;
+        // Far off the map at the last look: not looked at again before this frame.
+        uint64_t waitUntil = 0;
     };
+    // Frames an item far off the map waits before it is looked at again, and how fast (metres a
+    // frame) an item and the map's centre may close on each other meanwhile; a centre that jumps
+    // further, another target or another range looks at every item again.
+    static constexpr uint64_t kMostWait = 8;
+    static constexpr float kFastestClosing = 1.5f;
     void EnsureLayers();
     Icon& IconFor(MinimapItem& item);
 
@@ -74,6 +81,9 @@ private:
     Ref<SceneObject> marker_;
     std::unordered_map<const MinimapItem*, Icon> icons_;
     int shown_ = 0;
+    const Transform* lastTarget_ = nullptr;
+    Vec3 lastCentre_{};
+    float lastRange_ = 0.0f;
 };
 
 }  // namespace engine

@@ -6,6 +6,7 @@
 #include <BulletCollision/CollisionShapes/btSphereShape.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include "engine/core/Log.h"
@@ -208,6 +209,10 @@ struct PhysicsWorld::Impl {
     LayerFilter filter;
     std::vector<ContactPoint> contacts;  // contact points of this step's pairs
     uint32_t queryStamp = 0;
+    // The sphere of overlap queries, kept and resized: a crowd's eyes ask every frame.
+    btSphereShape probeSphere{1.0f};
+    btCollisionObject probe;
+    Impl() { probe.setCollisionShape(&probeSphere); }
 };
 
 struct PhysicsWorld::LayerIndex {
@@ -350,10 +355,12 @@ void PhysicsWorld::AddBody(RigidBody* b) {
         b->registryIndex_ = freeBodySlots_.back();
         freeBodySlots_.pop_back();
         bodies_[static_cast<size_t>(b->registryIndex_)] = b;
+        dormant_[static_cast<size_t>(b->registryIndex_)] = 0;
         --freeBodies_;
     } else {
         b->registryIndex_ = static_cast<int>(bodies_.size());
         bodies_.push_back(b);
+        dormant_.push_back(0);
     }
     b->shapeDirty_ = true;
     b->syncedVersion_ = 0xffffffffu;
@@ -383,6 +390,7 @@ void PhysicsWorld::RemoveBody(RigidBody* b) {
     b->solids_.clear();
     b->triggers_.clear();
     bodies_[static_cast<size_t>(b->registryIndex_)] = nullptr;
+    dormant_[static_cast<size_t>(b->registryIndex_)] = 0;
     freeBodySlots_.push_back(b->registryIndex_);
     ++freeBodies_;
     b->registryIndex_ = -1;
@@ -592,6 +600,10 @@ void PhysicsWorld::DetachCollider(Collider* c) {
     c->childIndex_ = -1;
 }
 
+void PhysicsWorld::Wake(const RigidBody* b) {
+    if (b->registryIndex_ >= 0) dormant_[static_cast<size_t>(b->registryIndex_)] = 0;
+}
+
 void PhysicsWorld::AttachCollider(Collider* c) {
     Transform& t = c->transform();
     c->syncedScale_ = t.lossyScale();
@@ -611,11 +623,15 @@ void PhysicsWorld::AttachCollider(Collider* c) {
         c->body_ = b;
         b->solids_.push_back(c);
         b->shapeDirty_ = true;
+        Wake(b);
         ListLayer(c);
         return;
     }
     c->body_ = b;  // a trigger follows its body, if any
-    if (b) b->triggers_.push_back(c);
+    if (b) {
+        b->triggers_.push_back(c);
+        Wake(b);
+    }
     AddStandalone(c);
     ListLayer(c);
 }
@@ -954,13 +970,21 @@ void PhysicsWorld::SyncAll(bool beforeStep, float dt) {
     }
     if (topologyDirty_) RebuildTopology();  // a trigger or layer switch re-attached something
     if (beforeStep) {
-        for (RigidBody* b : bodies_)
-            if (b && !Dormant(b)) SyncBody(b, dt, true);
+        for (size_t i = 0; i < bodies_.size(); ++i) {
+            RigidBody* b = bodies_[i];
+            if (!b) continue;
+            dormant_[i] = Dormant(b) ? 1 : 0;
+            if (!dormant_[i]) SyncBody(b, dt, true);
+        }
     } else {
         // Queries see poses, shapes and layers; mass, gravity, drag, constraints and the
         // kinematic switch matter only to the step, which applies them.
-        for (RigidBody* b : bodies_)
-            if (b && !Dormant(b)) SyncBodyForQueries(b);
+        for (size_t i = 0; i < bodies_.size(); ++i) {
+            RigidBody* b = bodies_[i];
+            if (!b || dormant_[i]) continue;
+            if (Dormant(b)) dormant_[i] = 1;
+            else SyncBodyForQueries(b);
+        }
     }
     if (beforeStep && !joints_.empty()) SyncJoints();
     syncedFrame_ = Time::frameCount();
@@ -1133,8 +1157,9 @@ void PhysicsWorld::SweepFastBodies() {
 }
 
 void PhysicsWorld::WriteBackPoses() {
-    for (RigidBody* b : bodies_) {
-        if (!b || !b->inWorld_) continue;
+    for (size_t i = 0; i < bodies_.size(); ++i) {
+        RigidBody* b = bodies_[i];
+        if (!b || dormant_[i] || !b->inWorld_) continue;  // a dormant body is out of the world
         btRigidBody* body = b->body_.get();
         bool moved = b->isKinematic ? (b->hasMovePosition_ || b->hasMoveRotation_) : body->isActive();
         b->hasMovePosition_ = b->hasMoveRotation_ = false;
@@ -1379,9 +1404,8 @@ int PhysicsWorld::OverlapSphere(const Vec3& center, float radius, LayerMask mask
     SyncQueriesOnce();
     bool hitTriggers = triggers == QueryTriggerInteraction::UseGlobal ? queriesHitTriggers
                                                                       : triggers == QueryTriggerInteraction::Collide;
-    btSphereShape sphere(std::max(radius, 1e-4f));
-    btCollisionObject probe;
-    probe.setCollisionShape(&sphere);
+    impl_->probeSphere.setUnscaledRadius(std::max(radius, 1e-4f));
+    btCollisionObject& probe = impl_->probe;
     probe.setWorldTransform(btTransform(btQuaternion::getIdentity(), ToBt(center)));
     Impl::OverlapCallback cb({this, mask, hitTriggers});
     cb.query = &probe;
@@ -1404,8 +1428,7 @@ int PhysicsWorld::OverlapSphere(const Vec3& center, float radius, LayerMask mask
     constexpr size_t kIndexedLimit = 512;
     constexpr size_t kIndexedShare = 4;  // or at most a quarter of the world's colliders
     size_t candidates = 0;
-    for (int l = 0; l < 32; ++l)
-        if (MaskHasLayer(mask, l)) candidates += byLayer_[l].size();
+    for (uint32_t bits = mask; bits; bits &= bits - 1) candidates += byLayer_[std::countr_zero(bits)].size();
     const bool indexed = candidates > kDirectLimit;
     if (indexed && candidates > kIndexedLimit && candidates * kIndexedShare > static_cast<size_t>(colliderCount())) {
         impl_->world.contactTest(&probe, cb);
@@ -1422,8 +1445,8 @@ int PhysicsWorld::OverlapSphere(const Vec3& center, float radius, LayerMask mask
         return stopAtFirst && cb.count > 0;
     };
     if (!indexed) {
-        for (int l = 0; l < 32; ++l) {
-            if (!MaskHasLayer(mask, l)) continue;
+        for (uint32_t bits = mask; bits; bits &= bits - 1) {
+            const int l = std::countr_zero(bits);
             for (size_t i = 0; i < byLayer_[l].size(); ++i)
                 if (test(byLayer_[l][i])) return cb.count;
         }

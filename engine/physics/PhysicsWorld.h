@@ -125,6 +125,10 @@ private:
 
     std::vector<Collider*> colliders_;  // null slots are free
     std::vector<RigidBody*> bodies_;
+    // Per slot of bodies_: the body was dormant at the last step's sync and has had no collider
+    // since. Queries cannot see such a body, so their syncs pass it over without touching it.
+    std::vector<uint8_t> dormant_;
+    void Wake(const RigidBody* b);
     std::vector<std::pair<RigidBody*, Vec3>> sweptStarts_;  // continuous bodies: where the step began
     std::vector<ConstantForce*> forces_;
     std::vector<HingeJoint*> joints_;  // null slots are free

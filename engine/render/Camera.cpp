@@ -54,13 +54,25 @@ float Camera::aspect() const { return Screen::aspect(); }
 
 Mat4 Camera::worldToCameraMatrix() const {
     const Transform& t = transform();
-    return Mat4::TRS(t.position(), t.rotation(), Vec3::One()).InverseAffine();
+    const uint32_t version = t.worldVersion();
+    if (!viewCached_ || version != viewVersion_) {
+        view_ = Mat4::TRS(t.position(), t.rotation(), Vec3::One()).InverseAffine();
+        viewVersion_ = version;
+        viewCached_ = true;
+    }
+    return view_;
 }
 
 Mat4 Camera::projectionMatrix() const {
-    float nearZ = std::max(nearClipPlane, 1e-4f);
-    float farZ = std::max(farClipPlane, nearZ + 1e-3f);
-    return Mat4::Perspective(std::clamp(fieldOfView, 1.0f, 179.0f), aspect(), nearZ, farZ);
+    const float key[4] = {fieldOfView, aspect(), nearClipPlane, farClipPlane};
+    if (!projectionCached_ || !std::equal(key, key + 4, projectionKey_)) {
+        float nearZ = std::max(nearClipPlane, 1e-4f);
+        float farZ = std::max(farClipPlane, nearZ + 1e-3f);
+        projection_ = Mat4::Perspective(std::clamp(fieldOfView, 1.0f, 179.0f), key[1], nearZ, farZ);
+        std::copy(key, key + 4, projectionKey_);
+        projectionCached_ = true;
+    }
+    return projection_;
 }
 
 Vec3 Camera::WorldToScreenPoint(const Vec3& world) const {

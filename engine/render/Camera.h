@@ -47,6 +47,16 @@ public:
     ~Camera() override;
     void OnEnable() override;
     void OnDisable() override;
+
+private:
+    // The matrices as last worked out, and what they were worked out from: a crowd's health bars
+    // ask where they are on the screen every frame.
+    mutable uint32_t viewVersion_ = 0;
+    mutable bool viewCached_ = false;
+    mutable Mat4 view_;
+    mutable float projectionKey_[4] = {0, 0, 0, 0};  // field of view, aspect, near, far
+    mutable bool projectionCached_ = false;
+    mutable Mat4 projection_;
 };
 
 }  // namespace engine

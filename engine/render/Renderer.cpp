@@ -154,9 +154,14 @@ void SkinnedMeshRenderer::SetModel(ModelAssetRef m) {
 }
 
 Animator* SkinnedMeshRenderer::PoseSource() const {
-    for (const Transform* t = &transform(); t; t = t->parent())
-        if (Animator* a = t->gameObject().GetComponent<Animator>()) return a;
-    return nullptr;
+    const uint32_t links = SceneObject::familyLinksVersion();
+    if (poseSourceKnown_ && poseSourceFor_ == links) return poseSource_;
+    poseSource_ = nullptr;
+    for (const Transform* t = &transform(); t && !poseSource_; t = t->parent())
+        poseSource_ = t->gameObject().GetComponent<Animator>();
+    poseSourceFor_ = links;
+    poseSourceKnown_ = true;
+    return poseSource_;
 }
 
 const std::vector<Mat4>& SkinnedMeshRenderer::PoseNow(Animator* anim) {

@@ -66,6 +66,10 @@ public:
     bool CastsShadows() const override { return castShadows; }
 
 private:
+    // PoseSource as last found, and the hierarchy it was found in (SceneObject::familyLinksVersion).
+    mutable Animator* poseSource_ = nullptr;
+    mutable uint32_t poseSourceFor_ = 0;
+    mutable bool poseSourceKnown_ = false;
     void RefreshLocal();
     // The bones' matrices: the animator's, or the rest pose without one.
     const std::vector<Mat4>& PoseNow(Animator* anim);

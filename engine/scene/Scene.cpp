@@ -357,6 +357,7 @@ void Scene::DestroyComponentNow(Component* c) {
     if (c->sequenceCount_ > 0) StopSequencesOf(c);
     if (c->awoken_) Guard(c, "OnDestroy", [&] { c->OnDestroy(); });
     RemoveFromLists(c);
+    if (c->families_) ++SceneObject::familyLinksVersion_;
     auto& comps = obj.components_;
     auto it = std::find_if(comps.begin(), comps.end(), [&](const auto& p) { return p.get() == c; });
     if (it != comps.end()) comps.erase(it);
@@ -376,6 +377,7 @@ void Scene::DestroyNow(SceneObject* obj) {
         if (c != obj->transform_ && c->awoken_) Guard(c, "OnDestroy", [&] { c->OnDestroy(); });
         RemoveFromLists(c);
     }
+    if (obj->componentFamilies_) ++SceneObject::familyLinksVersion_;
     if (Transform* p = obj->transform().parent()) {
         auto& sib = p->children_;
         sib.erase(std::remove(sib.begin(), sib.end(), &obj->transform()), sib.end());

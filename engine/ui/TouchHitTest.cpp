@@ -23,7 +23,7 @@ const TouchStick* StickUnder(Scene& scene, Vec2 screen) {
         const Canvas& canvas = **it;
         const Vec2 p = UIEventSystem::ScreenToCanvas(canvas, screen);
         const TouchStick* found = nullptr;
-        UITree::Walk(canvas, canvas.size(), [&](SceneObject& obj, const Rect& r) {
+        UITree::WalkHitTest(canvas, canvas.size(), [&](SceneObject& obj, const Rect& r) {
             const TouchStick* s = obj.GetComponent<TouchStick>();
             if (Listening(s) && r.Contains(p)) found = s;
         });

@@ -128,7 +128,7 @@ Component* UIEventSystem::RaycastTarget(Scene& scene, Vec2 screen) {
         Vec2 p = ScreenToCanvas(canvas, screen);
         // The last element drawn that contains the point is on top.
         SceneObject* top = nullptr;
-        UITree::Walk(canvas, canvas.size(), [&](SceneObject& obj, const Rect& r) {
+        UITree::WalkHitTest(canvas, canvas.size(), [&](SceneObject& obj, const Rect& r) {
             if (r.Contains(p) && CatchesClicks(obj)) top = &obj;
         });
         if (!top) continue;

@@ -24,6 +24,9 @@ public:
     Vec2 pivot{0.5f, 0.5f};
     Vec2 anchoredPosition{0, 0};
     Vec2 sizeDelta{100, 100};
+    // False: nothing below this element takes a click (a map's icons), so the hit test of a
+    // pointer passes over everything under it without looking.
+    bool hitTestChildren = true;
 
     // Stretches the element over its whole parent.
     void Fill() {

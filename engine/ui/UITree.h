@@ -23,17 +23,25 @@ public:
     // {0, 0, canvasSize}. An object without a UIRect takes its parent's rect.
     template <typename Fn>
     static void Walk(const Canvas& canvas, Vec2 canvasSize, Fn&& fn) {
-        Visit(canvas.gameObject(), Rect{0, 0, canvasSize.x, canvasSize.y}, fn);
+        Visit<false>(canvas.gameObject(), Rect{0, 0, canvasSize.x, canvasSize.y}, fn);
+    }
+    // The same for a hit test: not below an element whose children take no clicks
+    // (UIRect::hitTestChildren).
+    template <typename Fn>
+    static void WalkHitTest(const Canvas& canvas, Vec2 canvasSize, Fn&& fn) {
+        Visit<true>(canvas.gameObject(), Rect{0, 0, canvasSize.x, canvasSize.y}, fn);
     }
 
 private:
-    template <typename Fn>
+    template <bool kHitTest, typename Fn>
     static void Visit(SceneObject& obj, const Rect& parent, Fn& fn) {
         if (!obj.activeInHierarchy() || obj.IsDestroyRequested()) return;
         Rect r = parent;
-        if (const UIRect* ui = obj.GetComponent<UIRect>()) r = ui->Layout(parent);
+        const UIRect* ui = obj.GetComponent<UIRect>();
+        if (ui) r = ui->Layout(parent);
         fn(obj, r);
-        for (Transform* child : obj.transform().children()) Visit(child->gameObject(), r, fn);
+        if (kHitTest && ui && !ui->hitTestChildren) return;
+        for (Transform* child : obj.transform().children()) Visit<kHitTest>(child->gameObject(), r, fn);
     }
 };
 

@@ -198,4 +198,36 @@ TEST_F(MinimapTest, TheCentreMarkerDrawsOverTheIcons) {
     EXPECT_EQ(face.GetChild(0)->childCount(), 1);
 }
 
+
+TEST_F(MinimapTest, AnItemClosingInFromFarShowsTheFrameItReachesTheMap) {
+    // Far items are looked at less often; none may show late, whatever the speed a game gives
+    // them (a car chasing a car closes at up to 80 m/s). The map reaches 80 m along z.
+    struct Case {
+        const char* what;
+        float itemSpeed, heroSpeed;  // m/s toward each other, at 60 frames a second
+    } const cases[] = {
+        {"a walker", 2.0f, 0.0f},
+        {"a car", 40.0f, 0.0f},
+        {"a car chasing the hero's car", 40.0f, 40.0f},
+    };
+    for (const Case& c : cases) {
+        hero->transform().SetPosition({10, 0, 10});
+        MinimapItem& item = Item(c.what, {10, 0, 310});
+        Frames(1);
+        int shownAt = -1, reachedAt = -1;
+        for (int f = 0; f < 60 * 200 && shownAt < 0; ++f) {
+            item.transform().SetPosition(item.transform().position() - Vec3{0, 0, c.itemSpeed / 60.0f});
+            hero->transform().SetPosition(hero->transform().position() + Vec3{0, 0, c.heroSpeed / 60.0f});
+            Frames(1);
+            const float dz = item.transform().position().z - hero->transform().position().z;
+            if (reachedAt < 0 && dz <= 80.0f) reachedAt = f;
+            if (IconShown(item)) shownAt = f;
+        }
+        EXPECT_GE(reachedAt, 0) << c.what;
+        EXPECT_EQ(shownAt, reachedAt) << c.what;
+        SceneObject::Destroy(&item.gameObject());
+        Frames(1);
+    }
+}
+
 }  // namespace

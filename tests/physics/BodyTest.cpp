@@ -490,6 +490,9 @@ TEST_F(PhysicsTest, AWaitingRagdollPieceJoinsTheWorldWhereItsObjectIsWhenArmed) 
 
     piece->GetComponent<RigidBody>()->isKinematic = false;
     piece->GetComponent<BoxCollider>()->SetEnabled(true);
+    ASSERT_TRUE(Physics::Raycast({5.9f, 10, 0}, Vec3::Down(), hit, 20.0f));
+    EXPECT_EQ(&hit.collider->gameObject(), piece) << "a query right after arming sees it";
+    EXPECT_GT(hit.point.y, 2.0f);
     FramesFor(0.05f);
     ASSERT_TRUE(Physics::Raycast({5.9f, 10, 0}, Vec3::Down(), hit, 20.0f));
     EXPECT_EQ(&hit.collider->gameObject(), piece);

@@ -151,6 +151,31 @@ TEST_F(GraphicsTest, ABodysMeshesOfOneSkinShareItsJointsAndARendererDrawsTheMesh
     EXPECT_TRUE(Build().meshes.empty());
 }
 
+TEST_F(GraphicsTest, ABodyFollowsTheAnimatorAboveItAsTheHierarchyChanges) {
+    // The animator posing a body is the nearest one on it or above it, found again when an
+    // animator comes or goes or the body moves to another parent.
+    SceneObject* first = scene().CreateObject("First");
+    Animator& a = first->AddComponent<Animator>();
+    SceneObject* second = scene().CreateObject("Second");
+    SceneObject* part = scene().CreateObject("Part", &first->transform());
+    auto& body = part->AddComponent<SkinnedMeshRenderer>();
+    body.SetModel(TwoMeshesOneSkin());
+    EXPECT_EQ(body.PoseSource(), &a);
+    Build();
+    EXPECT_EQ(body.PoseSource(), &a);
+    part->transform().SetParent(&second->transform());
+    EXPECT_EQ(body.PoseSource(), nullptr) << "no animator above it now";
+    Animator& b = second->AddComponent<Animator>();
+    EXPECT_EQ(body.PoseSource(), &b);
+    Animator& own = part->AddComponent<Animator>();
+    EXPECT_EQ(body.PoseSource(), &own) << "its own comes first";
+    SceneObject::Destroy(&own);
+    Frames(1);
+    EXPECT_EQ(body.PoseSource(), &b);
+    Build();
+    EXPECT_EQ(frame_.joints.size(), 2u);
+}
+
 // A body of that model whose arm turns all the time, `distance` metres straight ahead of the
 // camera and `side` metres to its right, drawing only its armour.
 SkinnedMeshRenderer& Swinger(Scene& scene, float distance, float side = 0.0f) {

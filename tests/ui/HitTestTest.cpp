@@ -111,6 +111,25 @@ TEST_F(HitTest, PanelsBlockButTextAndNonTargetsDoNot) {
     EXPECT_EQ(UIEventSystem::RaycastTarget(scene(), At(150, 120)), panel->GetComponent<Image>());
 }
 
+TEST_F(HitTest, ChildrenOfARectThatTakesNoClicksAreNotHitTested) {
+    // A map's icon layer over a button: the icons are passed over, the button below takes the
+    // click; the layer's own image still counts.
+    MakeButton("Play", {100, 100, 200, 80});
+    SceneObject* layer = scene().CreateObject("Icons", &canvas_->transform());
+    UIRect& rect = layer->AddComponent<UIRect>();
+    rect.Fill();
+    rect.hitTestChildren = false;
+    MakeButton("Icon", {100, 100, 200, 80}, &layer->transform());
+    ClickAndRun(At(150, 120));
+    EXPECT_EQ(clicked_, std::vector<std::string>{"Play"});
+    rect.hitTestChildren = true;
+    ClickAndRun(At(150, 120));
+    EXPECT_EQ(clicked_, (std::vector<std::string>{"Play", "Icon"}));
+    rect.hitTestChildren = false;
+    layer->AddComponent<Image>();
+    EXPECT_EQ(UIEventSystem::RaycastTarget(scene(), At(150, 120)), layer->GetComponent<Image>());
+}
+
 TEST_F(HitTest, ChildGraphicsExtendTheButtonAndButtonsWithoutGraphicUseTheirRect) {
     Button& b = MakeButton("Buy", {100, 100, 100, 50});
     SceneObject* badge = scene().CreateObject("Badge", &b.transform());
