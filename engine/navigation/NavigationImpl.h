@@ -17,8 +17,18 @@ struct NavigationSystem::Impl {
     // How far from the mesh a destination may be: it is moved to the nearest mesh point.
     static constexpr Vec3 kTargetExtents{10.0f, 10.0f, 10.0f};
 
+    // The node pools of the two queries: a search toward a target the start cannot reach looks
+    // at every polygon it can reach before it gives up, unless its pool runs out first.
+    static constexpr int kSearchNodes = 4096;
+    static constexpr int kUnreachableNodes = 256;
+
     dtNavMesh* mesh = nullptr;
     dtNavMeshQuery* query = nullptr;
+    // For searches toward another island: a small pool ends them near the target's side.
+    dtNavMeshQuery* unreachableQuery = nullptr;
+    // Per tile, per polygon: its island, the polygons linked to it one way or another (from 1;
+    // 0 for none known).
+    std::vector<std::vector<uint32_t>> islands;
     int polygons = 0, tiles = 0;
     // Mesh heights sit this far above the surface (see Build).
     float cellHeight = 0.1f;
@@ -27,6 +37,10 @@ struct NavigationSystem::Impl {
 
     ~Impl();
     void Reset();
+    // Makes the queries and finds the islands of a mesh just made or read; false when Detour
+    // cannot make a query.
+    bool Ready();
+    uint32_t IslandOf(dtPolyRef ref) const;
     dtQueryFilter Filter(int areaMask) const;
     // Nearest polygon to a surface point; `meshPoint` is in mesh heights.
     bool Nearest(const Vec3& point, const Vec3& extents, const dtQueryFilter& filter, dtPolyRef& ref,

@@ -358,10 +358,62 @@ NavigationSystem::Impl::~Impl() { Reset(); }
 
 void NavigationSystem::Impl::Reset() {
     dtFreeNavMeshQuery(query);
+    dtFreeNavMeshQuery(unreachableQuery);
     dtFreeNavMesh(mesh);
-    query = nullptr;
+    query = unreachableQuery = nullptr;
     mesh = nullptr;
     polygons = tiles = 0;
+    islands.clear();
+}
+
+bool NavigationSystem::Impl::Ready() {
+    query = dtAllocNavMeshQuery();
+    unreachableQuery = dtAllocNavMeshQuery();
+    if (!query || dtStatusFailed(query->init(mesh, kSearchNodes)) || !unreachableQuery ||
+        dtStatusFailed(unreachableQuery->init(mesh, kUnreachableNodes)))
+        return false;
+    // Islands by flooding along the polygons' links.
+    const dtNavMesh& m = *mesh;
+    islands.assign(static_cast<size_t>(m.getMaxTiles()), {});
+    for (int i = 0; i < m.getMaxTiles(); ++i)
+        if (const dtMeshTile* tile = m.getTile(i); tile && tile->header)
+            islands[static_cast<size_t>(i)].assign(static_cast<size_t>(tile->header->polyCount), 0);
+    uint32_t island = 0;
+    std::vector<dtPolyRef> open;
+    for (int i = 0; i < m.getMaxTiles(); ++i) {
+        const dtMeshTile* tile = m.getTile(i);
+        if (!tile || !tile->header) continue;
+        const dtPolyRef base = m.getPolyRefBase(tile);
+        for (int p = 0; p < tile->header->polyCount; ++p) {
+            if (islands[static_cast<size_t>(i)][static_cast<size_t>(p)]) continue;
+            islands[static_cast<size_t>(i)][static_cast<size_t>(p)] = ++island;
+            open.assign(1, base | static_cast<dtPolyRef>(p));
+            while (!open.empty()) {
+                const dtPolyRef ref = open.back();
+                open.pop_back();
+                const dtMeshTile* t = nullptr;
+                const dtPoly* poly = nullptr;
+                m.getTileAndPolyByRefUnsafe(ref, &t, &poly);
+                for (unsigned int k = poly->firstLink; k != DT_NULL_LINK; k = t->links[k].next) {
+                    const dtPolyRef next = t->links[k].ref;
+                    unsigned int salt = 0, it = 0, ip = 0;
+                    if (!next) continue;
+                    m.decodePolyId(next, salt, it, ip);
+                    if (it >= islands.size() || ip >= islands[it].size() || islands[it][ip]) continue;
+                    islands[it][ip] = island;
+                    open.push_back(next);
+                }
+            }
+        }
+    }
+    return true;
+}
+
+uint32_t NavigationSystem::Impl::IslandOf(dtPolyRef ref) const {
+    if (!mesh || !ref) return 0;
+    unsigned int salt = 0, it = 0, ip = 0;
+    mesh->decodePolyId(ref, salt, it, ip);
+    return it < islands.size() && ip < islands[it].size() ? islands[it][ip] : 0;
 }
 
 dtQueryFilter NavigationSystem::Impl::Filter(int areaMask) const {
@@ -450,10 +502,7 @@ bool NavigationSystem::LoadBaked(const std::string& key) {
         }
         ++impl_->tiles;
     }
-    if (ok) {
-        impl_->query = dtAllocNavMeshQuery();
-        ok = impl_->query && dtStatusSucceed(impl_->query->init(impl_->mesh, 4096));
-    }
+    if (ok) ok = impl_->Ready();
     if (!ok) {
         Log::Warning("The navigation mesh cache file " + NavMeshCache::PathFor(key) +
                      " does not load into Detour; the mesh is built again.");
@@ -582,8 +631,7 @@ void NavigationSystem::BuildFromBoxes(const std::vector<NavBox>& boxes) {
         const dtMeshTile* tile = static_cast<const dtNavMesh*>(impl_->mesh)->getTile(i);
         if (tile && tile->header) impl_->polygons += tile->header->polyCount;
     }
-    impl_->query = dtAllocNavMeshQuery();
-    if (!impl_->query || dtStatusFailed(impl_->query->init(impl_->mesh, 4096))) {
+    if (!impl_->Ready()) {
         Log::Error("Navigation mesh not built: Detour could not make its query.");
         impl_->Reset();
     }
@@ -650,16 +698,20 @@ bool NavigationSystem::Impl::Plan(dtPolyRef startRef, const Vec3& start, const V
     float spos[3] = {start.x, start.y, start.z};
     float epos[3] = {end.x, end.y, end.z};
     int npolys = 0;
-    dtStatus st = query->findPath(startRef, endRef, spos, epos, &filter, polys, &npolys, kMaxPathPolys);
+    // Toward another island the search can only end partial: spared the walk over all the start
+    // can reach, it ends where its small pool runs out, on the way to the target's side.
+    const uint32_t from = IslandOf(startRef), to = IslandOf(endRef);
+    dtNavMeshQuery* q = from && to && from != to && unreachableQuery ? unreachableQuery : query;
+    dtStatus st = q->findPath(startRef, endRef, spos, epos, &filter, polys, &npolys, kMaxPathPolys);
     if (dtStatusFailed(st) || npolys == 0) return false;
     bool partial = polys[npolys - 1] != endRef || dtStatusDetail(st, DT_PARTIAL_RESULT);
     if (polys[npolys - 1] != endRef) {
         float closest[3];
-        query->closestPointOnPoly(polys[npolys - 1], epos, closest, nullptr);
+        q->closestPointOnPoly(polys[npolys - 1], epos, closest, nullptr);
         dtVcopy(epos, closest);
     }
     int ncorners = 0;
-    if (dtStatusFailed(query->findStraightPath(spos, epos, polys, npolys, straight, nullptr, nullptr, &ncorners,
+    if (dtStatusFailed(q->findStraightPath(spos, epos, polys, npolys, straight, nullptr, nullptr, &ncorners,
                                                kMaxPathPolys)) ||
         ncorners == 0)
         return false;

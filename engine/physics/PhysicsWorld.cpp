@@ -1452,19 +1452,28 @@ int PhysicsWorld::OverlapSphere(const Vec3& center, float radius, LayerMask mask
         }
         return cb.count;
     }
-    struct Gather : btDbvt::ICollide {
-        std::vector<Collider*>* out;
-        void Process(const btDbvtNode* leaf) override { out->push_back(static_cast<Collider*>(leaf->data)); }
-    };
     std::vector<Collider*>& found = overlapScratch_;
+    std::vector<const btDbvtNode*>& stack = overlapStack_;
     const btDbvtVolume box = btDbvtVolume::FromCR(ToBt(center), btScalar(radius));
-    for (int l = 0; l < 32; ++l) {
-        if (!MaskHasLayer(mask, l) || byLayer_[l].empty()) continue;
+    for (uint32_t bits = mask; bits; bits &= bits - 1) {
+        const int l = std::countr_zero(bits);
+        if (byLayer_[l].empty()) continue;
         LayerIndex& index = IndexOf(l);
         found.clear();
-        Gather gather;
-        gather.out = &found;
-        index.tree.collideTV(index.tree.m_root, box, gather);
+        // The tree's walk, on kept storage (Bullet's own allocates its stack every call).
+        stack.clear();
+        if (index.tree.m_root) stack.push_back(index.tree.m_root);
+        while (!stack.empty()) {
+            const btDbvtNode* n = stack.back();
+            stack.pop_back();
+            if (!Intersect(n->volume, box)) continue;
+            if (n->isleaf()) {
+                found.push_back(static_cast<Collider*>(n->data));
+            } else {
+                stack.push_back(n->childs[0]);
+                stack.push_back(n->childs[1]);
+            }
+        }
         std::sort(found.begin(), found.end(), [](const Collider* a, const Collider* b) { return a->layerSlot_ < b->layerSlot_; });
         for (Collider* c : found)
             if (test(c)) return cb.count;

@@ -18,6 +18,8 @@
 #include "engine/physics/PhysicsTypes.h"
 #include "engine/scene/Scene.h"
 
+struct btDbvtNode;
+
 namespace engine {
 
 class Collider;
@@ -143,6 +145,7 @@ private:
     std::vector<Collider*> rebuiltScratch_;
     std::vector<Collider*> membersScratch_;  // RemoveBody's list of the body's colliders
     std::vector<Collider*> overlapScratch_;  // OverlapSphere's candidates from a layer's tree
+    std::vector<const btDbvtNode*> overlapStack_;  // the walk of a layer's tree
     // Attached colliders per layer: a query for a sparse layer visits only these.
     std::vector<Collider*> byLayer_[32];
     void ListLayer(Collider* c);

@@ -4,6 +4,7 @@
 // (z = 0, open at both ends), so the targets beyond it need a search.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 #include "engine/navigation/NavAgent.h"
@@ -216,6 +217,21 @@ TEST_F(PathSearchBudgetTest, ATargetOutOfReachIsNotSearchedForEveryFrame) {
     a.SetDestination(onSlab);
     EXPECT_EQ(nav().pathSearches() - before, 2u) << "the plan grew old";
     EXPECT_EQ(a.pathStatus(), NavMeshPathStatus::PathPartial);
+}
+
+TEST_F(PathSearchBudgetTest, ATargetOnALevelOutOfReachGetsARouteToBelowIt) {
+    // The slab is an island of its own: the route ends on the floor, near the target, and the
+    // floor's own targets still get whole routes round the wall.
+    NavAgent& a = Agent({-20, 0, -20});
+    Frames(1);
+    a.SetDestination({15, 3.25f, -20});
+    EXPECT_EQ(a.pathStatus(), NavMeshPathStatus::PathPartial);
+    EXPECT_LT(std::hypot(a.destination().x - 15.0f, a.destination().z + 20.0f), 10.0f) << "35 m from the start";
+    EXPECT_NEAR(a.destination().y, 0.0f, 0.2f) << "on the floor";
+    a.ResetPath();
+    a.SetDestination({-20, 0, 20});
+    EXPECT_EQ(a.pathStatus(), NavMeshPathStatus::PathComplete);
+    EXPECT_GT(a.pathCorners().size(), 2u) << "round the wall";
 }
 
 }  // namespace
