@@ -106,30 +106,31 @@ bool NavAgent::SetDestination(const Vec3& target) {
         pathPending_ = false;
         return true;
     }
-    if (GoStraight(nav, target)) return true;
-    if (!nav.MaySearchNow()) {
-        // The frame's searches are used up: wait for a turn, following the old path meanwhile.
-        pendingTarget_ = target;
-        pathPending_ = true;
-        nav.Wait(this);
-        return true;
+    // The frame's straight tries or searches used up: wait for a turn.
+    if (FlatDistance(meshPosition_, target) <= kStraightReach) {
+        if (!nav.MayTryStraightNow()) return WaitTurn(nav, target);
+        if (GoStraight(nav, target)) return true;
     }
+    if (!nav.MaySearchNow()) return WaitTurn(nav, target);
     pathPending_ = false;
     return Search(nav, target);
 }
 
+bool NavAgent::WaitTurn(NavigationSystem& nav, const Vec3& target) {
+    // The agent follows its old path meanwhile.
+    pendingTarget_ = target;
+    pathPending_ = true;
+    nav.Wait(this);
+    return true;
+}
+
 bool NavAgent::GoStraight(NavigationSystem& nav, const Vec3& target) {
     if (FlatDistance(meshPosition_, target) > kStraightReach) return false;
+    nav.CountStraightTry();
     NavigationSystem::Impl& impl = nav.impl();
     if (!impl.Straight(polyRef_, meshPosition_, target, impl.Filter(areaMask), planned_)) return false;
-    corners_.swap(planned_);
-    plannedTarget_ = target;
-    plannedAt_ = Time::timeAsDouble();
-    corner_ = 1;
-    pathStatus_ = NavMeshPathStatus::PathComplete;
-    hasPath_ = true;
+    TakePlan(target, NavMeshPathStatus::PathComplete);
     pathPending_ = false;  // a search waiting its turn is not needed now
-    destination_ = corners_.back();
     return true;
 }
 
@@ -141,6 +142,11 @@ bool NavAgent::Search(NavigationSystem& nav, const Vec3& target) {
     // starts with room for the corners of a path across a city.
     if (planned_.capacity() < kReservedCorners) planned_.reserve(kReservedCorners);
     if (!impl.Plan(polyRef_, meshPosition_, target, impl.Filter(areaMask), planned_, status)) return false;
+    TakePlan(target, status);
+    return true;
+}
+
+void NavAgent::TakePlan(const Vec3& target, NavMeshPathStatus status) {
     corners_.swap(planned_);
     plannedTarget_ = target;
     plannedAt_ = Time::timeAsDouble();
@@ -148,7 +154,6 @@ bool NavAgent::Search(NavigationSystem& nav, const Vec3& target) {
     pathStatus_ = status;
     hasPath_ = true;
     destination_ = corners_.back();
-    return true;
 }
 
 void NavAgent::SearchPending(NavigationSystem& nav) {
@@ -156,7 +161,7 @@ void NavAgent::SearchPending(NavigationSystem& nav) {
     if (!isOnNavMesh() || transform().worldVersion() != syncedVersion_) {
         if (!Place(nav, transform().position())) return;
     }
-    Search(nav, pendingTarget_);
+    if (!GoStraight(nav, pendingTarget_)) Search(nav, pendingTarget_);
 }
 
 float NavAgent::remainingDistance() const {

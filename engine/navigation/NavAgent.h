@@ -1,10 +1,11 @@
 // NavAgent: moves its object along paths on the navigation mesh.
 //
-// SetDestination plans a path at once, unless the frame's path searches are used up (see
-// NavigationSystem::maxPathSearchesPerFrame): then the search waits its turn (pathPending) while
-// the agent goes on along its old path, and is made in a later frame's animation phase. Each
-// frame (animation phase) the agent accelerates along its path, turns toward its motion, stays
-// on the mesh surface and stops within stoppingDistance of the end. Moving the transform from game code places the agent there (snapped to the mesh).
+// SetDestination plans a path at once, unless the frame's path searches or straight-line tries
+// are used up (see NavigationSystem::maxPathSearchesPerFrame): then the plan waits its turn
+// (pathPending) while the agent goes on along its old path, and is made in a later frame's
+// animation phase. Each frame (animation phase) the agent accelerates along its path, turns
+// toward its motion, stays on the mesh surface and stops within stoppingDistance of the end.
+// Moving the transform from game code places the agent there (snapped to the mesh).
 // An agent that is not near the mesh logs one warning and stays put; it joins the mesh when it
 // is moved near it. There is no avoidance between agents.
 #pragma once
@@ -76,8 +77,12 @@ private:
     // A target in a straight line across the mesh, near enough, takes that line as its path
     // without a search (nor a turn in the frame's budget of searches).
     bool GoStraight(NavigationSystem& nav, const Vec3& target);
-    // The search that waited its turn.
+    // Queues `target` for a later frame's turn; true.
+    bool WaitTurn(NavigationSystem& nav, const Vec3& target);
+    // The straight try or search that waited its turn.
     void SearchPending(NavigationSystem& nav);
+    // Takes the corners just planned (in planned_) for `target` as the path.
+    void TakePlan(const Vec3& target, NavMeshPathStatus status);
 
     static constexpr size_t kReservedCorners = 32;
     // A destination that crept less than this since the last plan, within kReplanInterval of it,

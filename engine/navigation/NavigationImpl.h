@@ -21,6 +21,9 @@ struct NavigationSystem::Impl {
     // at every polygon it can reach before it gives up, unless its pool runs out first.
     static constexpr int kSearchNodes = 4096;
     static constexpr int kUnreachableNodes = 256;
+    // Nearest-polygon queries start with boxes this big and grow them this much a round.
+    static constexpr float kFirstReach = 2.0f;
+    static constexpr float kReachGrowth = 4.0f;
 
     dtNavMesh* mesh = nullptr;
     dtNavMeshQuery* query = nullptr;
@@ -32,6 +35,8 @@ struct NavigationSystem::Impl {
     int polygons = 0, tiles = 0;
     // Mesh heights sit this far above the surface (see Build).
     float cellHeight = 0.1f;
+    // The most any tile lets an agent climb (Detour's favour for polygons under a point).
+    float climb = 0.0f;
     dtPolyRef polys[kMaxPathPolys];
     float straight[kMaxPathPolys * 3];
 
@@ -45,6 +50,10 @@ struct NavigationSystem::Impl {
     // Nearest polygon to a surface point; `meshPoint` is in mesh heights.
     bool Nearest(const Vec3& point, const Vec3& extents, const dtQueryFilter& filter, dtPolyRef& ref,
                  Vec3& meshPoint) const;
+    // Detour's nearest polygon to `pos` (mesh heights) within the half extents, the same answer
+    // as one query of the whole box, found in growing boxes.
+    dtStatus NearestIn(const float* pos, const Vec3& extents, const dtQueryFilter& filter, dtPolyRef& ref,
+                       float* nearest) const;
     // Corners (surface heights) from a mesh point on `startRef` toward `target`.
     bool Plan(dtPolyRef startRef, const Vec3& start, const Vec3& target, const dtQueryFilter& filter,
               std::vector<Vec3>& corners, NavMeshPathStatus& status);

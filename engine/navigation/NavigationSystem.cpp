@@ -406,6 +406,10 @@ bool NavigationSystem::Impl::Ready() {
             }
         }
     }
+    climb = 0.0f;
+    for (int i = 0; i < m.getMaxTiles(); ++i)
+        if (const dtMeshTile* tile = m.getTile(i); tile && tile->header)
+            climb = std::max(climb, tile->header->walkableClimb);
     return true;
 }
 
@@ -649,11 +653,13 @@ bool NavigationSystem::SamplePosition(const Vec3& point, NavMeshHit& hit, float 
     hit.distance = std::numeric_limits<float>::infinity();
     if (!EnsureBuilt() || !(maxDistance >= 0.0f)) return false;
     dtQueryFilter filter = impl_->Filter(areaMask);
-    const float ext[3] = {maxDistance, maxDistance + impl_->cellHeight, maxDistance};
-    float pos[3] = {point.x, point.y + impl_->cellHeight, point.z};
+    const float pos[3] = {point.x, point.y + impl_->cellHeight, point.z};
     dtPolyRef ref = 0;
     float nearest[3];
-    if (dtStatusFailed(impl_->query->findNearestPoly(pos, ext, &filter, &ref, nearest)) || !ref) return false;
+    if (dtStatusFailed(impl_->NearestIn(pos, {maxDistance, maxDistance + impl_->cellHeight, maxDistance}, filter,
+                                        ref, nearest)) ||
+        !ref)
+        return false;
     Vec3 found{nearest[0], nearest[1] - impl_->cellHeight, nearest[2]};
     float d = Distance(found, point);
     if (d > maxDistance) return false;
@@ -678,13 +684,35 @@ bool NavigationSystem::CalculatePath(const Vec3& source, const Vec3& target, int
 
 bool NavigationSystem::Impl::Nearest(const Vec3& point, const Vec3& extents, const dtQueryFilter& filter,
                                      dtPolyRef& ref, Vec3& meshPoint) const {
-    const float ext[3] = {extents.x, extents.y, extents.z};
-    float pos[3] = {point.x, point.y + cellHeight, point.z};
+    const float pos[3] = {point.x, point.y + cellHeight, point.z};
     float nearest[3];
     ref = 0;
-    if (dtStatusFailed(query->findNearestPoly(pos, ext, &filter, &ref, nearest)) || !ref) return false;
+    if (dtStatusFailed(NearestIn(pos, extents, filter, ref, nearest)) || !ref) return false;
     meshPoint = {nearest[0], nearest[1], nearest[2]};
     return true;
+}
+
+dtStatus NavigationSystem::Impl::NearestIn(const float* pos, const Vec3& extents, const dtQueryFilter& filter,
+                                           dtPolyRef& ref, float* nearest) const {
+    // Detour weighs every polygon in its box, hundreds in a box of tens of metres. A small box
+    // first: a polygon found closer than the box reaches, less the climb by which Detour
+    // favours the polygon under the point, is the one the whole box gives, since everything
+    // outside the box is farther (by that measure too).
+    Vec3 reach{std::min(extents.x, kFirstReach), std::min(extents.y, kFirstReach), std::min(extents.z, kFirstReach)};
+    for (;;) {
+        const float ext[3] = {reach.x, reach.y, reach.z};
+        ref = 0;
+        const dtStatus st = query->findNearestPoly(pos, ext, &filter, &ref, nearest);
+        const bool whole = reach.x >= extents.x && reach.y >= extents.y && reach.z >= extents.z;
+        if (whole || dtStatusFailed(st)) return st;
+        if (ref) {
+            const float dx = nearest[0] - pos[0], dy = nearest[1] - pos[1], dz = nearest[2] - pos[2];
+            const float closest = std::min({reach.x, reach.y, reach.z}) - climb;
+            if (closest > 0.0f && dx * dx + dy * dy + dz * dz <= closest * closest) return st;
+        }
+        reach = {std::min(extents.x, reach.x * kReachGrowth), std::min(extents.y, reach.y * kReachGrowth),
+                 std::min(extents.z, reach.z * kReachGrowth)};
+    }
 }
 
 bool NavigationSystem::Impl::Plan(dtPolyRef startRef, const Vec3& start, const Vec3& target,
@@ -763,12 +791,21 @@ void NavigationSystem::RemoveAgent(NavAgent* a) {
     ++freeAgents_;
 }
 
+void NavigationSystem::StartFrameBudget() {
+    if (searchFrame_ == Time::frameCount()) return;
+    searchFrame_ = Time::frameCount();
+    searchesThisFrame_ = 0;
+    straightThisFrame_ = 0;
+}
+
 bool NavigationSystem::MaySearchNow() {
-    if (searchFrame_ != Time::frameCount()) {
-        searchFrame_ = Time::frameCount();
-        searchesThisFrame_ = 0;
-    }
+    StartFrameBudget();
     return waitingHead_ == waiting_.size() && searchesThisFrame_ < std::max(1, maxPathSearchesPerFrame);
+}
+
+bool NavigationSystem::MayTryStraightNow() {
+    StartFrameBudget();
+    return waitingHead_ == waiting_.size() && straightThisFrame_ < std::max(1, maxStraightTriesPerFrame);
 }
 
 void NavigationSystem::Wait(NavAgent* a) {
@@ -778,12 +815,11 @@ void NavigationSystem::Wait(NavAgent* a) {
 }
 
 void NavigationSystem::ServeWaiting() {
-    if (searchFrame_ != Time::frameCount()) {
-        searchFrame_ = Time::frameCount();
-        searchesThisFrame_ = 0;
-    }
-    const int budget = std::max(1, maxPathSearchesPerFrame);
-    while (waitingHead_ < waiting_.size() && searchesThisFrame_ < budget) {
+    StartFrameBudget();
+    // Each agent served may make one straight try and one search: both must have room.
+    const int searches = std::max(1, maxPathSearchesPerFrame);
+    const int tries = std::max(1, maxStraightTriesPerFrame);
+    while (waitingHead_ < waiting_.size() && searchesThisFrame_ < searches && straightThisFrame_ < tries) {
         NavAgent* a = waiting_[waitingHead_++];
         if (!a) continue;  // removed while it waited
         a->waiting_ = false;

@@ -63,6 +63,10 @@ public:
     // them waits its turn (pathPending), first come first served, so many agents asking at once
     // (a wave that spawned together wandering off together) spread their searches over frames.
     int maxPathSearchesPerFrame = 32;
+    // Straight-line tries (a ray across the mesh, a few microseconds each) agents may make in one
+    // frame; beyond them a new destination waits its turn in the same line as the searches (a
+    // crowd that wandered off together picks new patrol points together).
+    int maxStraightTriesPerFrame = 96;
 
     // Builds from the scene's static colliders now (done automatically on first use).
     void Build();
@@ -109,15 +113,20 @@ private:
     int freeAgents_ = 0;
 
     friend class NavAgent;
-    // Whether an agent may search now: none is waiting and this frame's searches are not used up.
+    // Whether an agent may search (try a straight line) now: none is waiting and this frame's
+    // searches (tries) are not used up.
     bool MaySearchNow();
+    bool MayTryStraightNow();
     void CountSearch() { ++searches_; ++searchesThisFrame_; }
+    void CountStraightTry() { ++straightThisFrame_; }
+    void StartFrameBudget();
     void Wait(NavAgent* a);
     void ServeWaiting();
     std::vector<NavAgent*> waiting_;  // first come first served
     size_t waitingHead_ = 0;
     uint64_t searchFrame_ = ~0ull;
     int searchesThisFrame_ = 0;
+    int straightThisFrame_ = 0;
     uint64_t searches_ = 0;
 };
 

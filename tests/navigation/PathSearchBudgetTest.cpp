@@ -9,6 +9,7 @@
 
 #include "engine/navigation/NavAgent.h"
 #include "engine/navigation/NavMesh.h"
+#include "engine/navigation/NavigationImpl.h"
 #include "engine/navigation/NavigationSystem.h"
 #include "engine/physics/BoxCollider.h"
 #include "tests/support/EngineFixture.h"
@@ -74,6 +75,67 @@ TEST_F(PathSearchBudgetTest, SearchesBeyondTheBudgetWaitAndAreServedInOrder) {
     }
     EXPECT_EQ(nav().pathSearches() - before, 3u * kBudget);
     EXPECT_EQ(nav().waitingSearches(), 0u);
+}
+
+TEST_F(PathSearchBudgetTest, StraightTriesBeyondTheBudgetWaitTheirTurnToo) {
+    // A crowd picking patrol points in plain sight in one frame: the first few go at once, the
+    // rest within a few frames, none of them with a search.
+    constexpr int kTries = 3;
+    nav().maxStraightTriesPerFrame = kTries;
+    std::vector<NavAgent*> agents;
+    for (int i = 0; i < 3 * kTries; ++i) agents.push_back(&Agent({-30.0f + 3.0f * static_cast<float>(i), 0, -30}));
+    for (NavAgent* a : agents) a->speed = 0.0f;
+    Frames(1);
+    const uint64_t before = nav().pathSearches();
+    for (NavAgent* a : agents) EXPECT_TRUE(a->SetDestination(a->transform().position() + Vec3{0, 0, 20}));
+    for (size_t i = 0; i < agents.size(); ++i) EXPECT_EQ(agents[i]->pathPending(), i >= kTries) << i;
+    Frames(1);
+    for (size_t i = 0; i < agents.size(); ++i) EXPECT_EQ(agents[i]->pathPending(), i >= 2 * kTries) << i;
+    Frames(1);
+    for (NavAgent* a : agents) {
+        EXPECT_FALSE(a->pathPending());
+        EXPECT_EQ(a->pathCorners().size(), 2u) << "a straight line";
+        EXPECT_NEAR(a->destination().z, -10.0f, 1e-3f);
+    }
+    EXPECT_EQ(nav().pathSearches(), before);
+}
+
+TEST_F(PathSearchBudgetTest, SampledPointsAreThoseOfOneQueryOfTheWholeBox) {
+    // Points all round the floor, the wall and the slab, in the air and under the floor, and
+    // closely through the slab's edge (where Detour favours the floor under a point over a
+    // nearer edge): the nearest mesh point found in growing boxes is the one Detour finds in
+    // the whole box.
+    NavigationSystem::Impl& impl = nav().impl();
+    const dtQueryFilter filter = impl.Filter(NavMesh::kAllAreas);
+    std::vector<Vec3> points;
+    for (float x = -60; x <= 60; x += 7.5f)
+        for (float y = -12; y <= 24; y += 4.5f)
+            for (float z = -60; z <= 60; z += 7.5f) points.push_back({x, y, z});
+    for (float x = 4; x <= 12; x += 0.25f)
+        for (float y = 0; y <= 7; y += 0.25f) points.push_back({x, y, -20});
+    int checked = 0, found = 0;
+    for (float maxDistance : {3.0f, 25.0f})
+        for (const Vec3& p : points) {
+                    const float x = p.x, y = p.y, z = p.z;
+                    NavMeshHit hit;
+                    const bool got = nav().SamplePosition(p, hit, maxDistance, NavMesh::kAllAreas);
+                    const float pos[3] = {x, y + impl.cellHeight, z};
+                    const float ext[3] = {maxDistance, maxDistance + impl.cellHeight, maxDistance};
+                    dtPolyRef ref = 0;
+                    float nearest[3] = {};
+                    impl.query->findNearestPoly(pos, ext, &filter, &ref, nearest);
+                    const bool expected =
+                        ref && Distance({nearest[0], nearest[1] - impl.cellHeight, nearest[2]}, p) <= maxDistance;
+                    ASSERT_EQ(got, expected) << x << ", " << y << ", " << z << " within " << maxDistance;
+                    ++checked;
+                    if (!got) continue;
+                    ++found;
+                    EXPECT_FLOAT_EQ(hit.position.x, nearest[0]) << x << ", " << y << ", " << z;
+                    EXPECT_FLOAT_EQ(hit.position.y, nearest[1] - impl.cellHeight) << x << ", " << y << ", " << z;
+                    EXPECT_FLOAT_EQ(hit.position.z, nearest[2]) << x << ", " << y << ", " << z;
+        }
+    EXPECT_GT(found, checked / 4) << "the lattice reaches the mesh";
+    EXPECT_LT(found, checked) << "and beyond it";
 }
 
 TEST_F(PathSearchBudgetTest, AWaitingAgentFollowsItsOldPathAndGetsItsNewestTarget) {
