@@ -5,7 +5,11 @@
 
 #include <epoxy/gl.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
@@ -71,46 +75,161 @@ BENCHMARK(BM_FreeRoamFrame)
 // The spread of frame times over a minute of free roam with a hundred waves: each frame's time
 // on this thread's CPU clock (so the machine's other work does not count), then the median, the
 // 99th percentile and the worst frame. Target: the worst within twice the median.
+//
+// On a shared machine a frame's CPU time still holds what other work did to this core's caches
+// and memory bandwidth: one build's single runs put its worst frame at 3 to 5.5 times the median,
+// and never on the same frame. A run plays the same every time from the same start (a fixed seed
+// and frame time), so the minute is played kPlays times, each in a process forked from this one
+// (every play starts from the same memory), and each frame keeps its least time: the game's own
+// spikes stay, the machine's mostly go. The first play's figures alone are reported beside them.
 double ThreadSeconds() {
     timespec ts{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
     return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
 }
 
-void BM_FreeRoamFrameSpread(benchmark::State& state) {
-    bench::FreeRoamWorld world(static_cast<int>(state.range(0)));
-    const int frames = ProfileFrames() ? ProfileFrames() : 3600;
-    std::vector<double> times;
-    times.reserve(static_cast<size_t>(frames));
+struct Play {
+    std::vector<double> times;        // per frame, seconds
+    std::vector<uint32_t> searches;   // path searches per frame
+    int32_t enemies = 0;              // alive at the end
+};
+
+void PlayMinute(int waves, int frames, Play& play) {
+    bench::FreeRoamWorld world(waves);
     const NavigationSystem* nav = world.scene().FindSystem<NavigationSystem>();
-    uint64_t mostSearches = 0;
-    for (auto _ : state) {
-        times.clear();
-        for (int k = 0; k < frames; ++k) {
-            const uint64_t before = nav ? nav->pathSearches() : 0;
-            const double t0 = ThreadSeconds();
-            MeasuredFrame(world.engine());
-            times.push_back(ThreadSeconds() - t0);
-            if (nav) mostSearches = std::max(mostSearches, nav->pathSearches() - before);
-        }
+    play.times.assign(static_cast<size_t>(frames), 0.0);
+    play.searches.assign(static_cast<size_t>(frames), 0);
+    for (size_t k = 0; k < play.times.size(); ++k) {
+        const uint64_t before = nav ? nav->pathSearches() : 0;
+        const double t0 = ThreadSeconds();
+        MeasuredFrame(world.engine());
+        play.times[k] = ThreadSeconds() - t0;
+        play.searches[k] = static_cast<uint32_t>(nav ? nav->pathSearches() - before : 0);
     }
+    play.enemies = content::LiveEnemies(world.scene());
+}
+
+bool WriteAll(int fd, const void* data, size_t size) {
+    const char* p = static_cast<const char*>(data);
+    while (size > 0) {
+        const ssize_t n = write(fd, p, size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        p += n;
+        size -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+bool ReadAll(int fd, void* data, size_t size) {
+    char* p = static_cast<char*>(data);
+    while (size > 0) {
+        const ssize_t n = read(fd, p, size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        p += n;
+        size -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+// The minute played in a child process, its figures back through a pipe. False on any failure.
+bool PlayInChild(int waves, int frames, Play& play) {
+    int fd[2];
+    if (pipe(fd) != 0) return false;
+    std::fflush(nullptr);  // the child leaves by _exit: nothing of ours is written twice
+    const pid_t pid = fork();
+    if (pid < 0) {
+        close(fd[0]);
+        close(fd[1]);
+        return false;
+    }
+    if (pid == 0) {
+        close(fd[0]);
+        Play mine;
+        PlayMinute(waves, frames, mine);
+        const bool ok = WriteAll(fd[1], mine.times.data(), mine.times.size() * sizeof(double)) &&
+                        WriteAll(fd[1], mine.searches.data(), mine.searches.size() * sizeof(uint32_t)) &&
+                        WriteAll(fd[1], &mine.enemies, sizeof(mine.enemies));
+        _exit(ok ? 0 : 1);
+    }
+    close(fd[1]);
+    play.times.assign(static_cast<size_t>(frames), 0.0);
+    play.searches.assign(static_cast<size_t>(frames), 0);
+    const bool got = ReadAll(fd[0], play.times.data(), play.times.size() * sizeof(double)) &&
+                     ReadAll(fd[0], play.searches.data(), play.searches.size() * sizeof(uint32_t)) &&
+                     ReadAll(fd[0], &play.enemies, sizeof(play.enemies));
+    close(fd[0]);
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    return got && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+struct Spread {
+    double median = 0, p99 = 0, worst = 0;
+    size_t worstAt = 0;
+};
+
+Spread SpreadOf(const std::vector<double>& times) {
     std::vector<double> sorted = times;
     std::sort(sorted.begin(), sorted.end());
-    const double median = sorted[sorted.size() / 2];
-    const size_t worstAt = static_cast<size_t>(std::max_element(times.begin(), times.end()) - times.begin());
-    state.counters["median_ms"] = median * 1e3;
-    state.counters["p99_ms"] = sorted[sorted.size() * 99 / 100] * 1e3;
-    state.counters["worst_ms"] = sorted.back() * 1e3;
-    state.counters["worst_frame"] = static_cast<double>(worstAt);
-    state.counters["worst_over_median"] = median > 0 ? sorted.back() / median : 0.0;
-    state.counters["most_path_searches"] = static_cast<double>(mostSearches);
-    // GS_SPREAD_DUMP=FILE keeps the frame times, one a line, for a closer look.
+    Spread s;
+    s.median = sorted[sorted.size() / 2];
+    s.p99 = sorted[sorted.size() * 99 / 100];
+    s.worst = sorted.back();
+    s.worstAt = static_cast<size_t>(std::max_element(times.begin(), times.end()) - times.begin());
+    return s;
+}
+
+void BM_FreeRoamFrameSpread(benchmark::State& state) {
+    constexpr int kPlays = 3;
+    const int waves = static_cast<int>(state.range(0));
+    // Profiling (GS_PROFILE_FRAMES) plays once, here, so the profiler sees the measured frames.
+    const int frames = ProfileFrames() ? ProfileFrames() : 3600;
+    const int plays = ProfileFrames() ? 1 : kPlays;
+    std::vector<Play> played(static_cast<size_t>(plays));
+    for (auto _ : state) {
+        for (Play& p : played) {
+            if (plays == 1) {
+                PlayMinute(waves, frames, p);
+            } else if (!PlayInChild(waves, frames, p)) {
+                state.SkipWithError("a play of the minute failed");
+                return;
+            }
+        }
+    }
+    const Play& first = played.front();
+    std::vector<double> least = first.times;
+    bool alike = true;
+    uint32_t mostSearches = 0;
+    for (const Play& p : played) {
+        alike = alike && p.searches == first.searches && p.enemies == first.enemies;
+        for (size_t k = 0; k < least.size(); ++k) least[k] = std::min(least[k], p.times[k]);
+    }
+    for (uint32_t n : first.searches) mostSearches = std::max(mostSearches, n);
+    const Spread all = SpreadOf(least), one = SpreadOf(first.times);
+    state.counters["median_ms"] = all.median * 1e3;
+    state.counters["p99_ms"] = all.p99 * 1e3;
+    state.counters["worst_ms"] = all.worst * 1e3;
+    state.counters["worst_frame"] = static_cast<double>(all.worstAt);
+    state.counters["worst_over_median"] = all.median > 0 ? all.worst / all.median : 0.0;
+    state.counters["one_play_worst_over_median"] = one.median > 0 ? one.worst / one.median : 0.0;
+    state.counters["plays"] = plays;
+    // 1 when every play made the same searches in every frame and ended with the same crowd.
+    state.counters["plays_alike"] = alike ? 1 : 0;
+    state.counters["most_path_searches"] = mostSearches;
+    // GS_SPREAD_DUMP=FILE keeps the frame times in ms, one frame a line: the least, then each play's.
     if (const char* dump = std::getenv("GS_SPREAD_DUMP"))
         if (FILE* f = std::fopen(dump, "w")) {
-            for (double t : times) std::fprintf(f, "%.4f\n", t * 1e3);
+            for (size_t k = 0; k < least.size(); ++k) {
+                std::fprintf(f, "%.4f", least[k] * 1e3);
+                for (const Play& p : played) std::fprintf(f, " %.4f", p.times[k] * 1e3);
+                std::fprintf(f, "\n");
+            }
             std::fclose(f);
         }
-    state.counters["enemies"] = content::LiveEnemies(world.scene());
+    state.counters["enemies"] = first.enemies;
 }
 BENCHMARK(BM_FreeRoamFrameSpread)
     ->ArgName("waves")

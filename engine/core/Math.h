@@ -72,6 +72,11 @@ inline Vec3 Cross(const Vec3& a, const Vec3& b) {
 }
 inline Vec3 Scale(const Vec3& a, const Vec3& b) { return {a.x * b.x, a.y * b.y, a.z * b.z}; }
 inline float Distance(const Vec3& a, const Vec3& b) { return (a - b).Magnitude(); }
+// Distance over the ground plane (x and z), heights ignored.
+inline float FlatDistance(const Vec3& a, const Vec3& b) {
+    const float dx = a.x - b.x, dz = a.z - b.z;
+    return std::sqrt(dx * dx + dz * dz);
+}
 inline Vec3 Lerp(const Vec3& a, const Vec3& b, float t) {
     t = std::clamp(t, 0.0f, 1.0f);
     return a + (b - a) * t;

@@ -13,11 +13,6 @@
 namespace engine {
 
 namespace {
-float FlatDistance(const Vec3& a, const Vec3& b) {
-    const float dx = a.x - b.x, dz = a.z - b.z;
-    return std::sqrt(dx * dx + dz * dz);
-}
-
 // Live items of every scene; each map draws those of its own scene. Weak handles, so an item
 // that vanished without its OnDisable (a scene torn down at once) is simply skipped.
 std::vector<Ref<MinimapItem>>& Registry() {

@@ -15,11 +15,6 @@ namespace {
 constexpr float kCornerRadius = 0.1f;
 // The end of a path counts as reached this close (or within stoppingDistance).
 constexpr float kArrivalRadius = 0.05f;
-
-float FlatDistance(const Vec3& a, const Vec3& b) {
-    float dx = a.x - b.x, dz = a.z - b.z;
-    return std::sqrt(dx * dx + dz * dz);
-}
 }  // namespace
 
 NavAgent::~NavAgent() {

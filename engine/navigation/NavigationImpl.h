@@ -54,6 +54,14 @@ struct NavigationSystem::Impl {
     // as one query of the whole box, found in growing boxes.
     dtStatus NearestIn(const float* pos, const Vec3& extents, const dtQueryFilter& filter, dtPolyRef& ref,
                        float* nearest) const;
+    // One box of it: dtNavMeshQuery::findNearestPoly's answer (ref 0 when none).
+    dtStatus NearestInBox(const float* pos, const float* ext, const dtQueryFilter& filter, dtPolyRef& ref,
+                          float* nearest) const;
+    struct NearCandidate {
+        dtPolyRef ref;
+        float bound;  // at most Detour's nearness measure of the polygon
+    };
+    mutable std::vector<NearCandidate> nearCandidates;
     // Corners (surface heights) from a mesh point on `startRef` toward `target`.
     bool Plan(dtPolyRef startRef, const Vec3& start, const Vec3& target, const dtQueryFilter& filter,
               std::vector<Vec3>& corners, NavMeshPathStatus& status);

@@ -702,7 +702,7 @@ dtStatus NavigationSystem::Impl::NearestIn(const float* pos, const Vec3& extents
     for (;;) {
         const float ext[3] = {reach.x, reach.y, reach.z};
         ref = 0;
-        const dtStatus st = query->findNearestPoly(pos, ext, &filter, &ref, nearest);
+        const dtStatus st = NearestInBox(pos, ext, filter, ref, nearest);
         const bool whole = reach.x >= extents.x && reach.y >= extents.y && reach.z >= extents.z;
         if (whole || dtStatusFailed(st)) return st;
         if (ref) {
@@ -713,6 +713,96 @@ dtStatus NavigationSystem::Impl::NearestIn(const float* pos, const Vec3& extents
         reach = {std::min(extents.x, reach.x * kReachGrowth), std::min(extents.y, reach.y * kReachGrowth),
                  std::min(extents.z, reach.z * kReachGrowth)};
     }
+}
+
+namespace {
+
+// Collects the polygons of a box with a bound below Detour's nearness measure of each: the
+// distance from the point to the polygon's box (detail heights included, where its nearest
+// point lies), less the climb by which the measure favours a polygon under the point.
+struct BoundedPolys : dtPolyQuery {
+    const float* center = nullptr;
+    std::vector<NavigationSystem::Impl::NearCandidate>* out = nullptr;
+    void process(const dtMeshTile* tile, dtPoly** polys, dtPolyRef* refs, int count) override {
+        const float climb = tile->header->walkableClimb;
+        for (int i = 0; i < count; ++i) {
+            const dtPoly* p = polys[i];
+            float lo[3] = {FLT_MAX, FLT_MAX, FLT_MAX}, hi[3] = {-FLT_MAX, -FLT_MAX, -FLT_MAX};
+            auto grow = [&](const float* v) {
+                for (int a = 0; a < 3; ++a) {
+                    lo[a] = std::min(lo[a], v[a]);
+                    hi[a] = std::max(hi[a], v[a]);
+                }
+            };
+            for (int j = 0; j < p->vertCount; ++j) grow(&tile->verts[p->verts[j] * 3]);
+            if (p->getType() != DT_POLYTYPE_OFFMESH_CONNECTION) {
+                const dtPolyDetail& pd = tile->detailMeshes[p - tile->polys];
+                for (int j = 0; j < pd.vertCount; ++j) grow(&tile->detailVerts[(pd.vertBase + j) * 3]);
+            }
+            float gap = 0.0f;
+            for (int a = 0; a < 3; ++a) {
+                const float g = std::max({lo[a] - center[a], center[a] - hi[a], 0.0f});
+                gap += g * g;
+            }
+            // Shaved a little, so rounding never puts the bound above the measure itself.
+            const float under = std::sqrt(gap) * 0.9999f - climb - 1e-4f;
+            out->push_back({refs[i], under > 0.0f ? under * under : 0.0f});
+        }
+    }
+};
+
+}  // namespace
+
+dtStatus NavigationSystem::Impl::NearestInBox(const float* pos, const float* ext, const dtQueryFilter& filter,
+                                              dtPolyRef& ref, float* nearest) const {
+    // Detour's findNearestPoly weighs every polygon of the box (its nearest point, from the
+    // detail mesh). Here the one with the least bound is weighed first and the others only while
+    // their bound could still beat the best: the same measure and the same choice among equals
+    // (the first met), with a few polygons weighed instead of hundreds.
+    ref = 0;
+    nearCandidates.clear();
+    BoundedPolys collect;
+    collect.center = pos;
+    collect.out = &nearCandidates;
+    const dtStatus st = query->queryPolygons(pos, ext, &filter, &collect);
+    if (dtStatusFailed(st)) return st;
+    if (nearCandidates.empty()) return DT_SUCCESS;
+    float best = FLT_MAX;
+    size_t bestAt = nearCandidates.size();
+    auto weigh = [&](size_t i) {
+        const dtPolyRef r = nearCandidates[i].ref;
+        float closest[3];
+        bool over = false;
+        query->closestPointOnPoly(r, pos, closest, &over);
+        const dtMeshTile* tile = nullptr;
+        const dtPoly* poly = nullptr;
+        mesh->getTileAndPolyByRefUnsafe(r, &tile, &poly);
+        float diff[3];
+        dtVsub(diff, pos, closest);
+        float d;
+        if (over) {
+            d = dtAbs(diff[1]) - tile->header->walkableClimb;
+            d = d > 0 ? d * d : 0;
+        } else {
+            d = dtVlenSqr(diff);
+        }
+        if (d < best || (d == best && i < bestAt)) {
+            best = d;
+            bestAt = i;
+            ref = r;
+            dtVcopy(nearest, closest);
+        }
+    };
+    size_t first = 0;
+    for (size_t i = 1; i < nearCandidates.size(); ++i)
+        if (nearCandidates[i].bound < nearCandidates[first].bound) first = i;
+    weigh(first);
+    for (size_t i = 0; i < nearCandidates.size(); ++i) {
+        const float bound = nearCandidates[i].bound;
+        if (i == first || bound > best || (bound == best && i > bestAt)) continue;
+        weigh(i);
+    }
+    return DT_SUCCESS;
 }
 
 bool NavigationSystem::Impl::Plan(dtPolyRef startRef, const Vec3& start, const Vec3& target,

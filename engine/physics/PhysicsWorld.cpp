@@ -59,6 +59,34 @@ int BodyLayerBits(const RigidBody* b, const std::vector<Collider*>& solids) {
 
 float DragToDamping(float drag) { return std::clamp(1.0f - std::exp(-std::max(drag, 0.0f)), 0.0f, 1.0f); }
 
+// Whether a sphere of `radius` moving from `from` to `to` can touch the proxy's box sooner than
+// the fraction `closest` of the way: the segment against the box grown by the radius (and the
+// margin Bullet's own broadphase keeps). Bullet tests the box of the whole sweep only, so a shot
+// across a crowd had each body in that box weighed by a time-of-impact search, thousands of
+// instructions each.
+bool SweepMayTouch(const btBroadphaseProxy& proxy, const btVector3& from, const btVector3& to, btScalar radius,
+                   btScalar closest) {
+    constexpr btScalar kMargin = 0.05f;
+    const btVector3 grow(radius + kMargin, radius + kMargin, radius + kMargin);
+    const btVector3 lo = proxy.m_aabbMin - grow, hi = proxy.m_aabbMax + grow;
+    const btVector3 d = to - from;
+    btScalar enter = 0, leave = 1;
+    for (int i = 0; i < 3; ++i) {
+        if (std::fabs(d[i]) < btScalar(1e-9f)) {
+            if (from[i] < lo[i] || from[i] > hi[i]) return false;
+            continue;
+        }
+        btScalar t0 = (lo[i] - from[i]) / d[i], t1 = (hi[i] - from[i]) / d[i];
+        if (t0 > t1) std::swap(t0, t1);
+        enter = std::max(enter, t0);
+        leave = std::min(leave, t1);
+        if (enter > leave) return false;
+    }
+    // A touch there could come no sooner than the box is entered, and the sweep keeps only a hit
+    // nearer than the nearest so far (in a crowd the first body met hides the ones behind it).
+    return enter < closest;
+}
+
 }  // namespace
 
 struct PhysicsWorld::Impl {
@@ -152,8 +180,11 @@ struct PhysicsWorld::Impl {
         btVector3 from, to;
         RaycastHit best;
         bool found = false;
+        btScalar radius = 0;
         explicit SweepCallback(const QueryFilter& f) : filter(f) {}
-        bool needsCollision(btBroadphaseProxy* proxy) const override { return filter.Accept(proxy); }
+        bool needsCollision(btBroadphaseProxy* proxy) const override {
+            return filter.Accept(proxy) && SweepMayTouch(*proxy, from, to, radius, m_closestHitFraction);
+        }
         btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {
             if (r.m_hitFraction <= kStartFraction || r.m_hitFraction >= m_closestHitFraction) return m_closestHitFraction;
             int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : 0;
@@ -1069,14 +1100,17 @@ struct SweepCallback : btCollisionWorld::ClosestConvexResultCallback {
     const btOverlapFilterCallback* filter;
     btVector3 motion;
     btScalar allowedPenetration;
+    btScalar radius;
     SweepCallback(btRigidBody* body, const btOverlapFilterCallback* f, const btVector3& from,
-                  const btVector3& to, btScalar allowed)
-        : ClosestConvexResultCallback(from, to), me(body), filter(f), motion(to - from), allowedPenetration(allowed) {}
+                  const btVector3& to, btScalar allowed, btScalar sphereRadius)
+        : ClosestConvexResultCallback(from, to), me(body), filter(f), motion(to - from), allowedPenetration(allowed),
+          radius(sphereRadius) {}
     bool needsCollision(btBroadphaseProxy* proxy) const override {
         auto* other = static_cast<const btCollisionObject*>(proxy->m_clientObject);
         if (other == me || !other->hasContactResponse() || (other->getUserIndex2() & kProxyTrigger)) return false;
         btBroadphaseProxy* mine = me->getBroadphaseHandle();
-        return mine && filter->needBroadphaseCollision(mine, proxy);
+        return mine && filter->needBroadphaseCollision(mine, proxy) &&
+               SweepMayTouch(*proxy, m_convexFromWorld, m_convexToWorld, radius, m_closestHitFraction);
     }
     btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {
         if (r.m_hitCollisionObject == me) return 1;
@@ -1129,7 +1163,7 @@ void PhysicsWorld::SweepFastBodies() {
         const btScalar radius = body.getCcdSweptSphereRadius();
         btSphereShape sphere(radius);
         const btScalar allowed = impl_->world.getDispatchInfo().m_allowedCcdPenetration;
-        SweepCallback hit(&body, &impl_->filter, from, to, allowed);
+        SweepCallback hit(&body, &impl_->filter, from, to, allowed, radius);
         btTransform a = body.getWorldTransform(), z = body.getWorldTransform();
         a.setOrigin(from);
         impl_->world.convexSweepTest(&sphere, a, z, hit, allowed);
@@ -1389,6 +1423,7 @@ bool PhysicsWorld::SphereCast(const Vec3& origin, float radius, const Vec3& dire
     Impl::SweepCallback cb({this, mask, hitTriggers});
     cb.from = ToBt(origin);
     cb.to = ToBt(origin + dir * std::min(maxDistance, kMaxQueryDistance));
+    cb.radius = radius;
     btSphereShape sphere(radius);
     btTransform from(btQuaternion::getIdentity(), cb.from), to(btQuaternion::getIdentity(), cb.to);
     impl_->world.convexSweepTest(&sphere, from, to, cb, 0);

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "engine/physics/MeshCollider.h"
@@ -93,6 +94,38 @@ TEST_F(QueryTest, SphereCastUsesMaskAndTriggerOption) {
                                     QueryTriggerInteraction::Ignore));
     EXPECT_EQ(hit.collider->name(), "Enemy");
     EXPECT_FALSE(Physics::SphereCast({3, 0, 0}, 0.5f, Vec3::Forward(), hit, 100.0f, Physics::kAllLayers));
+}
+
+TEST_F(QueryTest, SphereCastsFromEverySideMeetTheFirstSolidOnTheirWay) {
+    // Along each axis both ways, across the line of boxes slantwise and between two of them.
+    struct Case {
+        Vec3 from, direction;
+        float radius;
+        const char* expected;  // nullptr: no hit
+        float distance;
+    };
+    const float s = std::sqrt(0.5f);
+    const Case cases[] = {
+        {{-10, 0, 6}, {1, 0, 0}, 0.5f, "Enemy", 8.5f},
+        {{10, 0, 6}, {-1, 0, 0}, 0.5f, "Enemy", 8.5f},
+        {{0, 10, 12}, {0, -1, 0}, 0.5f, "Wall", 8.5f},
+        {{0, -10, 12}, {0, 1, 0}, 0.5f, "Wall", 8.5f},
+        {{0, 0, 20}, {0, 0, -1}, 0.5f, "Wall", 7.25f},
+        {{-6, 0, 0}, {s, 0, s}, 0.2f, "Enemy", -1.0f},
+        {{6, 0, 0}, {-s, 0, s}, 0.2f, "Enemy", -1.0f},
+        {{-6, 0, 4.5f}, {1, 0, 0}, 0.2f, nullptr, 0},
+    };
+    for (const Case& c : cases) {
+        RaycastHit hit;
+        const bool got = Physics::SphereCast(c.from, c.radius, c.direction, hit, 100.0f, LayerBit(9) | LayerBit(11));
+        SCOPED_TRACE(testing::Message() << c.from.x << ", " << c.from.y << ", " << c.from.z);
+        ASSERT_EQ(got, c.expected != nullptr);
+        if (!got) continue;
+        EXPECT_EQ(hit.collider->name(), c.expected);
+        if (c.distance >= 0) {
+            EXPECT_NEAR(hit.distance, c.distance, 0.02f);
+        }
+    }
 }
 
 TEST_F(QueryTest, OverlapSphereReturnsEachColliderOnceByMask) {
