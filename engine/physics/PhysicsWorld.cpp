@@ -1,5 +1,7 @@
 #include "engine/physics/PhysicsWorld.h"
 
+#include <BulletCollision/CollisionShapes/btBoxShape.h>
+#include <BulletCollision/CollisionShapes/btCapsuleShape.h>
 #include <BulletCollision/CollisionShapes/btCompoundShape.h>
 #include <BulletCollision/BroadphaseCollision/btDbvt.h>
 #include <BulletCollision/CollisionShapes/btEmptyShape.h>
@@ -85,6 +87,42 @@ bool SweepMayTouch(const btBroadphaseProxy& proxy, const btVector3& from, const 
     // A touch there could come no sooner than the box is entered, and the sweep keeps only a hit
     // nearer than the nearest so far (in a crowd the first body met hides the ones behind it).
     return enter < closest;
+}
+
+// Whether a sphere of `radius` at `at` lies inside a lone capsule, sphere or box (plainly inside:
+// false for any other shape, or at its surface).
+bool StartsInside(const btCollisionObject& other, const btVector3& at, btScalar radius) {
+    constexpr btScalar kPlainly = 1e-3f;
+    const btCollisionShape* shape = other.getCollisionShape();
+    const btTransform& pose = other.getWorldTransform();
+    switch (shape->getShapeType()) {
+        case SPHERE_SHAPE_PROXYTYPE: {
+            const btScalar reach = static_cast<const btSphereShape*>(shape)->getRadius() + radius - kPlainly;
+            return reach > 0 && (at - pose.getOrigin()).length2() < reach * reach;
+        }
+        case CAPSULE_SHAPE_PROXYTYPE: {
+            const auto* capsule = static_cast<const btCapsuleShape*>(shape);
+            btVector3 up(0, 0, 0);
+            up[capsule->getUpAxis()] = capsule->getHalfHeight();
+            const btVector3 a = pose(-up), b = pose(up), ab = b - a;
+            const btScalar len2 = ab.length2();
+            const btScalar t = len2 > 0 ? std::clamp((at - a).dot(ab) / len2, btScalar(0), btScalar(1)) : 0;
+            const btScalar reach = capsule->getRadius() + radius - kPlainly;
+            return reach > 0 && (at - (a + ab * t)).length2() < reach * reach;
+        }
+        case BOX_SHAPE_PROXYTYPE: {
+            const btVector3 local = pose.invXform(at);
+            const btVector3 half = static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin();
+            btScalar outside2 = 0;
+            for (int i = 0; i < 3; ++i) {
+                const btScalar o = std::fabs(local[i]) - half[i];
+                if (o > 0) outside2 += o * o;
+            }
+            const btScalar reach = radius - kPlainly;
+            return outside2 == 0 || (reach > 0 && outside2 < reach * reach);
+        }
+        default: return false;
+    }
 }
 
 }  // namespace
@@ -1101,16 +1139,20 @@ struct SweepCallback : btCollisionWorld::ClosestConvexResultCallback {
     btVector3 motion;
     btScalar allowedPenetration;
     btScalar radius;
+    // A body of triggers only (a shot) passes on out of a solid it begins the step inside (a
+    // crowd it flies through): held there it would only slide about inside it.
+    bool passesOut;
     SweepCallback(btRigidBody* body, const btOverlapFilterCallback* f, const btVector3& from,
-                  const btVector3& to, btScalar allowed, btScalar sphereRadius)
+                  const btVector3& to, btScalar allowed, btScalar sphereRadius, bool triggersOnly)
         : ClosestConvexResultCallback(from, to), me(body), filter(f), motion(to - from), allowedPenetration(allowed),
-          radius(sphereRadius) {}
+          radius(sphereRadius), passesOut(triggersOnly) {}
     bool needsCollision(btBroadphaseProxy* proxy) const override {
         auto* other = static_cast<const btCollisionObject*>(proxy->m_clientObject);
         if (other == me || !other->hasContactResponse() || (other->getUserIndex2() & kProxyTrigger)) return false;
         btBroadphaseProxy* mine = me->getBroadphaseHandle();
         return mine && filter->needBroadphaseCollision(mine, proxy) &&
-               SweepMayTouch(*proxy, m_convexFromWorld, m_convexToWorld, radius, m_closestHitFraction);
+               SweepMayTouch(*proxy, m_convexFromWorld, m_convexToWorld, radius, m_closestHitFraction) &&
+               !(passesOut && StartsInside(*other, m_convexFromWorld, radius));
     }
     btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {
         if (r.m_hitCollisionObject == me) return 1;
@@ -1163,7 +1205,7 @@ void PhysicsWorld::SweepFastBodies() {
         const btScalar radius = body.getCcdSweptSphereRadius();
         btSphereShape sphere(radius);
         const btScalar allowed = impl_->world.getDispatchInfo().m_allowedCcdPenetration;
-        SweepCallback hit(&body, &impl_->filter, from, to, allowed, radius);
+        SweepCallback hit(&body, &impl_->filter, from, to, allowed, radius, b->solids_.empty());
         btTransform a = body.getWorldTransform(), z = body.getWorldTransform();
         a.setOrigin(from);
         impl_->world.convexSweepTest(&sphere, a, z, hit, allowed);
