@@ -183,7 +183,7 @@ Spread SpreadOf(const std::vector<double>& times) {
 }
 
 void BM_FreeRoamFrameSpread(benchmark::State& state) {
-    constexpr int kPlays = 3;
+    constexpr int kPlays = 5;
     const int waves = static_cast<int>(state.range(0));
     // Profiling (GS_PROFILE_FRAMES) plays once, here, so the profiler sees the measured frames.
     const int frames = ProfileFrames() ? ProfileFrames() : 3600;

@@ -62,7 +62,7 @@ public:
     // Path searches agents may start in one frame. A SetDestination that needs a search beyond
     // them waits its turn (pathPending), first come first served, so many agents asking at once
     // (a wave that spawned together wandering off together) spread their searches over frames.
-    int maxPathSearchesPerFrame = 32;
+    int maxPathSearchesPerFrame = 16;
     // Straight-line tries (a ray across the mesh, a few microseconds each) agents may make in one
     // frame; beyond them a new destination waits its turn in the same line as the searches (a
     // crowd that wandered off together picks new patrol points together).
