@@ -281,6 +281,59 @@ TEST_F(PhysicsTest, ContinuousBodiesDoNotTunnelThroughThinWalls) {
     }
 }
 
+// A shot whose only collider is a trigger (an enemy's bullet) is swept too: a wall ahead stops it
+// where its trigger meets the wall. Out of a body it begins the step inside (a crowd it flies
+// through) it passes on, rather than being held inside.
+TEST_F(PhysicsTest, AShotOfTriggersOnlyStopsAtAWallAheadAndPassesOutOfWhatItStartsIn) {
+    enum class Inside { Nothing, Box, Capsule, Ball };
+    struct Case {
+        const char* what;
+        Inside inside;  // the solid the shot starts in
+        bool wallAhead;
+        bool stopped;
+    };
+    const Case cases[] = {
+        {"a wall ahead", Inside::Nothing, true, true},
+        {"starting in a box", Inside::Box, false, false},
+        {"starting in a capsule", Inside::Capsule, false, false},
+        {"starting in a ball, a wall ahead", Inside::Ball, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SceneObject* shot = nullptr;
+        physics_test::ContactLog* log = nullptr;
+        MakeScene([&](Scene& s) {
+            if (c.wallAhead) Box(s, "Wall", {5, 0, 0}, {0.5f, 4, 4})->SetStatic(true);
+            SceneObject* body = s.CreateObject("Body");
+            body->transform().SetPosition({0.3f, 0, 0});
+            if (c.inside == Inside::Box) body->AddComponent<BoxCollider>().size = {1, 2, 1};
+            if (c.inside == Inside::Capsule) body->AddComponent<CapsuleCollider>().radius = 0.5f;
+            if (c.inside == Inside::Ball) body->AddComponent<SphereCollider>().radius = 0.5f;
+            shot = s.CreateObject("Shot");
+            shot->SetLayer(8);
+            shot->transform().SetPosition({0.3f, 0, 0});
+            auto& trigger = shot->AddComponent<SphereCollider>();
+            trigger.radius = 0.15f;
+            trigger.isTrigger = true;
+            auto& rb = shot->AddComponent<RigidBody>();
+            rb.useGravity = false;
+            rb.collisionDetectionMode = CollisionDetectionMode::Continuous;
+            log = &shot->AddComponent<physics_test::ContactLog>();
+        });
+        Steps(1);
+        shot->GetComponent<RigidBody>()->SetVelocity({40, 0, 0});
+        Seconds(0.5f);
+        const float x = shot->transform().position().x;
+        if (c.stopped) {
+            EXPECT_LT(x, 4.76f);
+            EXPECT_GT(x, 4.0f);
+            EXPECT_NE(std::find(log->lines.begin(), log->lines.end(), "tenter:Wall"), log->lines.end());
+        } else {
+            EXPECT_GT(x, 15.0f);
+        }
+    }
+}
+
 // A continuous body that the sweep stops must end on the surface, at rest against it, from any
 // height: a capsule whose origin is its bottom (as a character's feet) and a centred ball, on a
 // street and on a roof.
