@@ -235,6 +235,35 @@ TEST_F(PhysicsTest, LayersThatIgnoreEachOtherPassThrough) {
     EXPECT_NEAR(solid->transform().position().y, 0.5f, 0.03f);
 }
 
+// A shot flying along +X from x = 0.3 on layer 8, without gravity, with one sphere collider.
+SceneObject* Shot(Scene& s, float radius, bool trigger, CollisionDetectionMode mode, physics_test::ContactLog*& log) {
+    SceneObject* shot = s.CreateObject("Shot");
+    shot->SetLayer(8);
+    shot->transform().SetPosition({0.3f, 0, 0});
+    auto& ball = shot->AddComponent<SphereCollider>();
+    ball.radius = radius;
+    ball.isTrigger = trigger;
+    auto& rb = shot->AddComponent<RigidBody>();
+    rb.useGravity = false;
+    rb.collisionDetectionMode = mode;
+    log = &shot->AddComponent<physics_test::ContactLog>();
+    return shot;
+}
+
+// The shot, after its flight: stopped against the wall at x = 5 (its contact `line` logged), or
+// flown on past `beyond`.
+void ExpectShotStopsAtWall(SceneObject& shot, const physics_test::ContactLog& log, bool stopped, const char* line,
+                           float beyond) {
+    const float x = shot.transform().position().x;
+    if (stopped) {
+        EXPECT_LT(x, 4.76f);
+        EXPECT_GT(x, 4.0f);
+        EXPECT_NE(std::find(log.lines.begin(), log.lines.end(), line), log.lines.end());
+    } else {
+        EXPECT_GT(x, beyond);
+    }
+}
+
 // A 5 cm ball at 60 m/s moves 1.2 m a step: a 0.5 m wall lies between two of its poses. Only a
 // continuous body is stopped by it, and only by what it collides with.
 TEST_F(PhysicsTest, ContinuousBodiesDoNotTunnelThroughThinWalls) {
@@ -257,27 +286,13 @@ TEST_F(PhysicsTest, ContinuousBodiesDoNotTunnelThroughThinWalls) {
         physics_test::ContactLog* log = nullptr;
         MakeScene([&](Scene& s) {
             Box(s, "Wall", {5, 0, 0}, {0.5f, 4, 4}, c.ignoredLayer ? 9 : 0, c.trigger)->SetStatic(true);
-            shot = s.CreateObject("Shot");
-            shot->SetLayer(8);
-            shot->transform().SetPosition({0.3f, 0, 0});
-            shot->AddComponent<SphereCollider>().radius = 0.05f;
-            auto& rb = shot->AddComponent<RigidBody>();
-            rb.useGravity = false;
-            rb.collisionDetectionMode = c.mode;
-            log = &shot->AddComponent<physics_test::ContactLog>();
+            shot = Shot(s, 0.05f, false, c.mode, log);
         });
         if (c.ignoredLayer) Physics::IgnoreLayerCollision(8, 9);
         Steps(1);
         shot->GetComponent<RigidBody>()->SetVelocity({60, 0, 0});
         Seconds(0.5f);
-        const float x = shot->transform().position().x;
-        if (c.stopped) {
-            EXPECT_LT(x, 4.76f);
-            EXPECT_GT(x, 4.0f);
-            EXPECT_NE(std::find(log->lines.begin(), log->lines.end(), "enter:Wall"), log->lines.end());
-        } else {
-            EXPECT_GT(x, 20.0f);
-        }
+        ExpectShotStopsAtWall(*shot, *log, c.stopped, "enter:Wall", 20.0f);
     }
 }
 
@@ -309,28 +324,12 @@ TEST_F(PhysicsTest, AShotOfTriggersOnlyStopsAtAWallAheadAndPassesOutOfWhatItStar
             if (c.inside == Inside::Box) body->AddComponent<BoxCollider>().size = {1, 2, 1};
             if (c.inside == Inside::Capsule) body->AddComponent<CapsuleCollider>().radius = 0.5f;
             if (c.inside == Inside::Ball) body->AddComponent<SphereCollider>().radius = 0.5f;
-            shot = s.CreateObject("Shot");
-            shot->SetLayer(8);
-            shot->transform().SetPosition({0.3f, 0, 0});
-            auto& trigger = shot->AddComponent<SphereCollider>();
-            trigger.radius = 0.15f;
-            trigger.isTrigger = true;
-            auto& rb = shot->AddComponent<RigidBody>();
-            rb.useGravity = false;
-            rb.collisionDetectionMode = CollisionDetectionMode::Continuous;
-            log = &shot->AddComponent<physics_test::ContactLog>();
+            shot = Shot(s, 0.15f, true, CollisionDetectionMode::Continuous, log);
         });
         Steps(1);
         shot->GetComponent<RigidBody>()->SetVelocity({40, 0, 0});
         Seconds(0.5f);
-        const float x = shot->transform().position().x;
-        if (c.stopped) {
-            EXPECT_LT(x, 4.76f);
-            EXPECT_GT(x, 4.0f);
-            EXPECT_NE(std::find(log->lines.begin(), log->lines.end(), "tenter:Wall"), log->lines.end());
-        } else {
-            EXPECT_GT(x, 15.0f);
-        }
+        ExpectShotStopsAtWall(*shot, *log, c.stopped, "tenter:Wall", 15.0f);
     }
 }
 
