@@ -160,7 +160,9 @@ void BaseBehaviour::Patrol() {
     if (timer >= wanderTimer) {
         if (NavAgent* agent = Agent.Get()) {
             agent->speed = Speed;
-            agent->SetDestination(RandomNavSphere(transform().position(), wanderRadius, -1));
+            // RandomNavSphere's point, with the agent doing its lookup on the mesh: when a crowd
+            // that spawned together re-targets in one tick, the lookups wait their turn.
+            agent->SetDestinationNear(RandomSpherePoint(transform().position(), wanderRadius), wanderRadius, -1);
         }
         timer = 0.0f;
     }
@@ -314,8 +316,12 @@ void BaseBehaviour::LookAtCustom(const Transform& Target) {
     if (v.SqrMagnitude() > 0.0f) transform().SetRotation(Quat::LookRotation(v));
 }
 
+Vec3 BaseBehaviour::RandomSpherePoint(const Vec3& origin, float dist) {
+    return Random::InsideUnitSphere() * dist + origin;
+}
+
 Vec3 BaseBehaviour::RandomNavSphere(const Vec3& origin, float dist, int layermask) {
-    Vec3 randDirection = Random::InsideUnitSphere() * dist + origin;
+    Vec3 randDirection = RandomSpherePoint(origin, dist);
     NavMeshHit hit;
     NavMesh::SamplePosition(randDirection, hit, dist, layermask);
     return hit.position;

@@ -136,6 +136,8 @@ public:
     void GiveDamage();
     void LookAtCustom(const engine::Transform& Target);
     static engine::Vec3 RandomNavSphere(const engine::Vec3& origin, float dist, int layermask);
+    // The random point RandomNavSphere looks up: inside a sphere of `dist` round `origin`.
+    static engine::Vec3 RandomSpherePoint(const engine::Vec3& origin, float dist);
 
     void RagdollActive(bool value);
     void RetrieveAllCollider();

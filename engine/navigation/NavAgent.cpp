@@ -75,16 +75,7 @@ void NavAgent::ResetPath() {
 bool NavAgent::SetDestination(const Vec3& target) {
     if (!std::isfinite(target.x) || !std::isfinite(target.y) || !std::isfinite(target.z)) return false;
     NavigationSystem& nav = gameObject().scene().GetSystem<NavigationSystem>();
-    if (!isOnNavMesh() || transform().worldVersion() != syncedVersion_) {
-        if (!Place(nav, transform().position())) {
-            if (!warned_) {
-                warned_ = true;
-                Log::Warning("NavAgent on '" + name() +
-                             "' is not close enough to the navigation mesh; it stays put.");
-            }
-            return false;
-        }
-    }
+    if (!PlaceIfMoved(nav)) return false;
     const double now = Time::timeAsDouble();
     const float far = std::clamp(FlatDistance(transform().position(), target) / kNearPlan, 1.0f, kFarPlanFactor);
     const bool planned = Distance(target, plannedTarget_) < kReplanDistance * far && now - plannedAt_ < kReplanInterval * far;
@@ -111,9 +102,32 @@ bool NavAgent::SetDestination(const Vec3& target) {
     return Search(nav, target);
 }
 
+bool NavAgent::SetDestinationNear(const Vec3& around, float maxDistance, int sampleMask) {
+    if (!std::isfinite(around.x) || !std::isfinite(around.y) || !std::isfinite(around.z)) return false;
+    NavigationSystem& nav = gameObject().scene().GetSystem<NavigationSystem>();
+    if (nav.MaySampleNow()) return SetDestination(nav.SampleForAgent(around, maxDistance, sampleMask));
+    if (!PlaceIfMoved(nav)) return false;
+    WaitTurn(nav, around);
+    pendingSample_ = true;
+    pendingReach_ = maxDistance;
+    pendingMask_ = sampleMask;
+    return true;
+}
+
+bool NavAgent::PlaceIfMoved(NavigationSystem& nav) {
+    if (isOnNavMesh() && transform().worldVersion() == syncedVersion_) return true;
+    if (Place(nav, transform().position())) return true;
+    if (!warned_) {
+        warned_ = true;
+        Log::Warning("NavAgent on '" + name() + "' is not close enough to the navigation mesh; it stays put.");
+    }
+    return false;
+}
+
 bool NavAgent::WaitTurn(NavigationSystem& nav, const Vec3& target) {
     // The agent follows its old path meanwhile.
     pendingTarget_ = target;
+    pendingSample_ = false;
     pathPending_ = true;
     nav.Wait(this);
     return true;
@@ -155,6 +169,10 @@ void NavAgent::SearchPending(NavigationSystem& nav) {
     pathPending_ = false;
     if (!isOnNavMesh() || transform().worldVersion() != syncedVersion_) {
         if (!Place(nav, transform().position())) return;
+    }
+    if (pendingSample_) {
+        pendingSample_ = false;
+        pendingTarget_ = nav.SampleForAgent(pendingTarget_, pendingReach_, pendingMask_);
     }
     if (!GoStraight(nav, pendingTarget_)) Search(nav, pendingTarget_);
 }

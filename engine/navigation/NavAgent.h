@@ -47,6 +47,11 @@ public:
     // (then the agent keeps what it was doing). True also when the search waits its turn; if it
     // fails then, the agent keeps what it was doing.
     bool SetDestination(const Vec3& target);
+    // SetDestination(the mesh point nearest `around` within `maxDistance` in the areas of
+    // `sampleMask`, as NavMesh::SamplePosition reports it: `around` itself when there is none).
+    // When many agents ask in one frame the lookup waits its turn too (pathPending), so a crowd
+    // picking patrol points together spreads them over frames.
+    bool SetDestinationNear(const Vec3& around, float maxDistance, int sampleMask);
     Vec3 destination() const { return destination_; }
     // Along-path distance to the end; 0 without a path.
     float remainingDistance() const;
@@ -72,6 +77,8 @@ private:
     friend class NavigationSystem;
     void Step(NavigationSystem& nav, float dt);
     bool Place(NavigationSystem& nav, const Vec3& position);
+    // Places the agent again where it was moved; false (with a warning, once) off the mesh.
+    bool PlaceIfMoved(NavigationSystem& nav);
     // The Detour search toward `target`; false (the old path kept) when none can be made.
     bool Search(NavigationSystem& nav, const Vec3& target);
     // A target in a straight line across the mesh, near enough, takes that line as its path
@@ -116,6 +123,10 @@ private:
     bool pathPending_ = false;
     bool waiting_ = false;  // in the system's queue
     Vec3 pendingTarget_{};
+    // The pending target is to be looked up on the mesh first (SetDestinationNear).
+    bool pendingSample_ = false;
+    float pendingReach_ = 0.0f;
+    int pendingMask_ = NavMesh::kAllAreas;
 };
 
 }  // namespace engine

@@ -32,6 +32,12 @@ struct NavigationSystem::Impl {
     // Per tile, per polygon: its island, the polygons linked to it one way or another (from 1;
     // 0 for none known).
     std::vector<std::vector<uint32_t>> islands;
+    // Per tile, per polygon: the box of its corners and detail heights (where its nearest point
+    // lies), for the bounds of nearest-polygon queries.
+    struct PolyBox {
+        float lo[3], hi[3];
+    };
+    std::vector<std::vector<PolyBox>> polyBoxes;
     int polygons = 0, tiles = 0;
     // Mesh heights sit this far above the surface (see Build).
     float cellHeight = 0.1f;

@@ -364,6 +364,7 @@ void NavigationSystem::Impl::Reset() {
     mesh = nullptr;
     polygons = tiles = 0;
     islands.clear();
+    polyBoxes.clear();
 }
 
 bool NavigationSystem::Impl::Ready() {
@@ -407,9 +408,33 @@ bool NavigationSystem::Impl::Ready() {
         }
     }
     climb = 0.0f;
-    for (int i = 0; i < m.getMaxTiles(); ++i)
-        if (const dtMeshTile* tile = m.getTile(i); tile && tile->header)
-            climb = std::max(climb, tile->header->walkableClimb);
+    polyBoxes.assign(static_cast<size_t>(m.getMaxTiles()), {});
+    for (int i = 0; i < m.getMaxTiles(); ++i) {
+        const dtMeshTile* tile = m.getTile(i);
+        if (!tile || !tile->header) continue;
+        climb = std::max(climb, tile->header->walkableClimb);
+        std::vector<PolyBox>& boxes = polyBoxes[static_cast<size_t>(i)];
+        boxes.resize(static_cast<size_t>(tile->header->polyCount));
+        for (int p = 0; p < tile->header->polyCount; ++p) {
+            const dtPoly& poly = tile->polys[p];
+            PolyBox& b = boxes[static_cast<size_t>(p)];
+            for (int a = 0; a < 3; ++a) {
+                b.lo[a] = FLT_MAX;
+                b.hi[a] = -FLT_MAX;
+            }
+            auto grow = [&](const float* v) {
+                for (int a = 0; a < 3; ++a) {
+                    b.lo[a] = std::min(b.lo[a], v[a]);
+                    b.hi[a] = std::max(b.hi[a], v[a]);
+                }
+            };
+            for (int j = 0; j < poly.vertCount; ++j) grow(&tile->verts[poly.verts[j] * 3]);
+            if (poly.getType() != DT_POLYTYPE_OFFMESH_CONNECTION && tile->detailMeshes) {
+                const dtPolyDetail& pd = tile->detailMeshes[p];
+                for (int j = 0; j < pd.vertCount; ++j) grow(&tile->detailVerts[(pd.vertBase + j) * 3]);
+            }
+        }
+    }
     return true;
 }
 
@@ -722,26 +747,19 @@ namespace {
 // point lies), less the climb by which the measure favours a polygon under the point.
 struct BoundedPolys : dtPolyQuery {
     const float* center = nullptr;
+    const NavigationSystem::Impl* impl = nullptr;
     std::vector<NavigationSystem::Impl::NearCandidate>* out = nullptr;
     void process(const dtMeshTile* tile, dtPoly** polys, dtPolyRef* refs, int count) override {
+        if (count <= 0) return;
         const float climb = tile->header->walkableClimb;
+        unsigned int salt = 0, it = 0, ip = 0;
+        impl->mesh->decodePolyId(refs[0], salt, it, ip);
+        const std::vector<NavigationSystem::Impl::PolyBox>& boxes = impl->polyBoxes[it];
         for (int i = 0; i < count; ++i) {
-            const dtPoly* p = polys[i];
-            float lo[3] = {FLT_MAX, FLT_MAX, FLT_MAX}, hi[3] = {-FLT_MAX, -FLT_MAX, -FLT_MAX};
-            auto grow = [&](const float* v) {
-                for (int a = 0; a < 3; ++a) {
-                    lo[a] = std::min(lo[a], v[a]);
-                    hi[a] = std::max(hi[a], v[a]);
-                }
-            };
-            for (int j = 0; j < p->vertCount; ++j) grow(&tile->verts[p->verts[j] * 3]);
-            if (p->getType() != DT_POLYTYPE_OFFMESH_CONNECTION) {
-                const dtPolyDetail& pd = tile->detailMeshes[p - tile->polys];
-                for (int j = 0; j < pd.vertCount; ++j) grow(&tile->detailVerts[(pd.vertBase + j) * 3]);
-            }
+            const NavigationSystem::Impl::PolyBox& b = boxes[static_cast<size_t>(polys[i] - tile->polys)];
             float gap = 0.0f;
             for (int a = 0; a < 3; ++a) {
-                const float g = std::max({lo[a] - center[a], center[a] - hi[a], 0.0f});
+                const float g = std::max({b.lo[a] - center[a], center[a] - b.hi[a], 0.0f});
                 gap += g * g;
             }
             // Shaved a little, so rounding never puts the bound above the measure itself.
@@ -763,6 +781,7 @@ dtStatus NavigationSystem::Impl::NearestInBox(const float* pos, const float* ext
     nearCandidates.clear();
     BoundedPolys collect;
     collect.center = pos;
+    collect.impl = this;
     collect.out = &nearCandidates;
     const dtStatus st = query->queryPolygons(pos, ext, &filter, &collect);
     if (dtStatusFailed(st)) return st;
@@ -886,6 +905,7 @@ void NavigationSystem::StartFrameBudget() {
     searchFrame_ = Time::frameCount();
     searchesThisFrame_ = 0;
     straightThisFrame_ = 0;
+    samplesThisFrame_ = 0;
 }
 
 bool NavigationSystem::MaySearchNow() {
@@ -898,6 +918,18 @@ bool NavigationSystem::MayTryStraightNow() {
     return waitingHead_ == waiting_.size() && straightThisFrame_ < std::max(1, maxStraightTriesPerFrame);
 }
 
+bool NavigationSystem::MaySampleNow() {
+    StartFrameBudget();
+    return waitingHead_ == waiting_.size() && samplesThisFrame_ < std::max(1, maxSamplesPerFrame);
+}
+
+Vec3 NavigationSystem::SampleForAgent(const Vec3& point, float maxDistance, int areaMask) {
+    ++samplesThisFrame_;
+    NavMeshHit hit;
+    SamplePosition(point, hit, maxDistance, areaMask);
+    return hit.position;
+}
+
 void NavigationSystem::Wait(NavAgent* a) {
     if (a->waiting_) return;
     a->waiting_ = true;
@@ -906,10 +938,12 @@ void NavigationSystem::Wait(NavAgent* a) {
 
 void NavigationSystem::ServeWaiting() {
     StartFrameBudget();
-    // Each agent served may make one straight try and one search: both must have room.
+    // Each agent served may make one lookup, one straight try and one search: all must have room.
     const int searches = std::max(1, maxPathSearchesPerFrame);
     const int tries = std::max(1, maxStraightTriesPerFrame);
-    while (waitingHead_ < waiting_.size() && searchesThisFrame_ < searches && straightThisFrame_ < tries) {
+    const int samples = std::max(1, maxSamplesPerFrame);
+    while (waitingHead_ < waiting_.size() && searchesThisFrame_ < searches && straightThisFrame_ < tries &&
+           samplesThisFrame_ < samples) {
         NavAgent* a = waiting_[waitingHead_++];
         if (!a) continue;  // removed while it waited
         a->waiting_ = false;

@@ -67,6 +67,9 @@ public:
     // frame; beyond them a new destination waits its turn in the same line as the searches (a
     // crowd that wandered off together picks new patrol points together).
     int maxStraightTriesPerFrame = 96;
+    // Nearest-point lookups for agents' destinations (NavAgent::SetDestinationNear, ten-odd
+    // microseconds each) in one frame; beyond them the lookup waits in the same line.
+    int maxSamplesPerFrame = 48;
 
     // Builds from the scene's static colliders now (done automatically on first use).
     void Build();
@@ -117,6 +120,10 @@ private:
     // searches (tries) are not used up.
     bool MaySearchNow();
     bool MayTryStraightNow();
+    bool MaySampleNow();
+    // The mesh point nearest `point` within `maxDistance` as SamplePosition reports it (the point
+    // itself when there is none), counted in the frame's lookups.
+    Vec3 SampleForAgent(const Vec3& point, float maxDistance, int areaMask);
     void CountSearch() { ++searches_; ++searchesThisFrame_; }
     void CountStraightTry() { ++straightThisFrame_; }
     void StartFrameBudget();
@@ -127,6 +134,7 @@ private:
     uint64_t searchFrame_ = ~0ull;
     int searchesThisFrame_ = 0;
     int straightThisFrame_ = 0;
+    int samplesThisFrame_ = 0;
     uint64_t searches_ = 0;
 };
 

@@ -100,6 +100,40 @@ TEST_F(PathSearchBudgetTest, StraightTriesBeyondTheBudgetWaitTheirTurnToo) {
     EXPECT_EQ(nav().pathSearches(), before);
 }
 
+TEST_F(PathSearchBudgetTest, LookupsBeyondTheBudgetWaitTheirTurnAndEndWhereTheyWouldAtOnce) {
+    // A crowd picking patrol points round random points high in the air: each destination is
+    // the mesh point the lookup gives (15 m down, out of a plain destination's reach), the first
+    // few at once, the rest within a few frames. A plain destination given while a lookup waits
+    // replaces it.
+    constexpr int kLookups = 3;
+    nav().maxSamplesPerFrame = kLookups;
+    std::vector<NavAgent*> agents;
+    for (int i = 0; i < 3 * kLookups; ++i) agents.push_back(&Agent({-30.0f + 3.0f * static_cast<float>(i), 0, -30}));
+    for (NavAgent* a : agents) a->speed = 0.0f;
+    Frames(1);
+    std::vector<Vec3> expected;
+    for (NavAgent* a : agents) {
+        const Vec3 around = a->transform().position() + Vec3{0, 15, 12};
+        NavMeshHit hit;
+        ASSERT_TRUE(nav().SamplePosition(around, hit, 25.0f, NavMesh::kAllAreas));
+        expected.push_back(hit.position);
+        EXPECT_TRUE(a->SetDestinationNear(around, 25.0f, NavMesh::kAllAreas));
+    }
+    NavAgent& redirected = *agents.back();
+    EXPECT_TRUE(redirected.SetDestination(redirected.transform().position() + Vec3{0, 0, 5}));
+    expected.back() = redirected.transform().position() + Vec3{0, 0, 5};
+    for (size_t i = 0; i < agents.size(); ++i) EXPECT_EQ(agents[i]->pathPending(), i >= kLookups) << i;
+    Frames(1);
+    for (size_t i = 0; i < agents.size(); ++i) EXPECT_EQ(agents[i]->pathPending(), i >= 2 * kLookups) << i;
+    Frames(1);
+    for (size_t i = 0; i < agents.size(); ++i) {
+        EXPECT_FALSE(agents[i]->pathPending()) << i;
+        EXPECT_NEAR(agents[i]->destination().x, expected[i].x, 1e-3f) << i;
+        EXPECT_NEAR(agents[i]->destination().z, expected[i].z, 1e-3f) << i;
+        EXPECT_LT(std::fabs(agents[i]->destination().y), 0.5f) << i << ": on the floor";
+    }
+}
+
 TEST_F(PathSearchBudgetTest, SampledPointsAreThoseOfOneQueryOfTheWholeBox) {
     // Points all round the floor, the wall and the slab, in the air and under the floor, and
     // closely through the slab's edge (where Detour favours the floor under a point over a
@@ -116,23 +150,23 @@ TEST_F(PathSearchBudgetTest, SampledPointsAreThoseOfOneQueryOfTheWholeBox) {
     int checked = 0, found = 0;
     for (float maxDistance : {3.0f, 25.0f})
         for (const Vec3& p : points) {
-                    const float x = p.x, y = p.y, z = p.z;
-                    NavMeshHit hit;
-                    const bool got = nav().SamplePosition(p, hit, maxDistance, NavMesh::kAllAreas);
-                    const float pos[3] = {x, y + impl.cellHeight, z};
-                    const float ext[3] = {maxDistance, maxDistance + impl.cellHeight, maxDistance};
-                    dtPolyRef ref = 0;
-                    float nearest[3] = {};
-                    impl.query->findNearestPoly(pos, ext, &filter, &ref, nearest);
-                    const bool expected =
-                        ref && Distance({nearest[0], nearest[1] - impl.cellHeight, nearest[2]}, p) <= maxDistance;
-                    ASSERT_EQ(got, expected) << x << ", " << y << ", " << z << " within " << maxDistance;
-                    ++checked;
-                    if (!got) continue;
-                    ++found;
-                    EXPECT_FLOAT_EQ(hit.position.x, nearest[0]) << x << ", " << y << ", " << z;
-                    EXPECT_FLOAT_EQ(hit.position.y, nearest[1] - impl.cellHeight) << x << ", " << y << ", " << z;
-                    EXPECT_FLOAT_EQ(hit.position.z, nearest[2]) << x << ", " << y << ", " << z;
+            const float x = p.x, y = p.y, z = p.z;
+            NavMeshHit hit;
+            const bool got = nav().SamplePosition(p, hit, maxDistance, NavMesh::kAllAreas);
+            const float pos[3] = {x, y + impl.cellHeight, z};
+            const float ext[3] = {maxDistance, maxDistance + impl.cellHeight, maxDistance};
+            dtPolyRef ref = 0;
+            float nearest[3] = {};
+            impl.query->findNearestPoly(pos, ext, &filter, &ref, nearest);
+            const bool expected =
+                ref && Distance({nearest[0], nearest[1] - impl.cellHeight, nearest[2]}, p) <= maxDistance;
+            ASSERT_EQ(got, expected) << x << ", " << y << ", " << z << " within " << maxDistance;
+            ++checked;
+            if (!got) continue;
+            ++found;
+            EXPECT_FLOAT_EQ(hit.position.x, nearest[0]) << x << ", " << y << ", " << z;
+            EXPECT_FLOAT_EQ(hit.position.y, nearest[1] - impl.cellHeight) << x << ", " << y << ", " << z;
+            EXPECT_FLOAT_EQ(hit.position.z, nearest[2]) << x << ", " << y << ", " << z;
         }
     EXPECT_GT(found, checked / 4) << "the lattice reaches the mesh";
     EXPECT_LT(found, checked) << "and beyond it";
