@@ -105,8 +105,10 @@ bool NavAgent::SetDestination(const Vec3& target) {
 bool NavAgent::SetDestinationNear(const Vec3& around, float maxDistance, int sampleMask) {
     if (!std::isfinite(around.x) || !std::isfinite(around.y) || !std::isfinite(around.z)) return false;
     NavigationSystem& nav = gameObject().scene().GetSystem<NavigationSystem>();
-    if (nav.MaySampleNow()) return SetDestination(nav.SampleForAgent(around, maxDistance, sampleMask));
-    if (!PlaceIfMoved(nav)) return false;
+    // A switched-off agent is in no line (see WaitTurn).
+    if (nav.MaySampleNow() || system_ != &nav)
+        return SetDestination(nav.SampleForAgent(around, maxDistance, sampleMask));
+    // Placed when its turn comes, like the rest of its plan.
     WaitTurn(nav, around);
     pendingSample_ = true;
     pendingReach_ = maxDistance;
@@ -129,6 +131,12 @@ bool NavAgent::WaitTurn(NavigationSystem& nav, const Vec3& target) {
     pendingTarget_ = target;
     pendingSample_ = false;
     pathPending_ = true;
+    if (system_ != &nav) {
+        // Switched off, the agent is in none of the system's lists, and nothing would take it
+        // out of the line when it goes: planned for now (it does not move meanwhile anyway).
+        SearchPending(nav);
+        return true;
+    }
     nav.Wait(this);
     return true;
 }

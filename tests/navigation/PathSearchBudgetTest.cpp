@@ -217,6 +217,32 @@ TEST_F(PathSearchBudgetTest, WaitingSearchesOfDroppedAgentsAreForgotten) {
     EXPECT_EQ(log_.CountLevel(LogLevel::Error), 0);
 }
 
+TEST_F(PathSearchBudgetTest, AnAgentAskingWhileSwitchedOffIsNotLeftInTheLine) {
+    // Switched off, an agent is out of the system's lists: asked for a destination while others
+    // wait, it is planned for at once, so when it goes, no line holds it.
+    std::vector<NavAgent*> agents;
+    for (int i = 0; i < 2 * kBudget + 2; ++i) agents.push_back(&Agent({-35.0f + 3.0f * static_cast<float>(i), 0, -10}));
+    NavAgent& off = Agent({10, 0, -10});
+    NavAgent& offNear = Agent({13, 0, -10});
+    Frames(1);
+    off.SetEnabled(false);
+    offNear.SetEnabled(false);
+    for (NavAgent* a : agents) a->SetDestination(a->transform().position() + Vec3{0, 0, 15});
+    ASSERT_EQ(nav().waitingSearches(), kBudget + 2u);
+    EXPECT_TRUE(off.SetDestination({10, 0, 15}));  // behind the wall: a search
+    EXPECT_TRUE(offNear.SetDestinationNear({13, 20, -5}, 25.0f, NavMesh::kAllAreas));
+    EXPECT_FALSE(off.pathPending());
+    EXPECT_FALSE(offNear.pathPending());
+    EXPECT_NEAR(off.destination().z, 15.0f, 0.2f);
+    EXPECT_NEAR(offNear.destination().z, -5.0f, 0.2f);
+    EXPECT_EQ(nav().waitingSearches(), kBudget + 2u);
+    SceneObject::Destroy(&off.gameObject());
+    SceneObject::Destroy(&offNear.gameObject());
+    Frames(2);
+    EXPECT_EQ(nav().waitingSearches(), 0u);
+    EXPECT_EQ(log_.CountLevel(LogLevel::Error), 0);
+}
+
 TEST_F(PathSearchBudgetTest, AFailedWaitingSearchKeepsTheOldPath) {
     NavAgent& walker = Agent({0, 0, -20});
     std::vector<NavAgent*> others;
