@@ -6,6 +6,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
+#include "engine/core/Prefetch.h"
 
 namespace engine {
 
@@ -72,6 +73,12 @@ public:
         return worldVersion_;
     }
 
+    // Asks for the lines a version check and a pose read touch (see Prefetch.h).
+    void PrefetchPose() const {
+        Prefetch(&parent_, 0, static_cast<size_t>(reinterpret_cast<const char*>(&worldMatrix_) -
+                                                  reinterpret_cast<const char*>(&parent_)));
+    }
+
 private:
     friend class Scene;
     void MarkDirty();
@@ -83,11 +90,13 @@ private:
     Transform* parent_ = nullptr;
     std::vector<Transform*> children_;
 
+    // Side by side: a version check reads both, and passes over a crowd's transforms read little
+    // else of the ones that have not moved.
     mutable bool dirty_ = true;
+    uint32_t worldVersion_ = 0;
     mutable Vec3 worldPosition_{};
     mutable Quat worldRotation_{};
     mutable Mat4 worldMatrix_{};
-    uint32_t worldVersion_ = 0;
 };
 
 }  // namespace engine

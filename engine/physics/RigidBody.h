@@ -98,6 +98,9 @@ private:
     int registryIndex_ = -1;
     bool inWorld_ = false;
     bool shapeDirty_ = true;
+    // Here rather than with the move's target: the world's check for a body it may leave out of
+    // the step reads these beside the fields above, and nothing else of a crowd's idle bodies.
+    bool hasMovePosition_ = false, hasMoveRotation_ = false;
     uint32_t syncedVersion_ = 0xffffffffu;  // transform worldVersion after our last write
     // Applied mirror of the public fields.
     float appliedMass_ = -1.0f;
@@ -113,7 +116,6 @@ private:
     Vec3 force_{}, torque_{}, impulse_{}, angularImpulse_{};
     Vec3 velocityChange_{}, angularVelocityChange_{};
     bool hasPendingForces_ = false;
-    bool hasMovePosition_ = false, hasMoveRotation_ = false;
     Vec3 movePosition_{};
     Quat moveRotation_{};
     bool sleepRequested_ = false;

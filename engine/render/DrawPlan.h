@@ -15,7 +15,10 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <type_traits>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "engine/render/RenderFrame.h"
@@ -30,6 +33,27 @@ struct InstanceRecord {
     float patternColor[4];
     float texture[4];       // scale u, v; offset u, v
     float flags[4];         // pattern, emissive, first joint (-1: not skinned), unused
+};
+
+// Grows a vector without zeroing what it adds: the plan writes every instance record it sizes for,
+// and zeroing thousands of them first was a second pass over the whole buffer each frame.
+template <typename T>
+struct UninitialisedAllocator : std::allocator<T> {
+    template <typename U>
+    struct rebind {
+        using other = UninitialisedAllocator<U>;
+    };
+    UninitialisedAllocator() noexcept = default;
+    template <typename U>
+    UninitialisedAllocator(const UninitialisedAllocator<U>&) noexcept {}
+    template <typename U>
+    void construct(U* p) noexcept(std::is_nothrow_default_constructible_v<U>) {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <typename U, typename... Args>
+    void construct(U* p, Args&&... args) {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
 };
 
 struct DrawBatch {
@@ -68,7 +92,7 @@ public:
     bool batching = true;
 
     bool sky = false;  // the sky gradient is drawn first
-    std::vector<InstanceRecord> instances;
+    std::vector<InstanceRecord, UninitialisedAllocator<InstanceRecord>> instances;
     std::vector<DrawBatch> batches;
     std::vector<UnlitVertex> unlit;  // triangles
     std::vector<UIVertex> ui;        // triangles

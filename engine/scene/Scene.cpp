@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/Prefetch.h"
 #include "engine/core/Time.h"
 
 namespace engine {
@@ -244,7 +245,9 @@ template <typename Fn>
 void Scene::RunList(std::vector<Component*>& list, bool& dirty, const char* name, Fn&& fn) {
     // Components added during the pass wait for the next one.
     size_t n = list.size();
+    constexpr size_t kAhead = 4;  // a crowd's components, scattered: see Prefetch.h
     for (size_t i = 0; i < n; ++i) {
+        if (i + kAhead < n) Prefetch(list[i + kAhead]);
         Component* c = list[i];
         if (!c || !c->started_) continue;
         Guard(c, name, [&] { fn(c); });
@@ -309,7 +312,13 @@ void Scene::RequestDestroy(Object* target, float delay) {
         return;
     }
     if (target->destroyRequested_) return;
+    MarkDestroyRequested(target);
+}
+
+void Scene::MarkDestroyRequested(Object* target) {
     target->destroyRequested_ = true;
+    // Searches by component pass over one waiting to go: what they found may have changed.
+    if (auto* c = dynamic_cast<Component*>(target); c && c->families_) ++SceneObject::familyLinksVersion_;
     destroyNow_.push_back(target);
 }
 
@@ -321,10 +330,8 @@ void Scene::ProcessDestroyQueue() {
             DelayedDestroy d = destroyLater_[i];
             if (d.due <= now) {
                 const detail::HandleSlot& s = detail::HandleTable::slots[d.index];
-                if (s.generation == d.generation && s.object && !s.object->destroyRequested_) {
-                    s.object->destroyRequested_ = true;
-                    destroyNow_.push_back(s.object);
-                }
+                if (s.generation == d.generation && s.object && !s.object->destroyRequested_)
+                    MarkDestroyRequested(s.object);
             } else {
                 destroyLater_[w++] = d;
             }

@@ -151,6 +151,7 @@ private:
     void AddToLists(Component* c);
     void RemoveFromLists(Component* c);
     void RequestDestroy(Object* target, float delay);
+    void MarkDestroyRequested(Object* target);
     void DestroyNow(SceneObject* obj);
     void DestroyComponentNow(Component* c);
     template <typename Fn> void RunList(std::vector<Component*>& list, bool& dirty, const char* name, Fn&& fn);

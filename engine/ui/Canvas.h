@@ -43,6 +43,13 @@ public:
     // the whole scene.
     void OnEnable() override;
     void OnDisable() override;
+
+private:
+    friend class UITree;
+    // Whether a parent holds a canvas too, as last found, and the hierarchy it was found in
+    // (SceneObject::familyLinksVersion): a crowd's bars are not walked up every frame.
+    bool nested_ = false, nestedKnown_ = false;
+    uint32_t nestedFor_ = 0;
 };
 
 }  // namespace engine

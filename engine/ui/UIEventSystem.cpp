@@ -26,10 +26,16 @@ void UITree::SortedCanvases(Scene& scene, bool screenSpaceOnly, std::vector<Canv
         if (screenSpaceOnly && c->renderMode == Canvas::RenderMode::WorldSpace) continue;
         const SceneObject& o = c->gameObject();
         if (c->IsDestroyRequested() || o.IsDestroyRequested() || !o.activeInHierarchy() || !c->enabled()) continue;
-        bool nested = false;
-        for (const Transform* p = c->transform().parent(); p && !nested; p = p->parent())
-            nested = p->gameObject().GetComponent<Canvas>() != nullptr;
-        if (!nested) out.push_back(c);
+        const uint32_t links = SceneObject::familyLinksVersion();
+        if (!c->nestedKnown_ || c->nestedFor_ != links) {
+            bool nested = false;
+            for (const Transform* p = c->transform().parent(); p && !nested; p = p->parent())
+                nested = p->gameObject().GetComponent<Canvas>() != nullptr;
+            c->nested_ = nested;
+            c->nestedFor_ = links;
+            c->nestedKnown_ = true;
+        }
+        if (!c->nested_) out.push_back(c);
     }
 }
 

@@ -10,6 +10,7 @@
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/TextLayout.h"
+#include "engine/ui/UITree.h"
 #include "engine/ui/UIPass.h"
 #include "tests/support/EngineFixture.h"
 
@@ -40,6 +41,27 @@ protected:
     }
     Canvas* canvas_ = nullptr;
 };
+
+// A canvas inside another is drawn as part of it; moved out, or its parent's canvas going, it
+// stands on its own again at once, though what was found before is kept between frames.
+TEST_F(UIPassTest, ACanvasInsideAnotherStandsAloneOnceMovedOutOrItsParentsCanvasGoes) {
+    SceneObject* panel = scene().CreateObject("Panel", &canvas_->transform());
+    auto& inner = panel->AddComponent<Canvas>();
+    Frames(1);
+    auto sorted = [&] { return UITree::SortedCanvases(scene()); };
+    EXPECT_EQ(sorted(), (std::vector<Canvas*>{canvas_}));
+    EXPECT_EQ(sorted(), (std::vector<Canvas*>{canvas_}));  // as found the frame before
+
+    panel->transform().SetParent(nullptr);
+    EXPECT_EQ(sorted().size(), 2u);
+    panel->transform().SetParent(&canvas_->transform());
+    EXPECT_EQ(sorted(), (std::vector<Canvas*>{canvas_}));
+
+    SceneObject::Destroy(canvas_);  // the parent keeps its object, but no longer a canvas
+    EXPECT_EQ(sorted(), (std::vector<Canvas*>{&inner}));
+    Frames(1);
+    EXPECT_EQ(sorted(), (std::vector<Canvas*>{&inner}));
+}
 
 TEST_F(UIPassTest, FilledImageCarriesItsFillAndEmptyBarsDrawNothing) {
     auto& bar = Element("FG", {10, 10, 300, 20}).gameObject().AddComponent<Image>();
