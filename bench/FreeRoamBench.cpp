@@ -82,6 +82,8 @@ BENCHMARK(BM_FreeRoamFrame)
 // and frame time), so the minute is played kPlays times, each in a process forked from this one
 // (every play starts from the same memory), and each frame keeps its least time: the game's own
 // spikes stay, the machine's mostly go. The first play's figures alone are reported beside them.
+// Nine plays, not five: with the host busy for a minute at a time, five left a frame or two
+// slow in every play (3.9 times the median in one run, 1.6 in the next with the same code).
 double ThreadSeconds() {
     timespec ts{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
@@ -183,7 +185,7 @@ Spread SpreadOf(const std::vector<double>& times) {
 }
 
 void BM_FreeRoamFrameSpread(benchmark::State& state) {
-    constexpr int kPlays = 5;
+    constexpr int kPlays = 9;
     const int waves = static_cast<int>(state.range(0));
     // Profiling (GS_PROFILE_FRAMES) plays once, here, so the profiler sees the measured frames.
     const int frames = ProfileFrames() ? ProfileFrames() : 3600;

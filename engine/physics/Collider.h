@@ -27,6 +27,16 @@ class Collider : public Component {
 public:
     // Reports overlaps through OnTriggerEnter/Exit and lets everything pass through.
     bool isTrigger = false;
+
+private:
+    // Beside isTrigger: the world's check of a collider before each step and query reads these
+    // with it, over every collider, several times a frame.
+    bool syncedTrigger_ = false;
+    int syncedLayer_ = -1;
+    uint32_t syncedVersion_ = 0xffffffffu;  // transform worldVersion when last synchronised
+    uint64_t signature_ = 0;
+
+public:
     // Surface friction (0 slides freely) and bounciness (0 absorbs, 1 bounces fully). A contact
     // uses the product of both sides' values. On a body, its first solid collider's values count.
     float friction = 0.6f;
@@ -62,10 +72,6 @@ private:
     std::unique_ptr<btCollisionShape> shape_;
     std::unique_ptr<btCollisionObject> object_;  // own object when static or a trigger
     Vec3 shapeCenter_{};                    // centre offset in the object's local frame (scaled)
-    uint64_t signature_ = 0;
-    uint32_t syncedVersion_ = 0xffffffffu;  // transform worldVersion when last synchronised
-    int syncedLayer_ = -1;
-    bool syncedTrigger_ = false;
     Vec3 syncedScale_{1, 1, 1};
     int childIndex_ = -1;                   // index in the body's compound shape
     int registryIndex_ = -1;                // slot in the world's collider list
