@@ -29,11 +29,6 @@ public:
 
     // Static objects never move; the navigation mesh is built from their colliders.
     bool isStatic() const { return isStatic_; }
-    // Asks for the line of the layer, the static flag and the transform (see Prefetch.h).
-    void PrefetchState() const {
-        Prefetch(&layer_, 0, static_cast<size_t>(reinterpret_cast<const char*>(&transform_ + 1) -
-                                                 reinterpret_cast<const char*>(&layer_)));
-    }
     void SetStatic(bool s) { isStatic_ = s; }
 
     bool activeSelf() const { return activeSelf_; }

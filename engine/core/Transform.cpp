@@ -14,7 +14,6 @@ void Transform::MarkDirty() {
     if (dirty_) return;
     dirty_ = true;
     ++worldVersion_;
-    for (Transform* c : children_) Prefetch(&c->dirty_, 0, sizeof dirty_ + sizeof worldVersion_);
     for (Transform* c : children_) c->MarkDirty();
 }
 

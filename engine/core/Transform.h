@@ -6,7 +6,6 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
-#include "engine/core/Prefetch.h"
 
 namespace engine {
 
@@ -71,12 +70,6 @@ public:
     uint32_t worldVersion() const {
         UpdateWorld();
         return worldVersion_;
-    }
-
-    // Asks for the lines a version check and a pose read touch (see Prefetch.h).
-    void PrefetchPose() const {
-        Prefetch(&parent_, 0, static_cast<size_t>(reinterpret_cast<const char*>(&worldMatrix_) -
-                                                  reinterpret_cast<const char*>(&parent_)));
     }
 
 private:

@@ -12,7 +12,6 @@
 #include <cmath>
 
 #include "engine/core/Log.h"
-#include "engine/core/Prefetch.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
 #include "engine/physics/BulletConvert.h"
@@ -1030,33 +1029,17 @@ void PhysicsWorld::SyncCollider(Collider* c) {
     }
 }
 
-void PhysicsWorld::PrefetchCollider(size_t i) const {
-    // Three stages, each a few places ahead of the one after it: the collider, then its object
-    // (read through the collider), then its transform (read through the object).
-    constexpr size_t kObject = 4, kTransform = 8, kCollider = 12;
-    if (i + kCollider < colliders_.size()) Prefetch(colliders_[i + kCollider], 0, 4 * kCacheLine);
-    if (i + kTransform < colliders_.size())
-        if (const Collider* c = colliders_[i + kTransform]) c->gameObject().PrefetchState();
-    if (i + kObject < colliders_.size())
-        if (const Collider* c = colliders_[i + kObject]) c->gameObject().transform().PrefetchPose();
-}
-
 void PhysicsWorld::SyncAll(bool beforeStep, float dt) {
     if (topologyDirty_) RebuildTopology();
-    // By index: attaching again may not add to the list, but it is read afresh each time anyway.
-    for (size_t i = 0; i < colliders_.size(); ++i) {
-        PrefetchCollider(i);
-        Collider* c = colliders_[i];
+    for (Collider* c : colliders_) {
         if (!c) continue;
         // Static scenery never moves; its objects are skipped once attached.
         if (c->gameObject().isStatic() && c->syncedVersion_ == c->transform().worldVersion()) continue;
         SyncCollider(c);
     }
     if (topologyDirty_) RebuildTopology();  // a trigger or layer switch re-attached something
-    constexpr size_t kBodyAhead = 8;
     if (beforeStep) {
         for (size_t i = 0; i < bodies_.size(); ++i) {
-            if (i + kBodyAhead < bodies_.size()) Prefetch(bodies_[i + kBodyAhead], 64, 3 * kCacheLine);
             RigidBody* b = bodies_[i];
             if (!b) continue;
             dormant_[i] = Dormant(b) ? 1 : 0;
@@ -1066,8 +1049,6 @@ void PhysicsWorld::SyncAll(bool beforeStep, float dt) {
         // Queries see poses, shapes and layers; mass, gravity, drag, constraints and the
         // kinematic switch matter only to the step, which applies them.
         for (size_t i = 0; i < bodies_.size(); ++i) {
-            if (i + kBodyAhead < bodies_.size() && !dormant_[i + kBodyAhead])
-                Prefetch(bodies_[i + kBodyAhead], 64, 3 * kCacheLine);
             RigidBody* b = bodies_[i];
             if (!b || dormant_[i]) continue;
             if (Dormant(b)) dormant_[i] = 1;

@@ -96,7 +96,6 @@ private:
     };
 
     void SyncAll(bool beforeStep, float dt);
-    void PrefetchCollider(size_t i) const;
     void SyncQueriesOnce();
     void RebuildTopology();
     void MarkDirty(Collider* c);

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "engine/core/Prefetch.h"
 #include "engine/core/Time.h"
 
 namespace engine {
@@ -245,9 +244,7 @@ template <typename Fn>
 void Scene::RunList(std::vector<Component*>& list, bool& dirty, const char* name, Fn&& fn) {
     // Components added during the pass wait for the next one.
     size_t n = list.size();
-    constexpr size_t kAhead = 4;  // a crowd's components, scattered: see Prefetch.h
     for (size_t i = 0; i < n; ++i) {
-        if (i + kAhead < n) Prefetch(list[i + kAhead]);
         Component* c = list[i];
         if (!c || !c->started_) continue;
         Guard(c, name, [&] { fn(c); });
