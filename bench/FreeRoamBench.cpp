@@ -83,7 +83,7 @@ BENCHMARK(BM_FreeRoamFrame)
 // (every play starts from the same memory), and each frame keeps its least time: the game's own
 // spikes stay, the machine's mostly go. The first play's figures alone are reported beside them.
 // Nine plays, not five: with the host busy for a minute at a time, five left a frame or two
-// slow in every play (3.9 times the median in one run, 1.6 in the next with the same code).
+// slow in every play (3.9 and 2.1 times the median in two runs of one build, 1.6 in a quieter one).
 double ThreadSeconds() {
     timespec ts{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
